@@ -1,0 +1,51 @@
+// Command dispatch and help of orvo-graph.
+#include "app/cli.h"
+
+
+#include <iostream>
+#include <string_view>
+
+namespace orvo {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: orvo-graph COMMAND [OPTIONS]\n"
+    "\n"
+    "Server-side chart component \"Orvo_Graph.Graph\" and its page host.\n"
+    "\n"
+    "commands:\n"
+    "  help        show this text (also --help, -h)\n"
+    "  version     print the component's version\n"
+    "\n"
+    "Run 'orvo-graph COMMAND --help' for the options of a command.\n";
+
+bool isHelp(std::string_view word) { return word == "--help" || word == "-h" || word == "help"; }
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string& command = args[0];
+  if (isHelp(command)) {
+    out << kUsage;
+    return 0;
+  }
+  if (command == "version" || command == "--version") {
+    out << "orvo-graph 1.0\n";
+    return 0;
+  }
+  err << "orvo-graph: unknown command '" << command << "'\n"
+      << "Run 'orvo-graph --help' for the list of commands.\n";
+  return 2;
+}
+
+int runCli(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return runCli(args, std::cout, std::cerr);
+}
+
+}  // namespace orvo

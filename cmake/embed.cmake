@@ -1,0 +1,17 @@
+# orvo_embed(OUT_CC NAME FILE ...): writes OUT_CC defining orvo::assets::NAME as the bytes of
+# FILE, for each NAME FILE pair. Runs at configure time; editing a file re-runs it.
+function(orvo_embed out_cc)
+  set(body "// Generated from assets/ by cmake/embed.cmake; do not edit.\n#include \"assets/assets.h\"\n\nnamespace orvo::assets {\n")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name file)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(READ ${file} hex HEX)
+    file(SIZE ${file} size)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+    string(APPEND body "namespace {\nconst char ${name}Bytes[] = {${bytes} 0};\n}\n")
+    string(APPEND body "const std::string_view ${name}(${name}Bytes, ${size});\n\n")
+  endwhile()
+  string(APPEND body "}  // namespace orvo::assets\n")
+  file(CONFIGURE OUTPUT ${out_cc} CONTENT "${body}" @ONLY)
+endfunction()

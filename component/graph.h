@@ -1,0 +1,102 @@
+// The chart component Graph ("Orvo_Graph.Graph"): one object per page. The host binds it to
+// the page with OnStartPage and unbinds it with OnEndPage; every method writes its HTML into
+// the page's Response. Its methods are callable by name (late binding) in interface order.
+//
+// The methods are defined beside the features they belong to: the page binding and
+// settings here, the store operations in store/, the chart driver and renderers in render/,
+// the console in console/, the workbench in workbench/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/data.h"
+#include "platform/dispatch.h"
+#include "platform/host.h"
+#include "platform/variant.h"
+
+namespace orvo {
+
+inline constexpr std::string_view kGraphProgId = "Orvo_Graph.Graph";
+// Fixed identities of the class, its interface and its type library (Orvo_Graph 1.0).
+inline constexpr std::string_view kGraphClassId = "{6E0B2C41-58D3-4A8E-9F1C-3B7D20A4C915}";
+inline constexpr std::string_view kGraphInterfaceId = "{9A41D7E2-0C6B-4F35-8E27-51C3B8F06D4A}";
+inline constexpr std::string_view kGraphTypeLibId = "{C3F58A10-7D2E-4B96-A14F-E8059B3D27C6}";
+inline constexpr std::string_view kGraphTypeLibVersion = "1.0";
+
+class Graph : public Object {
+ public:
+  // `folder` is the component's own folder (where orvo.mdb and system.ini live), absolute.
+  explicit Graph(std::string folder);
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+
+  // Late binding: the 18 methods of the interface, in interface order.
+  std::span<const MethodInfo> methods() const override;
+  Variant invoke(size_t method, std::vector<Variant>& args) override;
+
+  // --- the interface, in order ---
+  void OnStartPage(Variant& PassedScriptingContext);
+  void OnEndPage();
+  void copyright(Variant& i);
+  Variant GetConn();
+  Variant save(Variant& id, Variant& a);
+  void index();
+  void SayHello1();
+  void tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
+          std::string& str2, int32_t& int1, int32_t& int2);
+  Variant makeColor(Variant maxLen);
+  Variant table1(Variant& t, Variant& total, Variant& table_x, Variant& table_y,
+                 Variant& thickness, Variant& table_width, Variant& all_width,
+                 Variant& all_height, Variant& table_type, Variant& biaoti_tu);
+  Variant table2(Variant& total2, Variant& table_x, Variant& table_y, Variant& all_width,
+                 Variant& all_height, Variant& line_no, Variant& biaoti_tu);
+  Variant table3(Variant& t, Variant& total1, Variant& total, Variant& table_x,
+                 Variant& table_y, Variant& all_width, Variant& all_height,
+                 Variant& table_type, Variant& biaoti_tu);
+  void field();
+  void del();
+  Variant FormatSQL(Variant& str);
+  Variant FormatStr(Variant& str);
+  Variant forbid(Variant& str);
+  void copyright_tishi();
+
+  // The logged-in test on the bound session.
+  bool IsLoggedIn() const;
+  // The component's own folder, without a trailing separator.
+  const std::string& folder() const { return folder_; }
+
+  // --- members, in declaration order; set by OnStartPage, GetConn, tu and the pages,
+  // released by OnEndPage ---
+  std::shared_ptr<orvo::ScriptingContext> ScriptingContext;
+  std::shared_ptr<orvo::Application> Application;
+  std::shared_ptr<orvo::Request> Request;
+  std::shared_ptr<orvo::Response> Response;
+  std::shared_ptr<orvo::Server> Server;
+  std::shared_ptr<orvo::Session> Session;
+  std::shared_ptr<Connection> storeConn;
+  std::shared_ptr<Connection> chartConn;
+  std::shared_ptr<Connection> dataConn;
+  std::shared_ptr<Recordset> rs;
+  std::shared_ptr<Recordset> chartRs;
+  std::string storePath;
+  std::string versionText;
+
+ public:
+  // The bound host objects; each fails with 91 (object not set) before OnStartPage.
+  orvo::Request& request() const;
+  orvo::Response& response() const;
+  orvo::Session& session() const;
+  orvo::Server& server() const;
+
+ private:
+  std::string folder_;
+};
+
+// Registers "Orvo_Graph.Graph" for components living in `folder`.
+void registerGraph(Registry& registry, std::string folder);
+
+}  // namespace orvo

@@ -1,0 +1,66 @@
+// The method table of Graph: names, parameters and declared types in interface order, and
+// the dispatch of a late-bound call to the member function. A method whose feature is not
+// built yet answers like an unknown one (438).
+#include <array>
+
+#include "component/graph.h"
+#include "platform/error.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr ParamInfo var(std::string_view name) { return {name, ParamType::Variant, true}; }
+
+const std::array<MethodInfo, 18>& methodTable() {
+  static const std::array<MethodInfo, 18> table = {{
+      {"OnStartPage", {var("PassedScriptingContext")}},
+      {"OnEndPage", {}},
+      {"copyright", {var("i")}},
+      {"GetConn", {}},
+      {"save", {var("id"), var("a")}},
+      {"index", {}},
+      {"SayHello1", {}},
+      {"tu",
+       {{"id_tu", ParamType::Int16, true},
+        {"time1", ParamType::Text, true},
+        {"time2", ParamType::Text, true},
+        {"str1", ParamType::Text, true},
+        {"str2", ParamType::Text, true},
+        {"int1", ParamType::Int32, true},
+        {"int2", ParamType::Int32, true}}},
+      {"makeColor", {{"maxLen", ParamType::Variant, false}}},
+      {"table1",
+       {var("t"), var("total"), var("table_x"), var("table_y"), var("thickness"),
+        var("table_width"), var("all_width"), var("all_height"), var("table_type"),
+        var("biaoti_tu")}},
+      {"table2",
+       {var("total2"), var("table_x"), var("table_y"), var("all_width"), var("all_height"),
+        var("line_no"), var("biaoti_tu")}},
+      {"table3",
+       {var("t"), var("total1"), var("total"), var("table_x"), var("table_y"),
+        var("all_width"), var("all_height"), var("table_type"), var("biaoti_tu")}},
+      {"field", {}},
+      {"del", {}},
+      {"FormatSQL", {var("str")}},
+      {"FormatStr", {var("str")}},
+      {"forbid", {var("str")}},
+      {"copyright_tishi", {}},
+  }};
+  return table;
+}
+
+}  // namespace
+
+std::span<const MethodInfo> Graph::methods() const { return methodTable(); }
+
+Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
+  switch (method) {
+    case 0: OnStartPage(a[0]); return {};
+    case 1: OnEndPage(); return {};
+    default: break;  // not built yet
+  }
+  raise(errc::kNoSuchMethod);
+}
+
+}  // namespace orvo

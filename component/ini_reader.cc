@@ -1,0 +1,113 @@
+// Profile file reading on raw bytes: the structure (brackets, "=", quotes) is found at
+// character boundaries of the file's encoding, so a GBK trail byte that looks like "]" or
+// "=" is never taken for one; names and values become UTF-8 only once they are cut out.
+#include "component/ini_reader.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/text.h"
+
+namespace orvo {
+
+namespace {
+
+enum class Encoding { Gbk, Utf8 };
+
+// Byte length of the character starting at s[i].
+size_t charWidth(std::string_view s, size_t i, Encoding enc) {
+  auto b = static_cast<unsigned char>(s[i]);
+  size_t width = 1;
+  if (enc == Encoding::Gbk) {
+    if (b >= 0x81 && b <= 0xFE) width = 2;
+  } else if (b >= 0xF0) {
+    width = 4;
+  } else if (b >= 0xE0) {
+    width = 3;
+  } else if (b >= 0xC0) {
+    width = 2;
+  }
+  return i + width <= s.size() ? width : s.size() - i;
+}
+
+// Position of the ASCII character c at a character boundary, or npos.
+size_t findChar(std::string_view s, char c, Encoding enc) {
+  for (size_t i = 0; i < s.size(); i += charWidth(s, i, enc)) {
+    if (s[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string_view trim(std::string_view s) {
+  const char* blanks = " \t\r\n\v\f";
+  size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  size_t last = s.find_last_not_of(blanks);
+  return s.substr(first, last - first + 1);
+}
+
+std::string_view unquote(std::string_view s) {
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+    return s.substr(1, s.size() - 2);
+  }
+  return s;
+}
+
+// The longest prefix of at most `limit` bytes that ends at a character boundary.
+std::string_view cutBytes(std::string_view s, size_t limit, Encoding enc) {
+  size_t end = 0;
+  while (end < s.size()) {
+    size_t next = end + charWidth(s, end, enc);
+    if (next > limit) break;
+    end = next;
+  }
+  return s.substr(0, end);
+}
+
+std::string toUtf8(std::string_view s, Encoding enc) {
+  return enc == Encoding::Gbk ? gbkToUtf8(s) : std::string(s);
+}
+
+bool sameName(std::string_view raw, std::string_view name, Encoding enc) {
+  return equalsNoCase(toUtf8(trim(raw), enc), trim(name));
+}
+
+}  // namespace
+
+std::string readIniValue(std::string_view content, std::string_view section,
+                         std::string_view key) {
+  Encoding enc = Encoding::Gbk;
+  if (content.starts_with("\xEF\xBB\xBF")) {
+    enc = Encoding::Utf8;
+    content.remove_prefix(3);
+  }
+  bool inSection = false;
+  while (!content.empty()) {
+    size_t eol = content.find('\n');
+    std::string_view line = trim(content.substr(0, eol));
+    content = eol == std::string_view::npos ? std::string_view() : content.substr(eol + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      size_t close = findChar(line, ']', enc);
+      if (inSection) return {};  // the key is not in the first section of the name
+      inSection = close != std::string_view::npos && sameName(line.substr(1, close - 1), section, enc);
+      continue;
+    }
+    if (!inSection) continue;
+    size_t eq = findChar(line, '=', enc);
+    if (eq == std::string_view::npos || !sameName(line.substr(0, eq), key, enc)) continue;
+    std::string_view value = unquote(trim(line.substr(eq + 1)));
+    return toUtf8(cutBytes(value, kIniValueLimit, enc), enc);
+  }
+  return {};
+}
+
+std::string GetIniValue(std::string_view section, std::string_view key,
+                        const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return {};
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return readIniValue(content, section, key);
+}
+
+}  // namespace orvo

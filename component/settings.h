@@ -1,0 +1,27 @@
+// The installation's settings in the visitor's session: the administrator password and the
+// forbidden-word list, copied from system.ini once per session, and the logged-in test.
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace orvo {
+
+inline constexpr std::string_view kSettingsSection = "配置信息";
+inline constexpr std::string_view kPasswordKey = "System_pass";
+inline constexpr std::string_view kForbidKey = "forbid";
+inline constexpr std::string_view kEnteredPasswordKey = "pass";
+
+// The settings file of a component folder.
+std::string settingsPath(const std::string& folder);
+
+// When the session holds no password yet, reads the password and the word list from the
+// settings file into the session; otherwise leaves the session as it is. A missing file,
+// section or key gives empty values.
+void loadSettings(Session& session, const std::string& settingsFile);
+
+// True when the entered password is not empty and equals the configured one, exactly.
+bool isLoggedIn(const Session& session);
+
+}  // namespace orvo

@@ -1,0 +1,64 @@
+// The page host as the component sees it: the intrinsic objects of one page and the
+// operations the component uses, nothing more. Keys of requests and sessions match without
+// regard to case; a missing key reads as empty text; a key given twice reads as "a, b".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dispatch.h"
+#include "platform/variant.h"
+
+namespace orvo {
+
+class Request : public Object {
+ public:
+  // Request(key): the query string, else the posted form, else the server variables.
+  virtual std::string item(std::string_view key) const = 0;
+  virtual std::string queryString(std::string_view key) const = 0;
+  virtual std::string form(std::string_view key) const = 0;
+  // HTTP_USER_AGENT, REMOTE_ADDR, URL and the like.
+  virtual std::string serverVariables(std::string_view key) const = 0;
+};
+
+class Response : public Object {
+ public:
+  // Appends text to the page; dropped once the page has ended.
+  virtual void write(std::string_view text) = 0;
+  // Ends the page: what was written is sent, nothing more is written, and the host runs no
+  // more of the page.
+  virtual void end() = 0;
+  virtual bool ended() const = 0;
+};
+
+// A per-visitor (Session) or per-installation (Application) store of values.
+class ValueStore : public Object {
+ public:
+  // Empty when the key was never set.
+  virtual Variant get(std::string_view key) const = 0;
+  virtual void set(std::string_view key, Variant value) = 0;
+};
+
+class Session : public ValueStore {};
+class Application : public ValueStore {};
+
+class Server : public Object {
+ public:
+  // A new object of a registered identifier, bound to this page: its OnStartPage has run
+  // with the page's context and its OnEndPage runs when the page ends. An unknown
+  // identifier fails with "无效的类字符串".
+  virtual Variant createObject(std::string_view progId) = 0;
+};
+
+// The page's context: hands out the page's intrinsic objects.
+class ScriptingContext : public Object {
+ public:
+  virtual std::shared_ptr<orvo::Application> application() const = 0;
+  virtual std::shared_ptr<orvo::Request> request() const = 0;
+  virtual std::shared_ptr<orvo::Response> response() const = 0;
+  virtual std::shared_ptr<orvo::Server> server() const = 0;
+  virtual std::shared_ptr<orvo::Session> session() const = 0;
+};
+
+}  // namespace orvo

@@ -1,0 +1,43 @@
+// In-memory request, response and value stores.
+#include "platform/memhost/mem_objects.h"
+
+#include "platform/text.h"
+
+namespace orvo {
+
+MemRequest::MemRequest(KeyValues query, KeyValues form, KeyValues serverVariables)
+    : query_(std::move(query)), form_(std::move(form)), serverVariables_(std::move(serverVariables)) {}
+
+std::string MemRequest::item(std::string_view key) const {
+  if (query_.contains(key)) return query_.get(key);
+  if (form_.contains(key)) return form_.get(key);
+  return serverVariables_.get(key);
+}
+
+std::string MemRequest::queryString(std::string_view key) const { return query_.get(key); }
+std::string MemRequest::form(std::string_view key) const { return form_.get(key); }
+std::string MemRequest::serverVariables(std::string_view key) const {
+  return serverVariables_.get(key);
+}
+
+void MemResponse::write(std::string_view text) {
+  if (!ended_) body_.append(text);
+}
+
+Variant MemValueStore::get(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(lowerText(key));
+  return it == values_.end() ? Variant() : it->second;
+}
+
+void MemValueStore::set(std::string_view key, Variant value) {
+  std::lock_guard lock(mutex_);
+  values_[lowerText(key)] = std::move(value);
+}
+
+void MemValueStore::clear() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
+}
+
+}  // namespace orvo

@@ -1,0 +1,75 @@
+// In-memory intrinsic objects: a request over field collections, a buffering response and
+// value stores for sessions and the application. The HTTP host fills the same objects from
+// its requests; tests and `orvo-graph render` fill them by hand.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/memhost/key_values.h"
+
+namespace orvo {
+
+class MemRequest : public Request {
+ public:
+  MemRequest(KeyValues query = {}, KeyValues form = {}, KeyValues serverVariables = {});
+
+  std::string item(std::string_view key) const override;
+  std::string queryString(std::string_view key) const override;
+  std::string form(std::string_view key) const override;
+  std::string serverVariables(std::string_view key) const override;
+
+ private:
+  KeyValues query_;
+  KeyValues form_;
+  KeyValues serverVariables_;
+};
+
+// Buffers the whole page.
+class MemResponse : public Response {
+ public:
+  void write(std::string_view text) override;
+  void end() override { ended_ = true; }
+  bool ended() const override { return ended_; }
+
+  const std::string& body() const { return body_; }
+  std::string takeBody() { return std::move(body_); }
+
+ private:
+  std::string body_;
+  bool ended_ = false;
+};
+
+// Values by key without regard to case. Safe to share between threads.
+class MemValueStore {
+ public:
+  Variant get(std::string_view key) const;
+  void set(std::string_view key, Variant value);
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Variant> values_;  // by lower-cased key
+};
+
+class MemSession : public Session {
+ public:
+  Variant get(std::string_view key) const override { return store_.get(key); }
+  void set(std::string_view key, Variant value) override { store_.set(key, std::move(value)); }
+
+ private:
+  MemValueStore store_;
+};
+
+class MemApplication : public Application {
+ public:
+  Variant get(std::string_view key) const override { return store_.get(key); }
+  void set(std::string_view key, Variant value) override { store_.set(key, std::move(value)); }
+
+ private:
+  MemValueStore store_;
+};
+
+}  // namespace orvo

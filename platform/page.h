@@ -1,0 +1,72 @@
+// The page runner: runs one page the way both hosts do. It owns the scripting context of
+// one request and every object created during it, calls the page's method by name through
+// late binding, and ends the page: OnEndPage of every object it created, then the buffered
+// output, with an error block appended when an error left the method.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch.h"
+#include "platform/host.h"
+#include "platform/memhost/mem_objects.h"
+
+namespace orvo {
+
+// A host route: the path it answers, what it creates, the method it calls and the request
+// fields (read as Request(key)) that become the method's arguments, in order.
+struct Route {
+  std::string path;
+  std::string progId;
+  std::string method;
+  std::vector<std::string> argumentFields;
+};
+
+struct PageError {
+  int32_t number = 0;
+  std::string description;
+};
+
+struct PageResult {
+  std::string body;  // what the page wrote, with the error block when it failed
+  std::optional<PageError> error;
+};
+
+// The host's short error block: the error number (as the platform shows it, in hex) and
+// the description, HTML-escaped.
+std::string errorBlock(const PageError& error);
+
+class Page {
+ public:
+  Page(const Registry& registry, std::shared_ptr<Request> request,
+       std::shared_ptr<Session> session, std::shared_ptr<Application> application);
+  ~Page();
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  // Creates route.progId, calls route.method with the route's fields, ends the page.
+  PageResult run(const Route& route);
+
+  // The page's context, for callers that drive a page by hand (tests).
+  const std::shared_ptr<ScriptingContext>& context() const { return context_; }
+  // Server.CreateObject of this page.
+  Variant createObject(std::string_view progId);
+  // Ends the page: OnEndPage of every created object in creation order (an error there is
+  // recorded like a method's), then returns the output. Runs once; later calls return "".
+  PageResult finish(std::optional<PageError> error = std::nullopt);
+
+ private:
+  class Context;
+  class PageServer;
+
+  const Registry& registry_;
+  std::shared_ptr<MemResponse> response_;
+  std::shared_ptr<ScriptingContext> context_;
+  std::vector<std::shared_ptr<Object>> created_;
+  bool finished_ = false;
+};
+
+}  // namespace orvo

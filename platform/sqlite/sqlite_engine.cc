@@ -1,0 +1,445 @@
+// The SQLite engine session: single statements with typed results, and the parameterised
+// INSERT/UPDATE/SELECT of updatable recordsets. Identifiers in generated statements are
+// always quoted; values are always bound, never spliced into the text.
+#include "platform/sqlite/sqlite_engine.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "platform/convert.h"
+#include "platform/date.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace orvo {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr std::string_view kTrailingText = "Characters found after end of SQL statement.";
+constexpr std::string_view kNoCommandText = "Command text was not set for the command object.";
+constexpr std::string_view kRowNotFound =
+    "Row cannot be located for updating. Some values may have been changed since it was last "
+    "read.";
+
+// How the values of a column are read, chosen by its declared type.
+enum class ColumnKind {
+  kUndeclared,  // no declared type, or one no rule names: the storage class decides
+  kSmallInt,
+  kBigInt,
+  kInt,
+  kChar,
+  kText,
+  kReal,
+  kNumeric,
+  kDate,
+  kBool,
+  kBlob,
+};
+
+struct KindRule {
+  std::string_view word;
+  ColumnKind kind;
+  int32_t code;
+};
+
+// The first rule whose word the declared type contains (without regard to case) decides,
+// so SMALLINT and BIGINT come before INT and DATETIME falls under TIME.
+constexpr KindRule kKindRules[] = {
+    {"SMALLINT", ColumnKind::kSmallInt, adtype::kSmallInt},
+    {"BIGINT", ColumnKind::kBigInt, adtype::kBigInt},
+    {"INT", ColumnKind::kInt, adtype::kInteger},
+    {"CHAR", ColumnKind::kChar, adtype::kVarWChar},
+    {"TEXT", ColumnKind::kText, adtype::kLongVarWChar},
+    {"CLOB", ColumnKind::kText, adtype::kLongVarWChar},
+    {"MEMO", ColumnKind::kText, adtype::kLongVarWChar},
+    {"REAL", ColumnKind::kReal, adtype::kDouble},
+    {"FLOA", ColumnKind::kReal, adtype::kDouble},
+    {"DOUB", ColumnKind::kReal, adtype::kDouble},
+    {"NUMERIC", ColumnKind::kNumeric, adtype::kNumeric},
+    {"DEC", ColumnKind::kNumeric, adtype::kNumeric},
+    {"DATE", ColumnKind::kDate, adtype::kDate},
+    {"TIME", ColumnKind::kDate, adtype::kDate},
+    {"BOOL", ColumnKind::kBool, adtype::kBoolean},
+    {"BLOB", ColumnKind::kBlob, adtype::kLongVarBinary},
+};
+
+const KindRule* ruleOfDeclaredType(const char* declared) {
+  if (declared == nullptr) return nullptr;
+  std::string upper(declared);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (const KindRule& rule : kKindRules) {
+    if (upper.find(rule.word) != std::string::npos) return &rule;
+  }
+  return nullptr;
+}
+
+// The type code of a column without a declared type, by its first non-null storage class.
+int32_t codeOfStorageClass(int storage) {
+  switch (storage) {
+    case SQLITE_INTEGER:
+      return adtype::kInteger;
+    case SQLITE_FLOAT:
+      return adtype::kDouble;
+    case SQLITE_BLOB:
+      return adtype::kLongVarBinary;
+    default:
+      return adtype::kVarWChar;  // text, or only nulls
+  }
+}
+
+// A whole number as Long, or as Double when it does not fit 32 bits.
+Variant wholeValue(int64_t x) {
+  if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max()) {
+    return Variant(static_cast<int32_t>(x));
+  }
+  return Variant(static_cast<double>(x));
+}
+
+// A SMALLINT value: Integer, widened rather than cut when the file holds a larger number.
+Variant smallValue(int64_t x) {
+  if (x >= std::numeric_limits<int16_t>::min() && x <= std::numeric_limits<int16_t>::max()) {
+    return Variant(static_cast<short>(x));
+  }
+  return wholeValue(x);
+}
+
+// A NUMERIC value stored as a real: Long when whole and within 32 bits, else Double.
+Variant numericValue(double x) {
+  if (x == static_cast<double>(static_cast<int64_t>(x)) && x >= -2147483648.0 &&
+      x <= 2147483647.0) {
+    return Variant(static_cast<int32_t>(x));
+  }
+  return Variant(x);
+}
+
+std::string columnText(sqlite3_stmt* stmt, int i) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  int size = sqlite3_column_bytes(stmt, i);
+  return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+// A value by its storage class alone. A blob is written as empty text.
+Variant naturalValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+      return wholeValue(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+      return Variant(columnText(stmt, i));
+    case SQLITE_BLOB:
+      return Variant(std::string());
+    default:
+      return Variant::null();
+  }
+}
+
+// A value by its column's kind. A value the kind cannot hold (a text in a number column)
+// keeps the kind of its storage class, so nothing stored is lost.
+Variant columnValue(sqlite3_stmt* stmt, int i, ColumnKind kind) {
+  int storage = sqlite3_column_type(stmt, i);
+  if (storage == SQLITE_NULL) return Variant::null();
+  bool isNumber = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+  switch (kind) {
+    case ColumnKind::kSmallInt:
+      if (storage == SQLITE_INTEGER) return smallValue(sqlite3_column_int64(stmt, i));
+      break;
+    case ColumnKind::kChar:
+    case ColumnKind::kText:
+      if (storage != SQLITE_BLOB) return Variant(columnText(stmt, i));
+      break;
+    case ColumnKind::kReal:
+      if (isNumber) return Variant(sqlite3_column_double(stmt, i));
+      break;
+    case ColumnKind::kNumeric:
+      if (storage == SQLITE_FLOAT) return numericValue(sqlite3_column_double(stmt, i));
+      break;
+    case ColumnKind::kDate:
+      if (storage == SQLITE_TEXT) {
+        std::string text = columnText(stmt, i);
+        if (auto days = parseDate(text)) return Variant::date(*days);
+        return Variant(std::move(text));
+      }
+      break;
+    case ColumnKind::kBool:
+      if (isNumber) return Variant(sqlite3_column_double(stmt, i) != 0);
+      break;
+    case ColumnKind::kBlob:
+      return Variant(std::string());
+    default:
+      break;
+  }
+  return naturalValue(stmt, i);
+}
+
+// True when `rest` holds only blanks, line breaks, ";" and comments.
+bool onlyBlanksAndComments(std::string_view rest) {
+  size_t i = 0;
+  while (i < rest.size()) {
+    char c = rest[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ';') {
+      ++i;
+    } else if (rest.substr(i, 2) == "--") {
+      size_t end = rest.find('\n', i);
+      if (end == std::string_view::npos) return true;
+      i = end + 1;
+    } else if (rest.substr(i, 2) == "/*") {
+      size_t end = rest.find("*/", i + 2);
+      if (end == std::string_view::npos) return true;  // SQLite ends such a comment at the end
+      i = end + 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string quoteName(std::string_view name) {
+  return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
+}
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+class SqliteSession : public EngineSession {
+ public:
+  explicit SqliteSession(sqlite3* db) : db_(db) {}
+  ~SqliteSession() override { sqlite3_close_v2(db_); }
+  SqliteSession(const SqliteSession&) = delete;
+  SqliteSession& operator=(const SqliteSession&) = delete;
+
+  // Reads the schema once, so that a file that is not a database fails at open.
+  void checkDatabase() {
+    Statement stmt = prepare("SELECT count(*) FROM sqlite_master");
+    while (step(stmt.get())) {
+    }
+  }
+
+  ResultData execute(std::string_view sql) override {
+    if (sql.data() == nullptr) sql = "";
+    const char* tail = nullptr;
+    Statement stmt = prepare(sql, &tail);
+    if (!stmt) raise(errc::kEngine, std::string(kNoCommandText));
+    std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+    if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingText));
+    return readResult(stmt.get());
+  }
+
+  std::string primaryKey(std::string_view table) override {
+    Statement stmt = prepare("SELECT name FROM pragma_table_info(?) WHERE pk > 0");
+    bind(stmt.get(), 1, Variant(table));
+    std::vector<std::string> keys;
+    while (step(stmt.get())) keys.push_back(columnText(stmt.get(), 0));
+    // A key of several columns does not name one row by one value.
+    return keys.size() == 1 ? keys.front() : std::string();
+  }
+
+  Variant insertRow(std::string_view table, const std::vector<std::string>& columns,
+                    const std::vector<Variant>& values, std::string_view keyColumn) override {
+    std::string sql = "INSERT INTO " + quoteName(table);
+    if (columns.empty()) {
+      sql += " DEFAULT VALUES";
+    } else {
+      std::string names, marks;
+      for (const std::string& column : columns) {
+        names += (names.empty() ? "" : ",") + quoteName(column);
+        marks += marks.empty() ? "?" : ",?";
+      }
+      sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    Statement stmt = prepare(sql);
+    bindAll(stmt.get(), values, 1);
+    while (step(stmt.get())) {
+    }
+    return insertedKey(table, columns, values, keyColumn);
+  }
+
+  void updateRow(std::string_view table, const std::vector<std::string>& columns,
+                 const std::vector<Variant>& values, std::string_view keyColumn,
+                 const Variant& key) override {
+    if (columns.empty()) return;
+    std::string sql = "UPDATE " + quoteName(table) + " SET ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+      sql += (i ? "," : "") + quoteName(columns[i]) + "=?";
+    }
+    sql += " WHERE " + quoteName(keyColumn) + "=?";
+    Statement stmt = prepare(sql);
+    int next = bindAll(stmt.get(), values, 1);
+    bind(stmt.get(), next, key);
+    while (step(stmt.get())) {
+    }
+    // The row was deleted or its key changed since it was read: nothing was written.
+    if (sqlite3_changes(db_) == 0) raise(errc::kEngine, std::string(kRowNotFound));
+  }
+
+  ResultData selectRow(std::string_view table, std::string_view keyColumn,
+                       const Variant& key) override {
+    Statement stmt =
+        prepare("SELECT * FROM " + quoteName(table) + " WHERE " + quoteName(keyColumn) + "=?");
+    bind(stmt.get(), 1, key);
+    return readResult(stmt.get());
+  }
+
+ private:
+  [[noreturn]] void failWithEngineMessage() {
+    raise(errc::kEngine, std::string(sqlite3_errmsg(db_)));
+  }
+
+  // Prepares the first statement of `sql`; null when the text holds no statement.
+  Statement prepare(std::string_view sql, const char** tail = nullptr) {
+    if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+      raise(errc::kEngine, "string or blob too big");
+    }
+    if (sql.data() == nullptr) sql = "";
+    sqlite3_stmt* raw = nullptr;
+    const char* end = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &end);
+    Statement stmt(raw);
+    if (rc != SQLITE_OK) failWithEngineMessage();
+    if (tail) *tail = end ? end : sql.data() + sql.size();
+    return stmt;
+  }
+
+  // One step: true for a row, false when the statement is done; an error is raised.
+  bool step(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    failWithEngineMessage();
+  }
+
+  void bind(sqlite3_stmt* stmt, int index, const Variant& value) {
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+      case VarType::Empty:
+      case VarType::Null:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+      case VarType::Integer:
+        rc = sqlite3_bind_int64(stmt, index, value.integer());
+        break;
+      case VarType::Long:
+        rc = sqlite3_bind_int64(stmt, index, value.lng());
+        break;
+      case VarType::Double:
+        rc = sqlite3_bind_double(stmt, index, value.dbl());
+        break;
+      case VarType::Boolean:
+        rc = sqlite3_bind_int(stmt, index, value.boolean() ? 1 : 0);
+        break;
+      case VarType::Date:
+        rc = bindText(stmt, index, dateText(value.dateDays()));
+        break;
+      case VarType::String:
+        rc = bindText(stmt, index, value.str());
+        break;
+      case VarType::Object:
+        rc = bindText(stmt, index, CStr(value));
+        break;
+      case VarType::Array:
+        raise(errc::kTypeMismatch);
+    }
+    if (rc != SQLITE_OK) failWithEngineMessage();
+  }
+
+  static int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+  }
+
+  // Binds values to the parameters from `first` on; returns the next parameter's index.
+  int bindAll(sqlite3_stmt* stmt, const std::vector<Variant>& values, int first) {
+    int index = first;
+    for (const Variant& value : values) bind(stmt, index++, value);
+    return index;
+  }
+
+  // The key of the row just inserted: the value given for the key column, else the one the
+  // engine assigned (found through the rowid); the rowid itself for a table without key.
+  Variant insertedKey(std::string_view table, const std::vector<std::string>& columns,
+                      const std::vector<Variant>& values, std::string_view keyColumn) {
+    sqlite3_int64 rowid = sqlite3_last_insert_rowid(db_);
+    if (keyColumn.empty()) return wholeValue(rowid);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (equalsNoCase(columns[i], keyColumn)) return values[i];
+    }
+    Statement stmt =
+        prepare("SELECT " + quoteName(keyColumn) + " FROM " + quoteName(table) + " WHERE rowid=?");
+    bind(stmt.get(), 1, wholeValue(rowid));
+    return step(stmt.get()) ? naturalValue(stmt.get(), 0) : Variant::null();
+  }
+
+  ResultData readResult(sqlite3_stmt* stmt) {
+    ResultData result;
+    int count = sqlite3_column_count(stmt);
+    if (count == 0) {  // a statement such as a delete: run it to its end
+      while (step(stmt)) {
+      }
+      return result;
+    }
+    result.returnsRows = true;
+    std::vector<ColumnKind> kinds(count, ColumnKind::kUndeclared);
+    for (int i = 0; i < count; ++i) {
+      const char* name = sqlite3_column_name(stmt, i);
+      ColumnInfo column{name ? name : "", adtype::kVarWChar};
+      if (const KindRule* rule = ruleOfDeclaredType(sqlite3_column_decltype(stmt, i))) {
+        kinds[i] = rule->kind;
+        column.type = rule->code;
+      }
+      result.columns.push_back(std::move(column));
+    }
+    std::vector<int> firstStorage(count, SQLITE_NULL);
+    while (step(stmt)) {
+      for (int i = 0; i < count; ++i) {
+        if (kinds[i] == ColumnKind::kUndeclared && firstStorage[i] == SQLITE_NULL) {
+          firstStorage[i] = sqlite3_column_type(stmt, i);
+        }
+        result.cells.push_back(columnValue(stmt, i, kinds[i]));
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      if (kinds[i] == ColumnKind::kUndeclared) {
+        result.columns[i].type = codeOfStorageClass(firstStorage[i]);
+      }
+    }
+    return result;
+  }
+
+  sqlite3* db_;
+};
+
+}  // namespace
+
+std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
+  if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (path.find('\0') != std::string::npos || !std::filesystem::exists(status)) {
+    raise(errc::kEngine, "Could not find file '" + path + "'.");
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    raise(errc::kEngine, "'" + path + "' is not a database file.");
+  }
+  // A name starting with "file:" is a file name here, never a URI with options.
+  std::string name = path.starts_with("file:") ? "./" + path : path;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto session = std::make_unique<SqliteSession>(db);  // closes the handle on every path
+  if (rc != SQLITE_OK) {
+    raise(errc::kEngine, db ? std::string(sqlite3_errmsg(db)) : "out of memory");
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  session->checkDatabase();
+  return session;
+}
+
+}  // namespace orvo

@@ -1,0 +1,36 @@
+// Text helpers. Text is UTF-8 inside the program; "characters" are Unicode code points.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvo {
+
+// Number of code points (an invalid byte counts as one character).
+size_t charLength(std::string_view s);
+// The first n code points (the whole text when shorter).
+std::string leftChars(std::string_view s, size_t n);
+// Code points from position start (0-based), at most n of them.
+std::string midChars(std::string_view s, size_t start, size_t n = std::string::npos);
+
+// Lower-cases ASCII and Latin-1 letters (U+00C0..U+00DE except U+00D7); other text stays.
+std::string lowerText(std::string_view s);
+// Key comparison without regard to case (ASCII and Latin-1).
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// Every occurrence of `from` replaced by `to`, matching case exactly.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+// The UTF-8 form of one code point.
+std::string utf8Char(char32_t cp);
+
+// GBK (code page 936) to UTF-8; an invalid or incomplete input sequence becomes U+FFFD.
+std::string gbkToUtf8(std::string_view gbk);
+// UTF-8 to GBK; a character GBK lacks becomes a numeric character reference "&#N;",
+// and an invalid UTF-8 byte becomes "?".
+std::string utf8ToGbk(std::string_view utf8);
+// True when the bytes are valid UTF-8.
+bool isValidUtf8(std::string_view s);
+
+}  // namespace orvo

@@ -1,0 +1,121 @@
+// The settings file reader and the session rules built on it.
+#include "component/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "component/ini_reader.h"
+#include "platform/memhost/mem_objects.h"
+#include "platform/text.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvo {
+namespace {
+
+std::string gbk(std::string_view utf8) { return utf8ToGbk(utf8); }
+
+TEST(IniReader, ReadsValuesByTheRulesOfProfileFiles) {
+  const std::string long300(300, 'x');
+  struct Case {
+    const char* what;
+    std::string content;  // bytes of the file
+    std::string section, key;
+    std::string expected;  // UTF-8
+  } cases[] = {
+      {"plain", gbk("[配置信息]\nSystem_pass=secret\n"), "配置信息", "System_pass", "secret"},
+      {"names ignore case", "[Main]\nKEY = v\n", "main", "key", "v"},
+      {"blanks and one pair of quotes", "[s]\nk =  \"  a b \"  \n", "s", "k", "  a b "},
+      {"single quotes", "[s]\nk='q'\n", "s", "k", "q"},
+      {"only one pair dropped", "[s]\nk=\"\"x\"\"\n", "s", "k", "\"x\""},
+      {"unbalanced quote kept", "[s]\nk=\"x\n", "s", "k", "\"x"},
+      {"CRLF lines", "[s]\r\nk=v\r\n", "s", "k", "v"},
+      {"missing section", "[other]\nk=v\n", "s", "k", ""},
+      {"missing key", "[s]\nj=v\n", "s", "k", ""},
+      {"key of another section", "[a]\nk=1\n[b]\nk=2\n", "b", "k", "2"},
+      {"key after the section ends", "[a]\n[b]\nk=2\n", "a", "k", ""},
+      {"comment line", "[s]\n;k=c\nk=v\n", "s", "k", "v"},
+      {"value with =", "[s]\nk=a=b\n", "s", "k", "a=b"},
+      {"300 characters cut to 254", "[s]\nk=" + long300 + "\n", "s", "k", std::string(254, 'x')},
+      {"Chinese value intact", gbk("[配置信息]\nSystem_pass=管理员密码\n"), "配置信息",
+       "System_pass", "管理员密码"},
+      // 127 Chinese characters are 254 GBK bytes; one more would split nothing but exceed.
+      {"cut never splits a GBK character", gbk("[s]\nk=x" + [] {
+         std::string s;
+         for (int i = 0; i < 130; ++i) s += "图";
+         return s;
+       }()),
+       "s", "k", "x" + [] {
+         std::string s;
+         for (int i = 0; i < 126; ++i) s += "图";
+         return s;
+       }()},
+      // A GBK character whose trail byte is "]" (0x5D) or "=" is not taken for one.
+      {"GBK trail bytes that look like syntax", std::string("[s\x81\x5D]\nk\x81\x5D=v\n"),
+       gbkToUtf8("s\x81\x5D"), gbkToUtf8("k\x81\x5D"), "v"},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF[配置信息]\nforbid=删除,drop\n", "配置信息", "forbid",
+       "删除,drop"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readIniValue(c.content, c.section, c.key), c.expected) << c.what;
+  }
+}
+
+TEST(IniReader, MissingFileGivesEmptyText) {
+  EXPECT_EQ(GetIniValue("s", "k", "/nonexistent/system.ini"), "");
+}
+
+class SessionSettings : public ::testing::Test {
+ protected:
+  void writeSettings(std::string_view password, std::string_view words = "delete,drop") {
+    dir.write("system.ini", gbk("[配置信息]\nSystem_pass=" + std::string(password) +
+                                "\nforbid=" + std::string(words) + "\n"));
+  }
+  testing::TempDir dir;
+  MemSession session;
+};
+
+TEST_F(SessionSettings, LoadsOnceWhileThePasswordIsSet) {
+  writeSettings("Old");
+  loadSettings(session, settingsPath(dir.path()));
+  EXPECT_EQ(session.get("system_pass").str(), "Old");
+  EXPECT_EQ(session.get("FORBID").str(), "delete,drop");
+
+  writeSettings("New", "exec");
+  loadSettings(session, settingsPath(dir.path()));
+  EXPECT_EQ(session.get("System_pass").str(), "Old") << "a loaded password is not reread";
+  EXPECT_EQ(session.get("forbid").str(), "delete,drop");
+}
+
+TEST_F(SessionSettings, EmptyPasswordRereadsTheFileEveryTime) {
+  writeSettings("");
+  loadSettings(session, settingsPath(dir.path()));
+  writeSettings("Now");
+  loadSettings(session, settingsPath(dir.path()));
+  EXPECT_EQ(session.get("System_pass").str(), "Now");
+}
+
+TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {
+  struct Case {
+    std::string configured, entered;
+    bool loggedIn;
+  } cases[] = {
+      {"Secret", "Secret", true}, {"Secret", "secret", false}, {"Secret", "SECRET", false},
+      {"Secret", "", false},      {"", "", false},             {"", "x", false},
+      {"密码", "密码", true},
+  };
+  for (const auto& c : cases) {
+    MemSession s;
+    s.set("System_pass", c.configured);
+    s.set("pass", c.entered);
+    EXPECT_EQ(isLoggedIn(s), c.loggedIn) << c.configured << " / " << c.entered;
+  }
+}
+
+TEST_F(SessionSettings, MissingFileGivesEmptySettings) {
+  loadSettings(session, settingsPath(dir.path()));
+  EXPECT_EQ(session.get("System_pass").str(), "");
+  EXPECT_EQ(session.get("forbid").str(), "");
+  EXPECT_FALSE(isLoggedIn(session));
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,141 @@
+// The page runner over the in-memory host: page binding of created objects, the call of the
+// page's method with request fields, Response.End, and errors that leave the method.
+#include "platform/page.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/convert.h"
+#include "platform/error.h"
+
+namespace orvo {
+namespace {
+
+// Records the page hooks in a shared log and writes what it is asked to.
+class Recorder : public Object {
+ public:
+  Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+
+  std::span<const MethodInfo> methods() const override {
+    static const std::vector<MethodInfo> table = {
+        {"OnStartPage", {{"ctx", ParamType::Variant, true}}},
+        {"OnEndPage", {}},
+        {"Show", {{"text", ParamType::Text, true}, {"n", ParamType::Int16, true}}},
+        {"EndThenWrite", {}},
+        {"WriteThenFail", {}},
+        {"MakeChild", {}},
+    };
+    return table;
+  }
+
+  Variant invoke(size_t method, std::vector<Variant>& args) override {
+    switch (method) {
+      case 0:
+        context_ = std::dynamic_pointer_cast<ScriptingContext>(args[0].object());
+        log_.push_back(name_ + ".start");
+        return {};
+      case 1:
+        log_.push_back(name_ + ".end");
+        context_.reset();
+        return {};
+      case 2:
+        context_->response()->write(args[0].str() + "/" + CStr(args[1]));
+        return {};
+      case 3:
+        context_->response()->write("before");
+        context_->response()->end();
+        context_->response()->write("after");
+        return {};
+      case 4:
+        context_->response()->write("kept");
+        raise(errc::kTypeMismatch);
+      case 5:
+        context_->server()->createObject("Test.Child");
+        return {};
+    }
+    return {};
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+  std::shared_ptr<ScriptingContext> context_;
+};
+
+class PageTest : public ::testing::Test {
+ protected:
+  PageTest() {
+    registry.add("Test.Recorder", [this] { return std::make_shared<Recorder>("page", log); });
+    registry.add("Test.Child", [this] { return std::make_shared<Recorder>("child", log); });
+  }
+  PageResult run(std::string method, std::vector<std::string> fields = {},
+                 KeyValues query = {}) {
+    Page page(registry, std::make_shared<MemRequest>(std::move(query)), session, application);
+    return page.run({"/x.asp", "Test.Recorder", std::move(method), std::move(fields)});
+  }
+
+  Registry registry;
+  std::vector<std::string> log;
+  std::shared_ptr<MemSession> session = std::make_shared<MemSession>();
+  std::shared_ptr<MemApplication> application = std::make_shared<MemApplication>();
+};
+
+TEST_F(PageTest, PassesRequestFieldsAsConvertedArguments) {
+  PageResult r = run("show", {"text", "n"}, {{"TEXT", "hi"}, {"n", "2.5"}});
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.body, "hi/2");
+}
+
+TEST_F(PageTest, BindsEveryCreatedObjectAndEndsThemAtThePageEnd) {
+  PageResult r = run("MakeChild");
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(log, (std::vector<std::string>{"page.start", "child.start", "page.end", "child.end"}));
+}
+
+TEST_F(PageTest, WritesAfterResponseEndAreDropped) {
+  EXPECT_EQ(run("EndThenWrite").body, "before");
+}
+
+TEST_F(PageTest, AnErrorKeepsTheOutputAndAppendsTheErrorBlock) {
+  PageResult r = run("WriteThenFail");
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->number, 13);
+  EXPECT_EQ(r.body.rfind("kept", 0), 0u);
+  EXPECT_NE(r.body.find("800a000d"), std::string::npos);
+  EXPECT_NE(r.body.find("类型不匹配"), std::string::npos);
+  EXPECT_EQ(log.back(), "page.end") << "OnEndPage runs also after an error";
+}
+
+TEST_F(PageTest, ConversionFailureOfAFieldIsThePageError) {
+  PageResult r = run("show", {"text", "n"}, {{"n", "abc"}});
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->description, "类型不匹配");
+}
+
+TEST_F(PageTest, UnknownIdentifierOrMethodIsThePageError) {
+  Page page(registry, std::make_shared<MemRequest>(), session, application);
+  PageResult r = page.run({"/x.asp", "No.Such", "x", {}});
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->description, "无效的类字符串");
+  EXPECT_EQ(run("Missing").error->number, 438);
+}
+
+TEST(MemRequestTest, KeysIgnoreCaseRepeatsJoinAndQueryComesFirst) {
+  MemRequest request({{"id", "1"}, {"ID", "2"}}, {{"id", "form"}, {"pass", "p"}},
+                     {{"HTTP_USER_AGENT", "test"}});
+  EXPECT_EQ(request.queryString("Id"), "1, 2");
+  EXPECT_EQ(request.item("id"), "1, 2");
+  EXPECT_EQ(request.item("PASS"), "p");
+  EXPECT_EQ(request.item("http_user_agent"), "test");
+  EXPECT_EQ(request.item("missing"), "");
+  EXPECT_EQ(request.form("id"), "form");
+}
+
+TEST(MemSessionTest, KeysIgnoreCaseAndUnsetReadsEmpty) {
+  MemSession session;
+  session.set("System_pass", "x");
+  EXPECT_EQ(session.get("system_pass").str(), "x");
+  EXPECT_TRUE(session.get("pass").isEmpty());
+}
+
+}  // namespace
+}  // namespace orvo
