@@ -1,6 +1,7 @@
 // Command dispatch and help of orvo-graph.
 #include "app/cli.h"
 
+#include "app/commands.h"
 
 #include <iostream>
 #include <string_view>
@@ -15,6 +16,7 @@ constexpr std::string_view kUsage =
     "Server-side chart component \"Orvo_Graph.Graph\" and its page host.\n"
     "\n"
     "commands:\n"
+    "  init DIR    create an installation: an empty chart store and system.ini\n"
     "  help        show this text (also --help, -h)\n"
     "  version     print the component's version\n"
     "\n"
@@ -34,6 +36,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << kUsage;
     return 0;
   }
+  Args rest(args.begin() + 1, args.end());
+  if (command == "init") return initCommand(rest, out, err);
   if (command == "version" || command == "--version") {
     out << "orvo-graph 1.0\n";
     return 0;

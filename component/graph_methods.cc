@@ -58,6 +58,13 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
   switch (method) {
     case 0: OnStartPage(a[0]); return {};
     case 1: OnEndPage(); return {};
+    case 3: return GetConn();
+    case 6: SayHello1(); return {};
+    case 8: return makeColor(a[0]);
+    case 13: del(); return {};
+    case 14: return FormatSQL(a[0]);
+    case 15: return FormatStr(a[0]);
+    case 16: return forbid(a[0]);
     default: break;  // not built yet
   }
   raise(errc::kNoSuchMethod);

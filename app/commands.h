@@ -1,0 +1,15 @@
+// The commands of orvo-graph. Each takes the words after its name and returns the exit
+// code: 0 done, 1 the command failed, 2 bad arguments.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+using Args = std::vector<std::string>;
+
+int initCommand(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orvo

@@ -1,0 +1,118 @@
+// A new installation: the store from the built-in schema, the settings file in GBK, written
+// so that an existing file is never replaced (the store is linked into place, the settings
+// file is created exclusively) and the password file is readable by its owner only.
+#include "app/installation.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "assets/assets.h"
+#include "component/ini_reader.h"
+#include "platform/text.h"
+
+namespace orvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+InstallResult failure(std::string message) { return {false, std::move(message)}; }
+
+// Creates a SQLite file at `path` holding the schema; an existing file is an error.
+std::string createStore(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::string error;
+  if (rc == SQLITE_OK) {
+    std::string schema(assets::kSchemaSql);
+    char* message = nullptr;
+    if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      error = message ? message : "schema failed";
+      sqlite3_free(message);
+    }
+  } else {
+    error = db ? sqlite3_errmsg(db) : "out of memory";
+  }
+  sqlite3_close(db);
+  return error;
+}
+
+std::string settingsText(const std::string& password) {
+  return utf8ToGbk(replaceAll(assets::kSystemIniTemplate, "@PASSWORD@", password));
+}
+
+// Writes a new file that must not exist yet, mode 0600.
+std::string writeNewFile(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ok = ::close(fd) == 0 && ok;
+  return ok ? "" : path + ": write failed";
+}
+
+}  // namespace
+
+std::string passwordProblem(const std::string& password) {
+  if (password.empty()) return "the password is empty (nobody could log in)";
+  if (!isValidUtf8(password)) return "the password is not valid UTF-8 text";
+  if (password.find_first_of("\r\n") != std::string::npos) return "the password holds a line break";
+  std::string gbk = utf8ToGbk(password);
+  if (gbkToUtf8(gbk) != password) return "the password holds characters GBK cannot store";
+  if (gbk.size() > kIniValueLimit) return "the password is longer than 254 bytes in GBK";
+  if (password.front() == ' ' || password.back() == ' ' || password.front() == '"' ||
+      password.front() == '\'') {
+    return "the password starts or ends with a blank or a quote (the settings file drops them)";
+  }
+  return "";
+}
+
+std::string randomPassword() {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::random_device source;
+  std::uniform_int_distribution<size_t> pick(0, kAlphabet.size() - 1);
+  std::string password;
+  for (int i = 0; i < 20; ++i) password += kAlphabet[pick(source)];
+  return password;
+}
+
+InstallResult createInstallation(const std::string& folder, const std::string& password) {
+  if (std::string problem = passwordProblem(password); !problem.empty()) return failure(problem);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return failure(folder + ": " + ec.message());
+  const std::string store = folder + "/orvo.mdb";
+  const std::string settings = folder + "/system.ini";
+  for (const auto& path : {store, settings}) {
+    if (fs::exists(fs::symlink_status(path))) {
+      return failure(path + " already exists; nothing was changed");
+    }
+  }
+
+  // Build the store beside its final name, then link it into place: link() never replaces.
+  const std::string partial = store + ".new-" + std::to_string(::getpid());
+  fs::remove(partial, ec);
+  if (std::string error = createStore(partial); !error.empty()) {
+    fs::remove(partial, ec);
+    return failure(store + ": " + error);
+  }
+  if (::link(partial.c_str(), store.c_str()) != 0) {
+    std::string error = std::strerror(errno);
+    fs::remove(partial, ec);
+    return failure(store + ": " + error);
+  }
+  fs::remove(partial, ec);
+  if (std::string error = writeNewFile(settings, settingsText(password)); !error.empty()) {
+    fs::remove(store, ec);
+    return failure(error);
+  }
+  return {true, ""};
+}
+
+}  // namespace orvo

@@ -1,0 +1,24 @@
+// Creating an installation folder: the chart store orvo.mdb from the built-in schema and the
+// settings file system.ini (GBK). Nothing that exists is ever overwritten.
+#pragma once
+
+#include <string>
+
+namespace orvo {
+
+struct InstallResult {
+  bool ok = false;
+  std::string message;  // why it failed
+};
+
+// Why `password` cannot be the administrator password, or "" when it can.
+std::string passwordProblem(const std::string& password);
+
+// A random password of 20 letters and digits from the system's random source.
+std::string randomPassword();
+
+// Creates `folder` (and its parents) when needed, then orvo.mdb and system.ini in it.
+// Refuses, changing nothing, when either file is already there.
+InstallResult createInstallation(const std::string& folder, const std::string& password);
+
+}  // namespace orvo

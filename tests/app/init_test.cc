@@ -1,0 +1,89 @@
+// orvo-graph init: a new installation, and the refusal to touch an existing one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/commands.h"
+#include "component/ini_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result init(Args args) {
+  std::ostringstream out, err;
+  int code = initCommand(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(InitCommand, CreatesStoreAndGbkSettingsWithTheGivenPassword) {
+  testing::TempDir tmp;
+  std::string dir = tmp.file("site/charts");
+  Result r = init({dir, "--password", "管理Pw"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("管理Pw"), std::string::npos) << "a given password is not echoed";
+
+  std::string ini = dir + "/system.ini";
+  EXPECT_EQ(GetIniValue("配置信息", "System_pass", ini), "管理Pw");
+  EXPECT_EQ(GetIniValue("配置信息", "forbid", ini),
+            "delete,drop,update,insert,alter,create,exec,truncate");
+  EXPECT_NE(readFile(ini).find("\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2"), std::string::npos)
+      << "the section name is stored in GBK";
+  EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readFile(dir + "/orvo.mdb").substr(0, 15), "SQLite format 3");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST(InitCommand, GeneratesAndPrintsARandomPasswordOnce) {
+  testing::TempDir a, b;
+  Result ra = init({a.path()});
+  Result rb = init({b.path()});
+  ASSERT_EQ(ra.code, 0);
+  std::string pa = GetIniValue("配置信息", "System_pass", a.file("system.ini"));
+  std::string pb = GetIniValue("配置信息", "System_pass", b.file("system.ini"));
+  EXPECT_GE(pa.size(), 16u);
+  EXPECT_NE(pa, pb);
+  EXPECT_NE(ra.out.find(pa), std::string::npos);
+  EXPECT_EQ(ra.out.find(pa), ra.out.rfind(pa));
+}
+
+TEST(InitCommand, RefusesAFolderThatAlreadyHoldsAnInstallation) {
+  for (const char* existing : {"orvo.mdb", "system.ini"}) {
+    testing::TempDir tmp;
+    tmp.write(existing, "keep me");
+    Result r = init({tmp.path(), "--password", "x1"});
+    EXPECT_EQ(r.code, 1) << existing;
+    EXPECT_NE(r.err.find("already exists"), std::string::npos);
+    EXPECT_EQ(readFile(tmp.file(existing)), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1)
+        << "nothing else was created beside " << existing;
+  }
+}
+
+TEST(InitCommand, BadArgumentsExitWithTwo) {
+  testing::TempDir tmp;
+  const Args cases[] = {{}, {tmp.path(), "--password"}, {tmp.path(), "--frob"},
+                        {tmp.path(), "extra", "more"}, {tmp.path(), "--password", ""},
+                        {tmp.path(), "--password", "a\nb"}};
+  for (const auto& args : cases) EXPECT_EQ(init(args).code, 2);
+  EXPECT_FALSE(fs::exists(tmp.file("orvo.mdb")));
+  EXPECT_EQ(init({"--help"}).code, 0);
+}
+
+}  // namespace
+}  // namespace orvo
