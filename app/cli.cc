@@ -17,6 +17,8 @@ constexpr std::string_view kUsage =
     "\n"
     "commands:\n"
     "  init DIR    create an installation: an empty chart store and system.ini\n"
+    "  render DIR ID\n"
+    "              draw the chart ID to stdout as a visitor sees it, without a server\n"
     "  help        show this text (also --help, -h)\n"
     "  version     print the component's version\n"
     "\n"
@@ -38,6 +40,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   Args rest(args.begin() + 1, args.end());
   if (command == "init") return initCommand(rest, out, err);
+  if (command == "render") return renderCommand(rest, out, err);
   if (command == "version" || command == "--version") {
     out << "orvo-graph 1.0\n";
     return 0;

@@ -60,7 +60,18 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
     case 1: OnEndPage(); return {};
     case 3: return GetConn();
     case 6: SayHello1(); return {};
+    case 7: {
+      // The declared types make these an Integer, four texts and two Longs.
+      int16_t id_tu = a[0].integer();
+      int32_t int1 = a[5].lng(), int2 = a[6].lng();
+      tu(id_tu, a[1].str(), a[2].str(), a[3].str(), a[4].str(), int1, int2);
+      a[0] = static_cast<short>(id_tu);
+      a[5] = static_cast<int>(int1);
+      a[6] = static_cast<int>(int2);
+      return {};
+    }
     case 8: return makeColor(a[0]);
+    case 9: return table1(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
     case 13: del(); return {};
     case 14: return FormatSQL(a[0]);
     case 15: return FormatStr(a[0]);

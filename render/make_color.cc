@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "component/graph.h"
@@ -13,20 +12,35 @@
 namespace orvo {
 namespace {
 
+// SplitMix64: a small generator whose whole state is one 64-bit word, so reseeding it on
+// every call costs nothing (charts of many rows call makeColor once per row).
+class SplitMix64 {
+ public:
+  explicit SplitMix64(uint64_t seed) : state_(seed) {}
+  uint64_t operator()() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_;
+};
+
 // A generator seeded afresh from the high-resolution clock. The per-process call count is
 // mixed in so that two calls within the same clock tick still draw different runs.
-std::mt19937_64 freshGenerator() {
+SplitMix64 freshGenerator() {
   static std::atomic<uint64_t> calls{0};
   uint64_t tick =
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   uint64_t call = calls.fetch_add(1, std::memory_order_relaxed);
-  std::seed_seq seed{static_cast<uint32_t>(tick), static_cast<uint32_t>(tick >> 32),
-                     static_cast<uint32_t>(call), static_cast<uint32_t>(call >> 32)};
-  return std::mt19937_64(seed);
+  SplitMix64 mix(tick ^ (call * 0xD1B54A32D192ED03ull));
+  return SplitMix64(mix());
 }
 
 // A number in [0, 1) from the top 53 bits of one draw (never 1.0).
-double unitDraw(std::mt19937_64& generator) {
+double unitDraw(SplitMix64& generator) {
   return static_cast<double>(generator() >> 11) * 0x1.0p-53;
 }
 
@@ -34,7 +48,7 @@ double unitDraw(std::mt19937_64& generator) {
 
 Variant Graph::makeColor(Variant maxLen) {
   int32_t length = CLng(maxLen);
-  std::mt19937_64 generator = freshGenerator();
+  SplitMix64 generator = freshGenerator();
   std::string digits;
   if (length > 0) digits.reserve(static_cast<size_t>(length));
   for (int32_t i = 0; i < length; ++i) {

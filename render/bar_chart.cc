@@ -1,0 +1,186 @@
+// Graph::table1: the bar chart. Vertical bars (style "A") rise from the bottom axis with the
+// value scale up the left axis; horizontal bars (style "B") grow right from the left axis with
+// the scale along the bottom. Both stand before a 3-D back wall offset up and right by half
+// the extrusion depth. Any other style draws only the background, the axes and the title.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component/graph.h"
+#include "platform/convert.h"
+#include "platform/error.h"
+#include "render/chart_geometry.h"
+#include "render/chart_tables.h"
+#include "render/vml_writer.h"
+
+namespace orvo {
+namespace {
+
+const VariantArray& tableOf(const Variant& total) {
+  if (!total.isArray() || !total.array()) raise(errc::kTypeMismatch);
+  return *total.array();
+}
+
+// The values of rows 1..n (index 0 unused), n being the table's last row.
+std::vector<double> readValues(const VariantArray& table) {
+  std::vector<double> values(table.rows() > 0 ? static_cast<size_t>(table.rows()) : 1);
+  for (size_t i = 1; i < values.size(); ++i) values[i] = CDbl(table.at(static_cast<int32_t>(i), 1));
+  return values;
+}
+
+// The largest value, never below 0.
+double largestValue(const std::vector<double>& values) {
+  double max = 0;
+  for (size_t i = 1; i < values.size(); ++i) {
+    if (max < values[i]) max = values[i];
+  }
+  return max;
+}
+
+// A cell or argument written as text; Null is written as empty text.
+std::string_view textOf(const Variant& value, std::string& scratch) {
+  if (value.isString()) return value.str();
+  if (value.isNull()) return {};
+  scratch = CStr(value);
+  return scratch;
+}
+
+bool isStyle(const Variant& tableType, std::string_view style) {
+  return tableType.isString() && tableType.str() == style;
+}
+
+class BarChart {
+ public:
+  BarChart(VmlWriter& vml, const PlotArea& plot, const ColourTable& colours,
+           const VariantArray& table, const std::vector<double>& values, double scaleTop)
+      : vml_(vml),
+        plot_(plot),
+        colours_(colours),
+        table_(table),
+        values_(values),
+        scaleTop_(scaleTop),
+        bars_(static_cast<double>(values.size() - 1)) {}
+
+  void drawFrame() {
+    vml_.background(Box{plot_.left(), plot_.y, plot_.width, plot_.height});
+    vml_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
+    vml_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
+  }
+
+  void drawVertical(const Variant& thickness, const Variant& barWidth) {
+    const double bw = CDbl(barWidth);
+    const double gap = (plot_.width - bw * bars_) / bars_;
+    const double depth = CDbl(thickness);
+    drawVerticalScale(depth / 2);
+    for (int32_t i = 1; i < static_cast<int32_t>(values_.size()); ++i) {
+      drawVerticalBar(i, gap, bw, depth);
+    }
+  }
+
+  void drawHorizontal(const Variant& thickness, const Variant& barWidth) {
+    const double bw = CDbl(barWidth);
+    const double gap = (plot_.height - bw * bars_) / bars_;
+    const double depth = CDbl(thickness);
+    drawHorizontalScale(depth / 2);
+    for (int32_t i = 1; i < static_cast<int32_t>(values_.size()); ++i) {
+      drawHorizontalBar(i, gap, bw, depth);
+    }
+  }
+
+ private:
+  // Back wall edge, then per step: diagonal, wall line, tick and label, labels from the top
+  // edge down, reading ScaleTop down to one step.
+  void drawVerticalScale(double d) {
+    const double p = plot_.left();
+    const double b = plot_.bottom();
+    vml_.gridLine(p + d, plot_.y, p + d, b - d);
+    double label = scaleTop_;
+    forEachScaleStep(plot_.height, [&](double c) {
+      vml_.gridLine(p, (b - d) - c, p + d, b - c);
+      vml_.gridLine(p + d, (b - d) - c, plot_.right(), (b - d) - c);
+      vml_.plainLine(plot_.tickStart(), plot_.y + c, p, plot_.y + c);
+      vml_.openConditional();
+      vml_.label(Box{plot_.x, plot_.y + c, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
+                 label, LabelEnd::kShapeAndConditional);
+      label -= scaleTop_ / 5;
+    });
+  }
+
+  void drawVerticalBar(int32_t i, double gap, double bw, double thickness) {
+    const double pos = ((plot_.left() + gap / 2) + gap * (i - 1)) + bw * (i - 1);
+    const double fraction = values_[i] / scaleTop_;
+    const double top = plot_.y + plot_.height * (1 - fraction);
+    vml_.bar(Box{pos, top, bw, plot_.height * fraction}, colours_.strong(i), colours_.light(i),
+             thickness, BarGradient::kVertical);
+    vml_.label(Box{pos, top - bw, gap + 15, kLabelHeight}, Align::kCenter, values_[i]);
+    vml_.label(Box{pos - gap / 2, plot_.bottom() + 1, gap + bw, kLabelHeight}, Align::kCenter,
+               categoryLabel(i));
+  }
+
+  // Wall floor, then per step: diagonal, wall line, tick and label, labels from the left
+  // reading one step up to ScaleTop, each ending at its tick.
+  void drawHorizontalScale(double d) {
+    const double p = plot_.left();
+    const double b = plot_.bottom();
+    vml_.gridLine(p + d, b - d, p + plot_.width, b - d);
+    double label = scaleTop_ / 5;
+    forEachScaleStep(plot_.width, [&](double c) {
+      const double tick = (p + c) + plot_.width / 5;
+      vml_.gridLine(p + c, b - d, (p + d) + c, b);
+      vml_.gridLine((p + d) + c, b - d, (p + d) + c, plot_.y);
+      vml_.plainLine(tick, b, tick, b + PlotArea::kTickLength);
+      vml_.openConditional();
+      vml_.label(Box{tick - PlotArea::kLabelColumn, b, PlotArea::kLabelColumn, kLabelHeight},
+                 Align::kRight, label, LabelEnd::kShapeAndConditional);
+      label += scaleTop_ / 5;
+    });
+  }
+
+  void drawHorizontalBar(int32_t i, double gap, double bw, double thickness) {
+    const double top = plot_.y + (((gap / 2) + gap * (i - 1)) + bw * (i - 1));
+    const double length = plot_.width * (values_[i] / scaleTop_);
+    vml_.bar(Box{plot_.left(), top, length, bw}, colours_.strong(i), colours_.light(i), thickness,
+             BarGradient::kHorizontal);
+    vml_.label(Box{(plot_.left() + length) + thickness / 2, top, gap + 15, kLabelHeight},
+               Align::kCenter, values_[i]);
+    vml_.label(Box{plot_.x, top, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
+               categoryLabel(i));
+  }
+
+  std::string_view categoryLabel(int32_t i) { return textOf(table_.at(i, 2), scratch_); }
+
+  VmlWriter& vml_;
+  const PlotArea& plot_;
+  const ColourTable& colours_;
+  const VariantArray& table_;
+  const std::vector<double>& values_;
+  const double scaleTop_;
+  const double bars_;  // n, the number of bars
+  std::string scratch_;
+};
+
+}  // namespace
+
+Variant Graph::table1(Variant& t, Variant& total, Variant& table_x, Variant& table_y,
+                      Variant& thickness, Variant& table_width, Variant& all_width,
+                      Variant& all_height, Variant& table_type, Variant& biaoti_tu) {
+  const ColourTable colours(*this, CLng(t));
+  const VariantArray& table = tableOf(total);
+  const std::vector<double> values = readValues(table);
+  const double scaleTop = ScaleTop(largestValue(values));
+  const PlotArea plot{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
+
+  VmlWriter vml(response(), Wrapping::kConditional);
+  BarChart chart(vml, plot, colours, table, values, scaleTop);
+  chart.drawFrame();
+  if (isStyle(table_type, "A")) {
+    chart.drawVertical(thickness, table_width);
+  } else if (isStyle(table_type, "B")) {
+    chart.drawHorizontal(thickness, table_width);
+  }
+  std::string scratch;
+  vml.title(plot.left(), plot.bottom() + 20, plot.width, textOf(biaoti_tu, scratch));
+  return Variant();
+}
+
+}  // namespace orvo

@@ -1,0 +1,176 @@
+// Graph::tu, the chart request driver: loads a stored chart definition, fills the tags of
+// its statement, lets the forbidden-word filter check it, runs it on the chart's data
+// source, turns the rows into the renderer tables and calls the renderer of the chart's
+// kind between the page prologue and epilogue. Any error on the way ends the call with one
+// error message in the page; what was written before it stays.
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "component/graph.h"
+#include "platform/convert.h"
+#include "platform/data.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "render/chart_data.h"
+#include "store/chart_store.h"
+
+namespace orvo {
+
+namespace {
+
+// Switches on vector markup for the chart that follows.
+constexpr std::array<std::string_view, 10> kPrologue = {
+    "<html xmlns:v=urn:schemas-microsoft-com:vml "
+    "xmlns:o=urn:schemas-microsoft-com:office:office>",
+    "<!--[if !mso]>",
+    "<style>",
+    "v\\:*         { behavior: url(#default#VML) }",
+    "o\\:*         { behavior: url(#default#VML) }",
+    ".shape       { behavior: url(#default#VML) }",
+    "</style>",
+    "<![endif]-->",
+    "<meta http-equiv=Content-Type content=text/html; charset=gb2312>",
+    "<style>TD { FONT-SIZE: 9pt}</style>"};
+constexpr std::string_view kEpilogue = "</html>";
+
+constexpr std::string_view kCaptionHead =
+    "<font color=red size=2 >预览,引用方法<br>&lt;%<br>Set GraphObj = "
+    "Server.CreateObject(&quot;Orvo_Graph.Graph&quot;)<br>";
+constexpr std::string_view kCaptionTail =
+    ",时间参数1,时间参数2,字符参数1,字符参数2,数字参数1,数字参数2<br>%&gt;</font>";
+
+constexpr std::string_view kErrorHead = "<br>(Zorka)发生错误,错误描述:<br>";
+
+constexpr std::string_view kPathTag = "$path_ky$";
+
+// The values a chart call takes from its definition row.
+struct ChartPlacement {
+  Variant left, top, width, height, title;
+  double kind = 0;  // 0 (no renderer) for an empty or non-numeric kind
+};
+
+// A date text written back in the general date form; an empty or non-date text fails with
+// type mismatch.
+std::string dateTag(const std::string& text) { return CStr(CDate(Variant(text))); }
+
+// The six statement tags, replaced in order, so that tag text brought in by an earlier
+// replacement is replaced again by a later one. Both dates are read first: a bad date fails
+// the call whether or not its tag occurs.
+std::string fillTags(std::string statement, const std::string& time1, const std::string& time2,
+                     const std::string& str1, const std::string& str2, int32_t int1, int32_t int2) {
+  std::string date1 = dateTag(time1);
+  std::string date2 = dateTag(time2);
+  statement = replaceAll(statement, "$time_ky1$", date1);
+  statement = replaceAll(statement, "$time_ky2$", date2);
+  statement = replaceAll(statement, "$str_ky1$", replaceAll(str1, "'", "''"));
+  statement = replaceAll(statement, "$str_ky2$", replaceAll(str2, "'", "''"));
+  statement = replaceAll(statement, "$int_ky1$", std::to_string(int1));
+  statement = replaceAll(statement, "$int_ky2$", std::to_string(int2));
+  return statement;
+}
+
+// The kind as a number; a kind that is empty or does not read as one selects no renderer.
+double chartKind(const Variant& value) { return IsNumeric(value) ? CDbl(value) : 0; }
+
+ChartPlacement readPlacement(Recordset& row, Variant title) {
+  ChartPlacement p;
+  p.title = std::move(title);
+  p.left = row.field("左").value();
+  p.top = row.field("顶").value();
+  p.width = row.field("宽").value();
+  p.height = row.field("高").value();
+  p.kind = chartKind(row.field("图形类型").value());
+  return p;
+}
+
+// Calls a renderer through the component's own interface, by name, as a page script would.
+void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args) {
+  callByName(graph, name, args);
+}
+
+// The renderer call of the chart's kind; a kind outside 1 to 5 draws nothing. The tables go
+// by reference: the renderer sees the driver's arrays themselves.
+void drawChart(Graph& graph, const ChartPlacement& p, const ChartData& data) {
+  const Variant rowCount(static_cast<int>(data.rowCount));
+  const Variant thickness(short{20});
+  if (p.kind == 1 || p.kind == 2) {
+    bool upright = p.kind == 1;
+    callRenderer(graph, "table1",
+                 {rowCount, Variant(data.valueTable), p.left, p.top, thickness,
+                  Variant(short{upright ? short{30} : short{20}}), p.width, p.height,
+                  Variant(upright ? "A" : "B"), p.title});
+  } else if (p.kind == 3 || p.kind == 4) {
+    callRenderer(graph, "table3",
+                 {rowCount, Variant(data.labelValueTable), Variant(data.valueTable), p.left, p.top,
+                  p.width, p.height, Variant(p.kind == 3 ? "A" : "B"), p.title});
+  } else if (p.kind == 5) {
+    callRenderer(graph, "table2",
+                 {Variant(data.seriesTable), p.left, p.top, p.width, p.height,
+                  Variant(static_cast<int>(data.seriesCount)), p.title});
+  }
+}
+
+}  // namespace
+
+void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
+               std::string& str2, int32_t& int1, int32_t& int2) {
+  try {
+    chartConn = std::make_shared<Connection>();
+    chartConn->setConnectionString(storeConnectionString(storePath));
+    chartConn->setCursorLocation(kUseClient);
+    chartConn->open("", "", -1);
+
+    chartRs = std::make_shared<Recordset>();
+    chartRs->open(selectChartById(id_tu), chartConn, kOpenKeyset, kLockReadOnly, -1);
+    if (chartRs->eof() || chartRs->bof()) {
+      chartRs->close();
+      return;
+    }
+
+    Variant title = chartRs->field("标题").value();
+    Variant statement = chartRs->field("sql").value();
+    // A Null statement has no tags to fill; it fails when it is run.
+    std::string filled = fillTags(statement.isNull() ? std::string() : CStr(statement), time1,
+                                  time2, str1, str2, int1, int2);
+    if (!statement.isNull()) statement = Variant(std::move(filled));
+
+    if (CInt(forbid(statement)) == 1) {
+      response().end();
+      return;
+    }
+
+    ChartPlacement placement = readPlacement(*chartRs, std::move(title));
+
+    if (IsLoggedIn()) {
+      response().write(kCaptionHead);
+      response().write("GraphObj.tu " + std::to_string(id_tu) + std::string(kCaptionTail));
+    }
+
+    dataConn = std::make_shared<Connection>();
+    dataConn->setCursorLocation(kUseClient);
+    dataConn->setConnectionString(
+        replaceAll(CStr(chartRs->field("数据库").value()), kPathTag, folder() + "/"));
+    dataConn->open("", "", -1);
+
+    chartRs->close();
+    chartRs->open(CStr(statement), dataConn, kOpenKeyset, kLockReadOnly, -1);
+    if (chartRs->eof() || chartRs->bof()) {
+      chartRs->close();
+      return;
+    }
+
+    ChartData data = readChartData(*this, *chartRs);
+
+    for (std::string_view piece : kPrologue) response().write(piece);
+    drawChart(*this, placement, data);
+    response().write(kEpilogue);
+  } catch (const ScriptError& e) {
+    response().write(std::string(kErrorHead) + e.description());
+  }
+}
+
+}  // namespace orvo

@@ -1,0 +1,157 @@
+// orvo-graph render: a chart page of the in-memory host on stdout, its exit codes and the
+// reading of its arguments.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/cli.h"
+#include "app/commands.h"
+#include "app/routes.h"
+#include "platform/text.h"
+#include "tests/support/installation.h"
+
+namespace orvo {
+namespace {
+
+using testing::Installation;
+
+const std::string kPrologue =
+    "<html xmlns:v=urn:schemas-microsoft-com:vml "
+    "xmlns:o=urn:schemas-microsoft-com:office:office><!--[if !mso]><style>"
+    "v\\:*         { behavior: url(#default#VML) }o\\:*         { behavior: url(#default#VML) }"
+    ".shape       { behavior: url(#default#VML) }</style><![endif]-->"
+    "<meta http-equiv=Content-Type content=text/html; charset=gb2312>"
+    "<style>TD { FONT-SIZE: 9pt}</style>";
+const std::string kChart = kPrologue + "</html>";
+const std::string kTypeMismatch = "<br>(Zorka)发生错误,错误描述:<br>类型不匹配";
+
+struct RenderRun {
+  int code;
+  std::string out, err;
+};
+
+class RenderCommandTest : public ::testing::Test {
+ protected:
+  RenderCommandTest() {
+    inst.exec(
+        "CREATE TABLE sales (month TEXT, amount NUMERIC);"
+        "INSERT INTO sales VALUES ('Jan', 10);",
+        "data.db");
+    // Draws (an empty frame, kind 6) only when the tags arrive as the test expects.
+    inst.exec(
+        "INSERT INTO 图表 (id, 标题, 数据库, sql, 图形类型) VALUES (7, 'T', "
+        "'provider=microsoft.jet.oledb.4.0; data source=$path_ky$data.db', "
+        "'select month, amount from sales where $int_ky1$ = -7 and ''$str_ky1$'' = ''--x''"
+        " and $int_ky2$ = 0 and ''$str_ky2$'' = ''''', 6)");
+  }
+
+  RenderRun render(Args args) {
+    std::ostringstream out, err;
+    int code = renderCommand(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  // The arguments followed by two readable dates.
+  static Args withDates(Args args) {
+    for (const char* word : {"--time1", "2008-1-5", "--time2", "2008-1-5 13:05"}) {
+      args.emplace_back(word);
+    }
+    return args;
+  }
+
+  Installation inst;
+};
+
+TEST_F(RenderCommandTest, WritesTheChartPageAndTakesOptionValuesAsTheyStand) {
+  RenderRun r = render(withDates({inst.folder(), "7", "--int1", "-7", "--str1", "--x"}));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, kChart) << "no caption: the visitor is not logged in";
+  EXPECT_EQ(r.err, "");
+
+  // Other tag values select no rows: the page stays empty and that is still a success.
+  RenderRun other = render(withDates({inst.folder(), "7", "--int1", "7", "--str1", "--x"}));
+  EXPECT_EQ(other.code, 0);
+  EXPECT_EQ(other.out, "");
+}
+
+TEST_F(RenderCommandTest, ExitsOneOnlyWhenAnErrorLeavesThePage) {
+  // The chart's own error message (no dates given) is a page that ran to its end.
+  RenderRun own = render({inst.folder(), "7", "--int1", "-7", "--str1", "--x"});
+  EXPECT_EQ(own.code, 0);
+  EXPECT_EQ(own.out, kTypeMismatch);
+
+  // A value the method cannot take fails the call itself, as a 500 page would.
+  RenderRun failed = render(withDates({inst.folder(), "7", "--int1", "many"}));
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.out.find("类型不匹配"), std::string::npos) << "the page with its error block";
+}
+
+TEST_F(RenderCommandTest, WritesGbkWhenAsked) {
+  RenderRun r = render({inst.folder(), "7", "--charset", "gbk"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, utf8ToGbk(kTypeMismatch));
+  EXPECT_NE(r.out, kTypeMismatch);
+  EXPECT_EQ(render({inst.folder(), "7", "--charset", "utf-8"}).out, kTypeMismatch);
+}
+
+TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
+  testing::TempDir empty;
+  const std::string dir = inst.folder();
+  struct Case {
+    Args args;
+    const char* message;
+  } cases[] = {
+      {{}, "DIR is missing"},
+      {{dir}, "ID is missing"},
+      {{dir, "seven"}, "whole number"},
+      {{dir, "2.5"}, "whole number"},
+      {{dir, "32768"}, "whole number"},
+      {{dir, "7", "--frob", "x"}, "unknown option '--frob'"},
+      {{dir, "7", "--int1"}, "--int1 needs a value"},
+      {{dir, "7", "--charset", "latin1"}, "--charset must be utf-8 or gbk"},
+      {{dir, "7", "8"}, "unexpected argument '8'"},
+      {{dir + "/nowhere", "7"}, "does not exist"},
+      {{empty.path(), "7"}, "holds no chart store orvo.mdb"},
+  };
+  for (const Case& c : cases) {
+    RenderRun r = render(c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << c.message;
+  }
+}
+
+TEST_F(RenderCommandTest, HelpIsOfferedAndTheCommandIsListed) {
+  RenderRun help = render({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: orvo-graph render DIR ID"), std::string::npos);
+  EXPECT_EQ(render({inst.folder(), "7", "--str1", "--help"}).out, kTypeMismatch)
+      << "--help as an option's value is that value";
+
+  std::ostringstream out, err;
+  EXPECT_EQ(runCli({"--help"}, out, err), 0);
+  EXPECT_NE(out.str().find("render DIR ID"), std::string::npos);
+  EXPECT_EQ(runCli({"render", inst.folder(), "7"}, out, err), 0);
+}
+
+TEST(HostRoutes, NameTheThreePagesAndTheChartArguments) {
+  const Route* chart = findRoute("/tu_dll.asp");
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->progId, "Orvo_Graph.Graph");
+  EXPECT_EQ(chart->method, "tu");
+  EXPECT_EQ(chart->argumentFields,
+            (std::vector<std::string>{"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"}));
+  for (const char* path : {"/index.asp", "/field_dll.asp"}) {
+    ASSERT_NE(findRoute(path), nullptr) << path;
+    EXPECT_TRUE(findRoute(path)->argumentFields.empty());
+  }
+  EXPECT_EQ(findRoute("/index.asp")->method, "index");
+  EXPECT_EQ(findRoute("/field_dll.asp")->method, "field");
+  EXPECT_EQ(hostRoutes().size(), 3u);
+  EXPECT_EQ(findRoute("/TU_DLL.ASP"), chart);
+  EXPECT_EQ(findRoute("/bg1.gif"), nullptr);
+}
+
+}  // namespace
+}  // namespace orvo
