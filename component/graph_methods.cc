@@ -72,6 +72,8 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
     }
     case 8: return makeColor(a[0]);
     case 9: return table1(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+    case 10: return table2(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case 11: return table3(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     case 13: del(); return {};
     case 14: return FormatSQL(a[0]);
     case 15: return FormatStr(a[0]);

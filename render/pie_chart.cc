@@ -1,0 +1,182 @@
+// Graph::table3: the pie chart. One sector per row inside the ellipse that fills the chart's
+// box, its angle in proportion to the row's value; style "A" names the rows in a legend to
+// the right of the pie, style "B" with a leader per sector ending in a text. Any other style
+// draws only the sectors and the title.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component/graph.h"
+#include "platform/convert.h"
+#include "platform/error.h"
+#include "render/chart_tables.h"
+#include "render/percent_text.h"
+#include "render/vml_writer.h"
+
+namespace orvo {
+namespace {
+
+// A full turn in the fixed-point degrees (1/65536 degree) of the VML arc command.
+constexpr double kFullTurn = 23592960;
+// π as the 15-digit literal the leader positions are computed with.
+constexpr double kPi = 3.14159265358979;
+
+const VariantArray& tableOf(const Variant& table) {
+  if (!table.isArray() || !table.array()) raise(errc::kTypeMismatch);
+  return *table.array();
+}
+
+// The values of rows 1..rows (index 0 unused), read from column 1 of the ValueTable.
+std::vector<double> readValues(const VariantArray& valueTable, int32_t rows) {
+  std::vector<double> values(static_cast<size_t>(std::max(rows, 0)) + 1);
+  for (int32_t i = 1; i <= rows; ++i) values[static_cast<size_t>(i)] = CDbl(valueTable.at(i, 1));
+  return values;
+}
+
+// The sum of the values, added in row order.
+double sumOf(const std::vector<double>& values) {
+  double sum = 0;
+  for (size_t i = 1; i < values.size(); ++i) sum += values[i];
+  return sum;
+}
+
+// A cell or argument written as text; Null is written as empty text.
+std::string_view textOf(const Variant& value, std::string& scratch) {
+  if (value.isString()) return value.str();
+  if (value.isNull()) return {};
+  scratch = CStr(value);
+  return scratch;
+}
+
+bool isStyle(const Variant& tableType, std::string_view style) {
+  return tableType.isString() && tableType.str() == style;
+}
+
+// The points of one leader: inside the sector, outside the rim, and the end of the
+// horizontal line with the left edge of its text box.
+struct Leader {
+  double x1, y1, x2, y2, x3, textLeft;
+};
+
+// The leader of a sector whose middle lies at angle `a` (radians) in `box`.
+Leader leaderAt(const Box& box, double a) {
+  const double cx = box.left + box.width / 2;
+  const double cy = box.top + box.height / 2;
+  Leader leader{};
+  leader.x1 = cx + ((std::cos(a) * box.width) * 3) / 8;
+  leader.y1 = cy - ((std::sin(a) * box.height) * 3) / 8;
+  leader.x2 = cx + ((std::cos(a) * box.width) * 3) / 4;
+  leader.y2 = cy - ((std::sin(a) * box.height) * 3) / 4;
+  // A sector centred exactly on the vertical through the centre turns left.
+  const bool turnsRight = leader.x2 > cx;
+  leader.x3 = turnsRight ? leader.x2 + 20 : leader.x2 - 20;
+  leader.textLeft = turnsRight ? leader.x3 : leader.x3 - 100;
+  return leader;
+}
+
+class PieChart {
+ public:
+  PieChart(VmlWriter& vml, const Box& box, const ColourTable& colours, const VariantArray& labels,
+           const std::vector<double>& values)
+      : vml_(vml),
+        box_(box),
+        colours_(colours),
+        labels_(labels),
+        values_(values),
+        sum_(sumOf(values)),
+        rows_(static_cast<int32_t>(values.size()) - 1) {}
+
+  // The sectors in row order; start and sweep are cut down to whole units separately.
+  void drawSectors() {
+    double fraction = 0;
+    for (int32_t i = 1; i <= rows_; ++i) {
+      const double start = std::floor(kFullTurn * fraction);
+      const double sweep = std::floor(share(kFullTurn * value(i)));
+      vml_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
+      fraction += share(value(i));
+    }
+  }
+
+  // The legend to the right of the pie: a frame and one 30 px line per row.
+  void drawLegend() {
+    const double right = box_.left + box_.width;
+    vml_.legendFrame(Box{right + 20, box_.top + 20, 180, rows_ * kLegendRowHeight + 20});
+    for (int32_t i = 1; i <= rows_; ++i) {
+      drawLegendRow(i, right, (box_.top + 30) + (i - 1) * kLegendRowHeight);
+    }
+  }
+
+  // One leader per sector, pointing at the middle of its arc.
+  void drawLeaders() {
+    double fraction = 0;
+    for (int32_t i = 1; i <= rows_; ++i) {
+      const double a = (kPi * 2) * ((value(i) / (sum_ * 2)) + fraction);
+      drawLeader(i, leaderAt(box_, a));
+      fraction += share(value(i));
+    }
+  }
+
+ private:
+  void drawLegendRow(int32_t i, double right, double top) {
+    vml_.labelBox(Box{right + 25, top, 60, kLegendRowHeight});
+    vml_.labelText(Align::kLeft, label(i));
+    vml_.swatch(right + 80, top + 3, colours_.light(i), colours_.strong(i));
+    vml_.labelBox(Box{right + 110, top, 100, kLegendRowHeight});
+    vml_.legendValueText(value(i), percent(i));
+  }
+
+  void drawLeader(int32_t i, const Leader& leader) {
+    vml_.dot(leader.x1, leader.y1);
+    vml_.leaderLine(leader.x1, leader.y1, leader.x2, leader.y2);
+    vml_.leaderLine(leader.x2, leader.y2, leader.x3, leader.y2);
+    vml_.labelBox(Box{leader.textLeft, leader.y2 - 10, 200, kLeaderTextHeight});
+    vml_.leaderText(label(i), value(i), percent(i));
+  }
+
+  // x / S; a sum of 0 fails with division by zero, which the first sector's sweep meets
+  // before anything is written.
+  double share(double x) const {
+    if (sum_ == 0) raise(errc::kDivisionByZero);
+    return x / sum_;
+  }
+
+  double value(int32_t i) const { return values_[static_cast<size_t>(i)]; }
+  std::string percent(int32_t i) const { return percentText(share(value(i) * 100)); }
+  std::string_view label(int32_t i) { return textOf(labels_.at(i, 0), scratch_); }
+
+  VmlWriter& vml_;
+  const Box box_;
+  const ColourTable& colours_;
+  const VariantArray& labels_;
+  const std::vector<double>& values_;
+  const double sum_;
+  const int32_t rows_;  // n, the number of sectors
+  std::string scratch_;
+};
+
+}  // namespace
+
+Variant Graph::table3(Variant& t, Variant& total1, Variant& total, Variant& table_x,
+                      Variant& table_y, Variant& all_width, Variant& all_height,
+                      Variant& table_type, Variant& biaoti_tu) {
+  const ColourTable colours(*this, CLng(t), ColourTable::kPieStrongSeven);
+  const VariantArray& labels = tableOf(total1);
+  const std::vector<double> values = readValues(tableOf(total), labels.rows() - 1);
+  const Box box{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
+
+  VmlWriter vml(response(), Wrapping::kBare);
+  PieChart chart(vml, box, colours, labels, values);
+  chart.drawSectors();
+  if (isStyle(table_type, "A")) {
+    chart.drawLegend();
+  } else if (isStyle(table_type, "B")) {
+    chart.drawLeaders();
+  }
+  std::string scratch;
+  vml.title(box.left, (box.top + box.height) + 20, box.width, textOf(biaoti_tu, scratch));
+  return Variant();
+}
+
+}  // namespace orvo
