@@ -94,8 +94,39 @@ class Iconv {
   void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts as much of `in` as it can, appending to `out` and advancing `in`. Returns 0 when
-  // all of it was converted, otherwise the errno that stopped it (EILSEQ or EINVAL).
-  int convert(std::string_view& in, std::string& out) {
+  // all of it was converted, otherwise the errno that stopped it (EILSEQ or EINVAL), with
+  // `in` at the sequence that stopped it. ASCII is the same bytes in GBK and UTF-8, so runs
+  // of it are copied as they are and only the other characters go through iconv (pages are
+  // mostly ASCII markup).
+  int convert(std::string_view& in, std::string& out, bool fromGbk) {
+    while (!in.empty()) {
+      size_t ascii = 0;
+      while (ascii < in.size() && static_cast<unsigned char>(in[ascii]) < 0x80) ++ascii;
+      out.append(in.data(), ascii);
+      in.remove_prefix(ascii);
+      if (in.empty()) break;
+      std::string_view run = in.substr(0, nonAsciiRun(in, fromGbk));
+      int error = convertRun(run, out);
+      in.remove_prefix(static_cast<size_t>(run.data() - in.data()));  // up to what stopped it
+      if (error != 0) return error;
+    }
+    return 0;
+  }
+
+ private:
+  // Length of the run of non-ASCII characters at the start of `in`. A GBK trail byte may
+  // lie in the ASCII range, so a GBK lead byte takes the byte after it into the run.
+  static size_t nonAsciiRun(std::string_view in, bool fromGbk) {
+    size_t i = 0;
+    while (i < in.size() && static_cast<unsigned char>(in[i]) >= 0x80) {
+      bool lead = fromGbk && static_cast<unsigned char>(in[i]) >= 0x81;
+      i += lead && i + 1 < in.size() ? 2 : 1;
+    }
+    return i;
+  }
+
+  // Converts a run, advancing `in` to the first byte it did not convert.
+  int convertRun(std::string_view& in, std::string& out) {
     char buffer[1024];
     while (!in.empty()) {
       char* inPtr = const_cast<char*>(in.data());
@@ -111,7 +142,6 @@ class Iconv {
     return 0;
   }
 
- private:
   iconv_t cd_;
 };
 
@@ -203,7 +233,7 @@ std::string gbkToUtf8(std::string_view gbk) {
   Iconv& cd = converter(false);
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
-  while (cd.convert(gbk, out) != 0) {
+  while (cd.convert(gbk, out, true) != 0) {
     out.append(kReplacementChar);
     gbk.remove_prefix(badGbkLength(gbk));
     cd.reset();
@@ -215,7 +245,7 @@ std::string utf8ToGbk(std::string_view utf8) {
   Iconv& cd = converter(true);
   std::string out;
   out.reserve(utf8.size());
-  while (cd.convert(utf8, out) != 0) {
+  while (cd.convert(utf8, out, false) != 0) {
     size_t length = validSequenceLength(utf8, 0);
     if (length == 0) {
       out += '?';

@@ -4,6 +4,7 @@
 #include "platform/sqlite/sqlite_engine.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/sqlite/handle_pool.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -212,8 +214,13 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 class SqliteSession : public EngineSession {
  public:
-  explicit SqliteSession(sqlite3* db) : db_(db) {}
-  ~SqliteSession() override { sqlite3_close_v2(db_); }
+  SqliteSession(std::unique_ptr<SqliteHandle> handle, SqliteFileId file)
+      : db_(handle->db()), handle_(std::move(handle)), file_(file) {}
+  // A handle that opened without error goes back to the pool; a failed one is closed.
+  ~SqliteSession() override {
+    if (pooled_) givePooledHandle(file_, std::move(handle_));
+  }
+  void allowPooling() { pooled_ = true; }
   SqliteSession(const SqliteSession&) = delete;
   SqliteSession& operator=(const SqliteSession&) = delete;
 
@@ -224,14 +231,21 @@ class SqliteSession : public EngineSession {
     }
   }
 
+  // A statement that ran to its end is kept prepared for the next run of the same text; only
+  // texts that passed the single-statement check are ever kept.
   ResultData execute(std::string_view sql) override {
     if (sql.data() == nullptr) sql = "";
-    const char* tail = nullptr;
-    Statement stmt = prepare(sql, &tail);
-    if (!stmt) raise(errc::kEngine, std::string(kNoCommandText));
-    std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
-    if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingText));
-    return readResult(stmt.get());
+    Statement stmt(handle_->statements().take(sql));
+    if (!stmt) {
+      const char* tail = nullptr;
+      stmt = prepare(sql, &tail);
+      if (!stmt) raise(errc::kEngine, std::string(kNoCommandText));
+      std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+      if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingText));
+    }
+    ResultData result = readResult(stmt.get());
+    handle_->statements().keep(sql, stmt.release());
+    return result;
   }
 
   std::string primaryKey(std::string_view table) override {
@@ -415,6 +429,9 @@ class SqliteSession : public EngineSession {
   }
 
   sqlite3* db_;
+  std::unique_ptr<SqliteHandle> handle_;
+  SqliteFileId file_;
+  bool pooled_ = false;
 };
 
 }  // namespace
@@ -429,16 +446,26 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (!std::filesystem::is_regular_file(status)) {
     raise(errc::kEngine, "'" + path + "' is not a database file.");
   }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) raise(errc::kEngine, "Could not find file '" + path + "'.");
+  SqliteFileId file{info.st_dev, info.st_ino};
+  if (auto handle = takePooledHandle(file)) {
+    auto session = std::make_unique<SqliteSession>(std::move(handle), file);
+    session->allowPooling();
+    return session;
+  }
   // A name starting with "file:" is a file name here, never a URI with options.
   std::string name = path.starts_with("file:") ? "./" + path : path;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  auto session = std::make_unique<SqliteSession>(db);  // closes the handle on every path
+  // The session closes the handle on every path.
+  auto session = std::make_unique<SqliteSession>(std::make_unique<SqliteHandle>(db), file);
   if (rc != SQLITE_OK) {
     raise(errc::kEngine, db ? std::string(sqlite3_errmsg(db)) : "out of memory");
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   session->checkDatabase();
+  session->allowPooling();
   return session;
 }
 

@@ -1,0 +1,58 @@
+// Open SQLite handles kept for reuse, per database file. Opening a file and reading its schema
+// costs more than a small chart page, and every page opens its connections anew, so a closed
+// session's handle, with its prepared statements, waits here for the next open of the same
+// file.
+//
+// A handle is only reused for the very file it was opened on: files are told apart by device
+// and inode, read at every open, so a file that was replaced gets fresh handles and a removed
+// file is an error before the pool is asked. Handles are handed to one session at a time; a
+// handle given back with an open transaction is rolled back first.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/sqlite/statement_cache.h"
+
+namespace orvo {
+
+struct SqliteFileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const SqliteFileId&) const = default;
+};
+
+// One open handle and the statements prepared on it. Closes both when destroyed, the
+// statements first (members go in reverse order).
+class SqliteHandle {
+ public:
+  explicit SqliteHandle(sqlite3* db) : owner_{db} {}
+
+  sqlite3* db() const { return owner_.db; }
+  StatementCache& statements() { return statements_; }
+
+ private:
+  struct Owner {
+    sqlite3* db;
+    ~Owner() { sqlite3_close_v2(db); }
+    Owner(sqlite3* handle) : db(handle) {}
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+  };
+  Owner owner_;
+  StatementCache statements_;
+};
+
+// Idle handles kept per file at most; more are closed when given back.
+inline constexpr size_t kIdleHandlesPerFile = 16;
+
+// An idle handle of the file, or nullptr when there is none.
+std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file);
+
+// Gives a handle back for reuse (or closes it when the file has enough idle handles).
+void givePooledHandle(const SqliteFileId& file, std::unique_ptr<SqliteHandle> handle);
+
+}  // namespace orvo
