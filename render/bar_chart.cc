@@ -11,22 +11,11 @@
 #include "platform/error.h"
 #include "render/chart_geometry.h"
 #include "render/chart_tables.h"
+#include "render/renderer_arguments.h"
 #include "render/vml_writer.h"
 
 namespace orvo {
 namespace {
-
-const VariantArray& tableOf(const Variant& total) {
-  if (!total.isArray() || !total.array()) raise(errc::kTypeMismatch);
-  return *total.array();
-}
-
-// The values of rows 1..n (index 0 unused), n being the table's last row.
-std::vector<double> readValues(const VariantArray& table) {
-  std::vector<double> values(table.rows() > 0 ? static_cast<size_t>(table.rows()) : 1);
-  for (size_t i = 1; i < values.size(); ++i) values[i] = CDbl(table.at(static_cast<int32_t>(i), 1));
-  return values;
-}
 
 // The largest value, never below 0.
 double largestValue(const std::vector<double>& values) {
@@ -35,18 +24,6 @@ double largestValue(const std::vector<double>& values) {
     if (max < values[i]) max = values[i];
   }
   return max;
-}
-
-// A cell or argument written as text; Null is written as empty text.
-std::string_view textOf(const Variant& value, std::string& scratch) {
-  if (value.isString()) return value.str();
-  if (value.isNull()) return {};
-  scratch = CStr(value);
-  return scratch;
-}
-
-bool isStyle(const Variant& tableType, std::string_view style) {
-  return tableType.isString() && tableType.str() == style;
 }
 
 class BarChart {
@@ -166,7 +143,7 @@ Variant Graph::table1(Variant& t, Variant& total, Variant& table_x, Variant& tab
                       Variant& all_height, Variant& table_type, Variant& biaoti_tu) {
   const ColourTable colours(*this, CLng(t));
   const VariantArray& table = tableOf(total);
-  const std::vector<double> values = readValues(table);
+  const std::vector<double> values = readValues(table, table.rows() - 1);
   const double scaleTop = ScaleTop(largestValue(values));
   const PlotArea plot{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
 

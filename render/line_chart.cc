@@ -18,6 +18,7 @@
 #include "platform/error.h"
 #include "render/chart_geometry.h"
 #include "render/chart_tables.h"
+#include "render/renderer_arguments.h"
 #include "render/vml_writer.h"
 
 namespace orvo {
@@ -32,19 +33,6 @@ constexpr double kLegendWidth = 100;
 constexpr double kLegendCaptionOffset = 25;
 constexpr double kLegendCaptionWidth = 60;
 constexpr double kLegendSwatchOffset = 80;
-
-const VariantArray& tableOf(const Variant& total) {
-  if (!total.isArray() || !total.array()) raise(errc::kTypeMismatch);
-  return *total.array();
-}
-
-// A cell or argument written as text; Null is written as empty text.
-std::string_view textOf(const Variant& value, std::string& scratch) {
-  if (value.isString()) return value.str();
-  if (value.isNull()) return {};
-  scratch = CStr(value);
-  return scratch;
-}
 
 // How many series the loops over 1..line_no visit.
 int32_t seriesCountOf(double lineNo) {

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "render/chart_tables.h"
 #include "render/percent_text.h"
+#include "render/renderer_arguments.h"
 #include "render/vml_writer.h"
 
 namespace orvo {
@@ -23,35 +24,11 @@ constexpr double kFullTurn = 23592960;
 // π as the 15-digit literal the leader positions are computed with.
 constexpr double kPi = 3.14159265358979;
 
-const VariantArray& tableOf(const Variant& table) {
-  if (!table.isArray() || !table.array()) raise(errc::kTypeMismatch);
-  return *table.array();
-}
-
-// The values of rows 1..rows (index 0 unused), read from column 1 of the ValueTable.
-std::vector<double> readValues(const VariantArray& valueTable, int32_t rows) {
-  std::vector<double> values(static_cast<size_t>(std::max(rows, 0)) + 1);
-  for (int32_t i = 1; i <= rows; ++i) values[static_cast<size_t>(i)] = CDbl(valueTable.at(i, 1));
-  return values;
-}
-
 // The sum of the values, added in row order.
 double sumOf(const std::vector<double>& values) {
   double sum = 0;
   for (size_t i = 1; i < values.size(); ++i) sum += values[i];
   return sum;
-}
-
-// A cell or argument written as text; Null is written as empty text.
-std::string_view textOf(const Variant& value, std::string& scratch) {
-  if (value.isString()) return value.str();
-  if (value.isNull()) return {};
-  scratch = CStr(value);
-  return scratch;
-}
-
-bool isStyle(const Variant& tableType, std::string_view style) {
-  return tableType.isString() && tableType.str() == style;
 }
 
 // The points of one leader: inside the sector, outside the rim, and the end of the
