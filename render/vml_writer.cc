@@ -10,6 +10,8 @@
 namespace orvo {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view kIfVml = "<!--[if gte vml 1]>";
 constexpr std::string_view kEndIf = "<![endif]-->";
 constexpr std::string_view kCr = "\r";
@@ -21,46 +23,46 @@ constexpr std::string_view kLineClose = "</v:line>";
 
 // "position:absolute;left:Lpx;top:Tpx;width:Wpx;height:Hpx;" (the z-index follows).
 void appendPlacement(std::string& out, const Box& box) {
-  out += "position:absolute;left:";
+  out += "position:absolute;left:"sv;
   appendNumberText(out, box.left);
-  out += "px;top:";
+  out += "px;top:"sv;
   appendNumberText(out, box.top);
-  out += "px;width:";
+  out += "px;width:"sv;
   appendNumberText(out, box.width);
-  out += "px;height:";
+  out += "px;height:"sv;
   appendNumberText(out, box.height);
-  out += "px;";
+  out += "px;"sv;
 }
 
 // A gradient fill; the far colour and the angle are left out when not given.
 void appendFill(std::string& out, std::optional<std::string_view> color2,
                 std::optional<std::string_view> angle, bool focus) {
-  out += "<v:fill ";
+  out += "<v:fill "sv;
   if (color2) {
-    out += "color2='";
+    out += "color2='"sv;
     out += *color2;
-    out += "' ";
+    out += "' "sv;
   }
-  out += "rotate='t' ";
+  out += "rotate='t' "sv;
   if (angle) {
-    out += "angle='";
+    out += "angle='"sv;
     out += *angle;
-    out += "' ";
+    out += "' "sv;
   }
-  if (focus) out += "focus='100%' ";
-  out += "type='gradient'/>";
+  if (focus) out += "focus='100%' "sv;
+  out += "type='gradient'/>"sv;
 }
 
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).
 void appendRectOpen(std::string& out, std::string_view id, const Box& box, std::string_view z,
                     std::string_view fill) {
-  out += "<v:rect id='";
+  out += "<v:rect id='"sv;
   out += id;
-  out += "' alt='' style='";
+  out += "' alt='' style='"sv;
   appendPlacement(out, box);
-  out += "z-index:";
+  out += "z-index:"sv;
   out += z;
-  out += "' fillcolor='";
+  out += "' fillcolor='"sv;
   out += fill;
   out += '\'';
 }
@@ -69,44 +71,44 @@ void appendRectOpen(std::string& out, std::string_view id, const Box& box, std::
 // "<v:line id=qIDq alt=qq style='...' from=qX1px,Y1pxq to=qX2px,Y2pxq" (tag left open).
 void appendLineOpen(std::string& out, char q, std::string_view id, bool flip, std::string_view z,
                     double x1, double y1, double x2, double y2) {
-  out += "<v:line id=";
+  out += "<v:line id="sv;
   out += q;
   out += id;
   out += q;
-  out += " alt=";
+  out += " alt="sv;
   out += q;
   out += q;
-  out += " style='position:absolute;left:0;text-align:left;top:0;";
-  if (flip) out += "flip:y;";
-  out += "z-index:";
+  out += " style='position:absolute;left:0;text-align:left;top:0;"sv;
+  if (flip) out += "flip:y;"sv;
+  out += "z-index:"sv;
   out += z;
-  out += "' from=";
+  out += "' from="sv;
   out += q;
   appendNumberText(out, x1);
-  out += "px,";
+  out += "px,"sv;
   appendNumberText(out, y1);
-  out += "px";
+  out += "px"sv;
   out += q;
-  out += " to=";
+  out += " to="sv;
   out += q;
   appendNumberText(out, x2);
-  out += "px,";
+  out += "px,"sv;
   appendNumberText(out, y2);
-  out += "px";
+  out += "px"sv;
   out += q;
 }
 
 // " coordsize=q21600,21600q strokecolor=qCq strokeweight=qWq>" of segments and leaders.
 void appendStroke(std::string& out, char q, std::string_view colour, std::string_view weight) {
-  out += " coordsize=";
+  out += " coordsize="sv;
   out += q;
-  out += "21600,21600";
+  out += "21600,21600"sv;
   out += q;
-  out += " strokecolor=";
+  out += " strokecolor="sv;
   out += q;
   out += colour;
   out += q;
-  out += " strokeweight=";
+  out += " strokeweight="sv;
   out += q;
   out += weight;
   out += q;
@@ -117,31 +119,31 @@ void appendStroke(std::string& out, char q, std::string_view colour, std::string
 // z-index piece as the template spells it (with or without a leading blank).
 void appendPoint(std::string& out, std::string_view tag, char q, std::string_view id,
                  std::string_view z, double x, double y, std::string_view colour) {
-  out += "<v:";
+  out += "<v:"sv;
   out += tag;
-  out += " id=";
+  out += " id="sv;
   out += q;
   out += id;
   out += q;
-  out += " style='";
+  out += " style='"sv;
   appendPlacement(out, Box{x - 2, y - 2, 4, 4});
   out += z;
-  out += "' fillcolor=";
+  out += "' fillcolor="sv;
   out += q;
   out += colour;
   out += q;
-  out += " strokecolor=";
+  out += " strokecolor="sv;
   out += q;
   out += colour;
   out += q;
-  out += "/>";
+  out += "/>"sv;
   out += kCr;
 }
 
 void appendLabelBox(std::string& out, const Box& box) {
-  out += "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='";
+  out += "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='"sv;
   appendPlacement(out, box);
-  out += "z-index:1'>";
+  out += "z-index:1'>"sv;
 }
 
 std::string_view alignWord(Align align) {
@@ -157,17 +159,17 @@ std::string_view alignWord(Align align) {
 }
 
 void appendCellOpen(std::string& out, Align align) {
-  out += "<tr><td align='";
+  out += "<tr><td align='"sv;
   out += alignWord(align);
-  out += "'>";
+  out += "'>"sv;
 }
 
 // A label body up to its text; the pie leader's table has its width unquoted.
 void appendTextOpen(std::string& out, Align align, bool quotedWidth = true) {
   out += kTextboxOpen;
-  out += "><table cellspacing='3' cellpadding='0' width=";
+  out += "><table cellspacing='3' cellpadding='0' width="sv;
   out += quotedWidth ? "'100%'" : "100%";
-  out += " height='100%'>";
+  out += " height='100%'>"sv;
   appendCellOpen(out, align);
 }
 
@@ -201,9 +203,9 @@ void VmlWriter::flush() {
 void VmlWriter::background(const Box& box) {
   if (conditional_) buffer_ += kIfVml;
   appendRectOpen(buffer_, "_x0000_s1027", box, "-1", "#9cf");
-  buffer_ += " stroked='f'>";
+  buffer_ += " stroked='f'>"sv;
   appendFill(buffer_, std::nullopt, "-45", true);
-  buffer_ += "</v:rect>";
+  buffer_ += "</v:rect>"sv;
   if (conditional_) buffer_ += kEndIf;
   flush();
 }
@@ -212,11 +214,11 @@ void VmlWriter::appendLine(double x1, double y1, double x2, double y2, bool grid
   if (conditional_) buffer_ += kIfVml;
   appendLineOpen(buffer_, '\'', "_x0000_s1027", true, "-1", x1, y1, x2, y2);
   if (grid) {
-    buffer_ += " strokecolor='";
+    buffer_ += " strokecolor='"sv;
     buffer_ += kGridColour;
     buffer_ += '\'';
   }
-  buffer_ += "/>";
+  buffer_ += "/>"sv;
   if (conditional_) buffer_ += kEndIf;
   flush();
 }
@@ -278,11 +280,11 @@ void VmlWriter::bar(const Box& box, std::string_view strong, std::string_view li
   } else {
     appendFill(buffer_, light, "-90", true);
   }
-  buffer_ += "<o:extrusion v:ext='view' backdepth='";
+  buffer_ += "<o:extrusion v:ext='view' backdepth='"sv;
   appendNumberText(buffer_, thickness);
-  buffer_ += "pt' color='";
+  buffer_ += "pt' color='"sv;
   buffer_ += strong;
-  buffer_ += "' on='t'/></v:rect>";
+  buffer_ += "' on='t'/></v:rect>"sv;
   flush();
 }
 
@@ -296,9 +298,9 @@ void VmlWriter::segmentOpen(double x1, double y1, double x2, double y2, std::str
 void VmlWriter::dash(double lineType) {
   std::string_view style = dashStyle(lineType);
   if (style.empty()) return;
-  buffer_ += "<v:stroke dashstyle='";
+  buffer_ += "<v:stroke dashstyle='"sv;
   buffer_ += style;
-  buffer_ += "'/>";
+  buffer_ += "'/>"sv;
   flush();
 }
 
@@ -320,9 +322,9 @@ void VmlWriter::marker(double pointType, double x, double y, std::string_view co
 }
 
 void VmlWriter::legendFrame(const Box& box) {
-  buffer_ += "<v:rect id='_x0000_s1025' style='";
+  buffer_ += "<v:rect id='_x0000_s1025' style='"sv;
   appendPlacement(buffer_, box);
-  buffer_ += "z-index:1'/>";
+  buffer_ += "z-index:1'/>"sv;
   flush();
 }
 
@@ -330,7 +332,7 @@ void VmlWriter::swatch(double left, double top, std::string_view fill, std::stri
   appendRectOpen(buffer_, "_x0000_s1040", Box{left, top, 30, 20}, "1", fill);
   buffer_ += '>';
   appendFill(buffer_, fill2, std::nullopt, true);
-  buffer_ += "</v:rect>";
+  buffer_ += "</v:rect>"sv;
   flush();
 }
 
@@ -347,7 +349,7 @@ void VmlWriter::legendValueText(double value, std::string_view percent) {
 
 void VmlWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong) {
-  buffer_ += "<v:shape id='_x0000_s1025' alt='' style='";
+  buffer_ += "<v:shape id='_x0000_s1025' alt='' style='"sv;
   appendPlacement(buffer_, box);
   buffer_ +=
       "z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
@@ -355,9 +357,9 @@ void VmlWriter::sector(const Box& box, double start, double sweep, std::string_v
   appendNumberText(buffer_, start);
   buffer_ += ',';
   appendNumberText(buffer_, sweep);
-  buffer_ += "xe' fillcolor='";
+  buffer_ += "xe' fillcolor='"sv;
   buffer_ += light;
-  buffer_ += "' strokecolor='#FFFFFF'>";
+  buffer_ += "' strokecolor='#FFFFFF'>"sv;
   appendFill(buffer_, strong, std::nullopt, true);
   buffer_ +=
       "<v:stroke joinstyle='round'/><v:formulas/><v:path o:connecttype='segments'/>"
@@ -381,9 +383,9 @@ void VmlWriter::leaderLine(double x1, double y1, double x2, double y2) {
 void VmlWriter::leaderText(std::string_view label, double value, std::string_view percent) {
   appendTextOpen(buffer_, Align::kLeft, false);
   buffer_ += label;
-  buffer_ += " (";
+  buffer_ += " ("sv;
   appendNumberText(buffer_, value);
-  buffer_ += ") ";
+  buffer_ += ") "sv;
   buffer_ += percent;
   buffer_ += '%';
   appendTextClose(buffer_, LabelEnd::kShape);
@@ -392,7 +394,7 @@ void VmlWriter::leaderText(std::string_view label, double value, std::string_vie
 
 void VmlWriter::title(double left, double top, double width, std::string_view text) {
   buffer_ += kTextboxOpen;
-  buffer_ += " style='";
+  buffer_ += " style='"sv;
   appendPlacement(buffer_, Box{left, top, width, 20});
   buffer_ +=
       "z-index:-1' ><table  border='0' cellpadding='1' cellspacing='2' width='100%' "
