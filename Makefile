@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: build check test asan deps clean
+.PHONY: build check test asan deps clean demo
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -24,6 +24,18 @@ asan:
 check: deps
 	$(MAKE) test
 	$(MAKE) asan
+
+# A demo installation in demo/ (created once), served on 127.0.0.1:8080 until Ctrl-C.
+DEMO_LISTEN ?= 127.0.0.1:8080
+demo: deps
+	$(MAKE) build
+	@test -e demo/orvo.mdb || $(BUILD)/orvo-graph init demo --demo
+	@echo
+	@echo "Console:                http://$(DEMO_LISTEN)/index.asp"
+	@echo "Administrator password: $$(sed -n 's/^System_pass=//p' demo/system.ini | tr -d '\r')"
+	@echo "A chart:                http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31&int1=0&int2=0"
+	@echo
+	$(BUILD)/orvo-graph serve demo --listen $(DEMO_LISTEN)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -2,6 +2,7 @@
 #include "app/cli.h"
 
 #include "app/commands.h"
+#include "app/serve_command.h"
 
 #include <iostream>
 #include <string_view>
@@ -19,6 +20,7 @@ constexpr std::string_view kUsage =
     "  init DIR    create an installation: an empty chart store and system.ini\n"
     "  render DIR ID\n"
     "              draw the chart ID to stdout as a visitor sees it, without a server\n"
+    "  serve DIR   serve the installation over HTTP (console, chart and workbench pages)\n"
     "  help        show this text (also --help, -h)\n"
     "  version     print the component's version\n"
     "\n"
@@ -41,6 +43,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   Args rest(args.begin() + 1, args.end());
   if (command == "init") return initCommand(rest, out, err);
   if (command == "render") return renderCommand(rest, out, err);
+  if (command == "serve") return serveCommand(rest, out, err);
   if (command == "version" || command == "--version") {
     out << "orvo-graph 1.0\n";
     return 0;

@@ -1,10 +1,9 @@
-// A new installation: the store from the built-in schema, the settings file in GBK, written
-// so that an existing file is never replaced (the store is linked into place, the settings
-// file is created exclusively) and the password file is readable by its owner only.
+// A new installation: the store from the built-in schema and the settings file in GBK,
+// written so that an existing file is never replaced (the settings file is created
+// exclusively) and the password file is readable by its owner only.
 #include "app/installation.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "app/sqlite_file.h"
 #include "assets/assets.h"
 #include "component/ini_reader.h"
 #include "platform/text.h"
@@ -23,25 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 InstallResult failure(std::string message) { return {false, std::move(message)}; }
-
-// Creates a SQLite file at `path` holding the schema; an existing file is an error.
-std::string createStore(const std::string& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  std::string error;
-  if (rc == SQLITE_OK) {
-    std::string schema(assets::kSchemaSql);
-    char* message = nullptr;
-    if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-      error = message ? message : "schema failed";
-      sqlite3_free(message);
-    }
-  } else {
-    error = db ? sqlite3_errmsg(db) : "out of memory";
-  }
-  sqlite3_close(db);
-  return error;
-}
 
 std::string settingsText(const std::string& password) {
   return utf8ToGbk(replaceAll(assets::kSystemIniTemplate, "@PASSWORD@", password));
@@ -95,19 +76,10 @@ InstallResult createInstallation(const std::string& folder, const std::string& p
     }
   }
 
-  // Build the store beside its final name, then link it into place: link() never replaces.
-  const std::string partial = store + ".new-" + std::to_string(::getpid());
-  fs::remove(partial, ec);
-  if (std::string error = createStore(partial); !error.empty()) {
-    fs::remove(partial, ec);
-    return failure(store + ": " + error);
+  if (std::string error = createDatabaseFile(store, std::string(assets::kSchemaSql));
+      !error.empty()) {
+    return failure(error);
   }
-  if (::link(partial.c_str(), store.c_str()) != 0) {
-    std::string error = std::strerror(errno);
-    fs::remove(partial, ec);
-    return failure(store + ": " + error);
-  }
-  fs::remove(partial, ec);
   if (std::string error = writeNewFile(settings, settingsText(password)); !error.empty()) {
     fs::remove(store, ec);
     return failure(error);

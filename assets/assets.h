@@ -11,4 +11,11 @@ extern const std::string_view kSchemaSql;
 // for the administrator password).
 extern const std::string_view kSystemIniTemplate;
 
+// assets/demo.sql: the demo data source demo.db.
+extern const std::string_view kDemoSql;
+// assets/demo_charts.sql: one sample chart of every kind, inserted into a new store.
+extern const std::string_view kDemoChartsSql;
+// assets/bg1.gif: the background image of the console's header cells.
+extern const std::string_view kBg1Gif;
+
 }  // namespace orvo::assets

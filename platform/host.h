@@ -20,6 +20,9 @@ class Request : public Object {
   virtual std::string form(std::string_view key) const = 0;
   // HTTP_USER_AGENT, REMOTE_ADDR, URL and the like.
   virtual std::string serverVariables(std::string_view key) const = 0;
+  // True when Request(key) finds the key in one of its collections. A key that is missing
+  // reads as empty text, but as a page argument it is Empty (which converts to 0 or "").
+  virtual bool contains(std::string_view key) const = 0;
 };
 
 class Response : public Object {

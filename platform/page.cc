@@ -106,8 +106,9 @@ PageResult Page::run(const Route& route) {
     if (!response_->ended()) {
       std::vector<Variant> args;
       args.reserve(route.argumentFields.size());
+      const Request& request = *context_->request();
       for (const auto& field : route.argumentFields) {
-        args.emplace_back(context_->request()->item(field));
+        args.push_back(request.contains(field) ? Variant(request.item(field)) : Variant());
       }
       callByName(*object.object(), route.method, args);
     }

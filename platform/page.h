@@ -17,7 +17,8 @@
 namespace orvo {
 
 // A host route: the path it answers, what it creates, the method it calls and the request
-// fields (read as Request(key)) that become the method's arguments, in order.
+// fields (read as Request(key)) that become the method's arguments, in order. A field the
+// request does not have is passed as Empty, as a page script passes a missing field.
 struct Route {
   std::string path;
   std::string progId;

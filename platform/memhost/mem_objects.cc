@@ -20,6 +20,10 @@ std::string MemRequest::serverVariables(std::string_view key) const {
   return serverVariables_.get(key);
 }
 
+bool MemRequest::contains(std::string_view key) const {
+  return query_.contains(key) || form_.contains(key) || serverVariables_.contains(key);
+}
+
 void MemResponse::write(std::string_view text) {
   if (!ended_) body_.append(text);
 }

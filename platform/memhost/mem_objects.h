@@ -20,6 +20,7 @@ class MemRequest : public Request {
   std::string queryString(std::string_view key) const override;
   std::string form(std::string_view key) const override;
   std::string serverVariables(std::string_view key) const override;
+  bool contains(std::string_view key) const override;
 
  private:
   KeyValues query_;

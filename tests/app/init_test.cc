@@ -1,5 +1,6 @@
 // orvo-graph init: a new installation, and the refusal to touch an existing one.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,31 @@ TEST(InitCommand, RefusesAFolderThatAlreadyHoldsAnInstallation) {
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1)
         << "nothing else was created beside " << existing;
   }
+}
+
+TEST(InitCommand, DemoAddsADataSourceAndOneChartOfEveryKind) {
+  testing::TempDir tmp;
+  ASSERT_EQ(init({tmp.path(), "--demo", "--password", "pw1"}).code, 0);
+  EXPECT_EQ(readFile(tmp.file("demo.db")).substr(0, 15), "SQLite format 3");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(tmp.file("orvo.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT group_concat(图形类型, ',') FROM 图表 WHERE 数据库 LIKE "
+                     "'%$path_ky$demo.db'", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+            "1,2,3,4,5");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+TEST(InitCommand, DemoRefusesAnExistingDataSource) {
+  testing::TempDir tmp;
+  tmp.write("demo.db", "mine");
+  EXPECT_EQ(init({tmp.path(), "--demo"}).code, 1);
+  EXPECT_EQ(readFile(tmp.file("demo.db")), "mine");
+  EXPECT_FALSE(fs::exists(tmp.file("orvo.mdb")));
 }
 
 TEST(InitCommand, BadArgumentsExitWithTwo) {

@@ -105,6 +105,13 @@ TEST_F(PageTest, AnErrorKeepsTheOutputAndAppendsTheErrorBlock) {
   EXPECT_EQ(log.back(), "page.end") << "OnEndPage runs also after an error";
 }
 
+TEST_F(PageTest, AMissingFieldIsPassedAsEmpty) {
+  // Empty converts to "" and 0; an empty text would not convert to a number.
+  PageResult r = run("show", {"text", "n"}, {{"other", "x"}});
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.body, "/0");
+}
+
 TEST_F(PageTest, ConversionFailureOfAFieldIsThePageError) {
   PageResult r = run("show", {"text", "n"}, {{"n", "abc"}});
   ASSERT_TRUE(r.error);

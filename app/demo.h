@@ -1,0 +1,13 @@
+// The demo installation: a SQLite data source demo.db with a few plausible tables and one
+// sample chart of every kind in the chart store.
+#pragma once
+
+#include <string>
+
+namespace orvo {
+
+// Adds demo.db to the installation `folder` and the sample charts to its orvo.mdb. Returns
+// "" on success, else why it failed. An existing demo.db is never overwritten.
+std::string addDemo(const std::string& folder);
+
+}  // namespace orvo

@@ -1,0 +1,17 @@
+// orvo-graph serve DIR: the installation DIR served over HTTP until SIGINT or SIGTERM.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+// Serves the installation folder args[0] with the options that follow (see --help). Prints
+// the address it listens on to `out`, runs until SIGINT or SIGTERM, then lets the running
+// requests finish and returns 0. Returns 1 when it cannot listen, 2 on bad arguments.
+// The two signals are handled by a thread of its own while it runs; call it from the
+// program's main thread before other threads exist, so that none of them takes the signals.
+int serveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orvo

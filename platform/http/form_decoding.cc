@@ -1,0 +1,119 @@
+// Percent-decoding, UTF-8 repair and the charset of received fields.
+#include "platform/http/form_decoding.h"
+
+#include "platform/text.h"
+
+namespace orvo {
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
+size_t validSequenceLength(std::string_view s) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length;
+  char32_t cp, minimum;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if (!isContinuation(byte(i))) return 0;
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::optional<PageCharset> parseCharset(std::string_view name) {
+  std::string lower = lowerText(name);
+  if (lower == "gbk") return PageCharset::kGbk;
+  if (lower == "utf-8" || lower == "utf8") return PageCharset::kUtf8;
+  return std::nullopt;
+}
+
+std::string_view charsetLabel(PageCharset charset) {
+  return charset == PageCharset::kGbk ? "GBK" : "utf-8";
+}
+
+std::string percentDecode(std::string_view text, bool plusIsBlank) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+        hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else if (c == '+' && plusIsBlank) {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string repairUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    size_t length = validSequenceLength(bytes);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      length = 1;
+    } else {
+      out.append(bytes.substr(0, length));
+    }
+    bytes.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string textFromCharset(std::string_view bytes, PageCharset charset) {
+  return charset == PageCharset::kGbk ? gbkToUtf8(bytes) : repairUtf8(bytes);
+}
+
+KeyValues decodeFields(std::string_view encoded, PageCharset charset) {
+  KeyValues fields;
+  while (!encoded.empty()) {
+    size_t amp = encoded.find('&');
+    std::string_view part = encoded.substr(0, amp);
+    encoded = amp == std::string_view::npos ? std::string_view() : encoded.substr(amp + 1);
+    if (part.empty()) continue;
+    size_t eq = part.find('=');
+    std::string_view name = part.substr(0, eq);
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1);
+    fields.add(textFromCharset(percentDecode(name, true), charset),
+               textFromCharset(percentDecode(value, true), charset));
+  }
+  return fields;
+}
+
+std::string_view queryPart(std::string_view target) {
+  size_t q = target.find('?');
+  return q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+}
+
+std::string_view pathPart(std::string_view target) { return target.substr(0, target.find('?')); }
+
+}  // namespace orvo

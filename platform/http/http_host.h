@@ -1,0 +1,64 @@
+// The HTTP page host: serves the routes' pages through the page runner, the built-in header
+// image, static files under an optional web root, and nothing of the installation folder.
+// Each visitor has a server-side session; pages of one session run one at a time. One access
+// line per request and one line per page error go to the log (stderr unless told otherwise).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/assets.h"
+#include "platform/dispatch.h"
+#include "platform/http/form_decoding.h"
+#include "platform/page.h"
+
+namespace orvo {
+
+struct HttpHostOptions {
+  std::string listen = "127.0.0.1:8080";  // HOST:PORT; port 0 takes any free port
+  int threads = 8;                        // worker threads serving requests
+  PageCharset charset = PageCharset::kGbk;
+  std::chrono::seconds sessionTimeout = std::chrono::minutes(20);  // idle time
+  std::string webRoot{};                                           // static files; "" serves none
+  std::string installationFolder{};                                // absolute; never served
+  size_t bodyLimit = 1 << 20;                                      // larger request bodies get 413
+  size_t urlLimit = 8 << 10;                                       // longer request targets get 414
+  std::string_view headerImage = assets::kBg1Gif;                  // served as /bg1.gif
+  // Receives each log line (without newline); null writes them to stderr.
+  std::function<void(std::string_view line)> log{};
+};
+
+class HttpHost {
+ public:
+  // `registry` must outlive the host. Routes are matched by path without regard to case and
+  // answer GET and POST.
+  HttpHost(const Registry& registry, std::vector<Route> routes, HttpHostOptions options);
+  ~HttpHost();
+  HttpHost(const HttpHost&) = delete;
+  HttpHost& operator=(const HttpHost&) = delete;
+
+  // Opens the listening socket. Returns "" when done, else why it failed (a bad address, the
+  // port in use, or stop() already called).
+  std::string bind();
+  // The address bound, as HOST:PORT with the real port; valid after bind().
+  std::string address() const;
+  int port() const;
+
+  // Serves requests until stop(); returns once the requests that were running have finished.
+  // Call after a successful bind().
+  void serve();
+  // Stops serving. Safe from any thread (a signal-handling thread included), before, during
+  // or after serve(); calling it again does nothing.
+  void stop();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvo

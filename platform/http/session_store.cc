@@ -1,0 +1,152 @@
+// The session table, session ids from the system's random source and the session cookie.
+#include "platform/http/session_store.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+
+namespace orvo {
+
+struct SessionStore::Entry {
+  std::shared_ptr<MemSession> values = std::make_shared<MemSession>();
+  std::mutex turn;  // held by the page of this session that runs
+  Clock::time_point lastUsed;
+  int leases = 0;  // pages that run or wait; guarded by the store's mutex
+};
+
+SessionStore::Lease::Lease(SessionStore& store, std::string id, std::shared_ptr<Entry> entry,
+                           bool isNew)
+    : store_(&store), id_(std::move(id)), entry_(std::move(entry)), isNew_(isNew) {
+  turn_ = std::unique_lock(entry_->turn);
+}
+
+SessionStore::Lease::~Lease() {
+  if (!entry_) return;  // moved from
+  turn_.unlock();
+  store_->release(*entry_);
+}
+
+const std::shared_ptr<MemSession>& SessionStore::Lease::session() const { return entry_->values; }
+
+SessionStore::SessionStore(std::chrono::seconds idleTimeout, NowFunction now)
+    : idleTimeout_(idleTimeout), now_(std::move(now)), lastSweep_(now_()) {}
+
+SessionStore::Lease SessionStore::acquire(std::string_view id) {
+  std::shared_ptr<Entry> entry;
+  std::string leasedId;
+  bool isNew = false;
+  {
+    std::lock_guard lock(mutex_);
+    Clock::time_point now = now_();
+    dropExpired(now);
+    if (auto it = entries_.find(id); it != entries_.end()) {
+      if (expired(*it->second, now)) {
+        entries_.erase(it);
+      } else {
+        entry = it->second;
+        leasedId = it->first;
+      }
+    }
+    if (!entry) {
+      do {
+        leasedId = newSessionId();
+      } while (entries_.contains(leasedId));
+      entry = std::make_shared<Entry>();
+      entry->lastUsed = now;
+      entries_.emplace(leasedId, entry);
+      isNew = true;
+    }
+    ++entry->leases;
+  }
+  // Waiting for the session's turn happens outside the store's lock, so that other sessions
+  // go on.
+  return Lease(*this, std::move(leasedId), std::move(entry), isNew);
+}
+
+size_t SessionStore::size() const {
+  std::lock_guard lock(mutex_);
+  return entries_.size();
+}
+
+bool SessionStore::expired(const Entry& entry, Clock::time_point now) const {
+  return entry.leases == 0 && now - entry.lastUsed >= idleTimeout_;
+}
+
+void SessionStore::dropExpired(Clock::time_point now) {
+  // A full pass at most once per timeout (and at least once a minute), so that many sessions
+  // do not make every request slow.
+  auto interval = std::min<Clock::duration>(idleTimeout_, std::chrono::minutes(1));
+  if (now - lastSweep_ < interval) return;
+  lastSweep_ = now;
+  std::erase_if(entries_, [&](const auto& item) { return expired(*item.second, now); });
+}
+
+void SessionStore::release(Entry& entry) {
+  std::lock_guard lock(mutex_);
+  entry.lastUsed = now_();
+  --entry.leases;
+}
+
+namespace {
+
+bool fillFromGetrandom(unsigned char* bytes, size_t size) {
+  size_t filled = 0;
+  while (filled < size) {
+    ssize_t n = ::getrandom(bytes + filled, size - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    filled += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool fillFromUrandom(unsigned char* bytes, size_t size) {
+  std::ifstream in("/dev/urandom", std::ios::binary);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes), static_cast<long>(size)));
+}
+
+}  // namespace
+
+std::string newSessionId() {
+  unsigned char bytes[16];
+  if (!fillFromGetrandom(bytes, sizeof bytes) && !fillFromUrandom(bytes, sizeof bytes)) {
+    throw std::runtime_error("no random bytes from the system for a session id");
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (unsigned char b : bytes) {
+    id += kHex[b >> 4];
+    id += kHex[b & 0x0F];
+  }
+  return id;
+}
+
+std::string cookieValue(std::string_view cookieHeader, std::string_view name) {
+  while (!cookieHeader.empty()) {
+    size_t semicolon = cookieHeader.find(';');
+    std::string_view pair = cookieHeader.substr(0, semicolon);
+    cookieHeader = semicolon == std::string_view::npos ? std::string_view()
+                                                       : cookieHeader.substr(semicolon + 1);
+    size_t start = pair.find_first_not_of(' ');
+    if (start == std::string_view::npos) continue;
+    pair.remove_prefix(start);
+    size_t eq = pair.find('=');
+    if (eq == std::string_view::npos || pair.substr(0, eq) != name) continue;
+    std::string_view value = pair.substr(eq + 1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    return std::string(value);
+  }
+  return "";
+}
+
+std::string sessionCookie(std::string_view id) {
+  return std::string(kSessionCookieName) + "=" + std::string(id) +
+         "; Path=/; HttpOnly; SameSite=Lax";
+}
+
+}  // namespace orvo

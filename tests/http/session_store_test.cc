@@ -1,0 +1,103 @@
+// Sessions: ids, reuse, expiry by idle time (on a clock the test moves), leases that keep a
+// session alive, and the session cookie.
+#include "platform/http/session_store.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace orvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SessionStoreTest : public ::testing::Test {
+ protected:
+  SessionStore::Clock::time_point now = SessionStore::Clock::time_point() + 1h;
+  SessionStore store{20min, [this] { return now; }};
+};
+
+TEST_F(SessionStoreTest, KnownIdGivesTheSameSessionUnknownIdANewOne) {
+  std::string id;
+  {
+    SessionStore::Lease lease = store.acquire("");
+    EXPECT_TRUE(lease.isNew());
+    lease.session()->set("user", Variant("x"));
+    id = lease.id();
+  }
+  SessionStore::Lease again = store.acquire(id);
+  EXPECT_FALSE(again.isNew());
+  EXPECT_EQ(again.id(), id);
+  EXPECT_EQ(again.session()->get("USER").str(), "x");
+
+  SessionStore::Lease other = store.acquire(std::string(32, '0'));
+  EXPECT_TRUE(other.isNew());
+  EXPECT_NE(other.id(), std::string(32, '0'));
+  EXPECT_TRUE(other.session()->get("user").isEmpty());
+}
+
+TEST_F(SessionStoreTest, IdleSessionExpiresAfterTheTimeoutAndIsDropped) {
+  std::string id = store.acquire("").id();
+  now += 19min;
+  EXPECT_FALSE(store.acquire(id).isNew()) << "used again within the timeout";
+  now += 19min;
+  EXPECT_FALSE(store.acquire(id).isNew()) << "the idle time counts from the last use";
+  now += 20min;
+  SessionStore::Lease expired = store.acquire(id);
+  EXPECT_TRUE(expired.isNew());
+  EXPECT_NE(expired.id(), id);
+  EXPECT_EQ(store.size(), 1u) << "the expired session is gone";
+}
+
+TEST_F(SessionStoreTest, SessionWithARunningPageDoesNotExpire) {
+  std::optional<SessionStore::Lease> running(store.acquire(""));
+  std::string id = running->id();
+  now += 2h;
+  store.acquire("");  // a sweep of the table while the page runs
+  EXPECT_EQ(store.size(), 2u);
+  running.reset();  // the page ends: the idle time starts now
+  now += 19min;
+  EXPECT_FALSE(store.acquire(id).isNew());
+}
+
+TEST_F(SessionStoreTest, ExpiredSessionsOfOtherVisitorsAreSweptAway) {
+  for (int i = 0; i < 5; ++i) store.acquire("");
+  EXPECT_EQ(store.size(), 5u);
+  now += 21min;
+  store.acquire("");
+  EXPECT_EQ(store.size(), 1u);
+}
+
+TEST(SessionIdTest, IsThirtyTwoHexDigitsAndDiffersEveryTime) {
+  std::set<std::string> ids;
+  for (int i = 0; i < 100; ++i) {
+    std::string id = newSessionId();
+    ASSERT_EQ(id.size(), 32u);
+    ASSERT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 100u);
+}
+
+TEST(SessionCookieTest, ValueIsFoundByExactName) {
+  struct Case {
+    const char* header;
+    const char* value;
+  } cases[] = {
+      {"ORVOSESSID=abc", "abc"},
+      {"a=1; ORVOSESSID=abc; b=2", "abc"},
+      {"a=1;ORVOSESSID=abc ", "abc"},
+      {"XORVOSESSID=abc", ""},
+      {"orvosessid=abc", ""},
+      {"ORVOSESSID", ""},
+      {"", ""},
+      {"ORVOSESSID=; b=2", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cookieValue(c.header, kSessionCookieName), c.value) << c.header;
+  }
+  EXPECT_EQ(sessionCookie("0123"), "ORVOSESSID=0123; Path=/; HttpOnly; SameSite=Lax");
+}
+
+}  // namespace
+}  // namespace orvo
