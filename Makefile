@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: build check test asan deps clean demo
+.PHONY: build check test asan deps clean demo bench
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,6 +36,10 @@ demo: deps
 	@echo "A chart:                http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31&int1=0&int2=0"
 	@echo
 	$(BUILD)/orvo-graph serve demo --listen $(DEMO_LISTEN)
+
+# The rendering benchmarks (release build); figures go to bench/README.md by hand.
+bench: build
+	$(BUILD)/bench/render_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,251 @@
+// render_bench: the cost of drawing charts. Times the bar, line and pie renderers for 10 to
+// 10,000 rows against the floor of writing the same numbers in the number text form, and the
+// chart driver tu end to end against the bare SQLite work of its two statements plus the
+// renderer; then prints the ratios and whether each target is met.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/bench_host.h"
+#include "bench/chart_calls.h"
+#include "bench/markup_numbers.h"
+#include "bench/ratio_report.h"
+#include "bench/tu_fixture.h"
+#include "benchmark/benchmark.h"
+
+namespace orvo::bench {
+namespace {
+
+const std::vector<int32_t> kRendererRows = {10, 100, 1000, 10000};
+const std::vector<int32_t> kDriverRows = {10, 1000};
+
+// A renderer under test: its benchmark name and the call for a chart of n rows.
+struct Renderer {
+  std::string name;  // "table1", "table3_B"
+  ChartCall (*callFor)(int32_t rows);
+};
+
+ChartCall pieLegendCall(int32_t rows) { return pieChartCall(rows, "A"); }
+ChartCall pieLeaderCall(int32_t rows) { return pieChartCall(rows, "B"); }
+
+const std::vector<Renderer>& renderers() {
+  static const std::vector<Renderer> all = {{"table1", barChartCall},
+                                            {"table2", lineChartCall},
+                                            {"table3_A", pieLegendCall},
+                                            {"table3_B", pieLeaderCall}};
+  return all;
+}
+
+// Calls per page: about a thousand rows' worth of markup before the page is finished.
+int64_t callsPerPage(int32_t rows) { return std::max<int64_t>(1, 1000 / rows); }
+
+// The renderer's call for n rows and the numbers its markup holds, built once.
+struct PreparedChart {
+  ChartCall call;
+  std::vector<double> numbers;
+};
+
+const PreparedChart& prepared(const Renderer& renderer, int32_t rows) {
+  static std::map<std::pair<std::string, int32_t>, PreparedChart> cache;
+  auto key = std::make_pair(renderer.name, rows);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    ChartCall call = renderer.callFor(rows);
+    std::vector<double> numbers = writtenNumbers(pageOutput(sharedInstallation(), call));
+    it = cache.emplace(key, PreparedChart{std::move(call), std::move(numbers)}).first;
+  }
+  return it->second;
+}
+
+// The prepared chart, or nothing when drawing it fails (the benchmark is skipped with the
+// renderer's error: an error in setup must not pass for a fast run).
+const PreparedChart* preparedOrSkip(benchmark::State& state, const Renderer& renderer,
+                                    int32_t rows) {
+  try {
+    return &prepared(renderer, rows);
+  } catch (const std::exception& e) {
+    state.SkipWithError((renderer.name + " failed: " + e.what()).c_str());
+    return nullptr;
+  }
+}
+
+void renderBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  PageBatch pages(sharedInstallation(), callsPerPage(rows));
+  for (auto _ : state) chart->call(pages.nextCall());
+  state.counters["numbers"] = static_cast<double>(chart->numbers.size());
+}
+
+void formatFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  NumberFloor floor(chart->numbers, callsPerPage(rows));
+  for (auto _ : state) floor.call();
+  state.counters["numbers"] = static_cast<double>(floor.count());
+}
+
+// Runs a benchmark's body; an engine or fixture error skips the benchmark with its message.
+template <typename Body>
+void skipOnError(benchmark::State& state, Body body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+void tuBenchmark(benchmark::State& state) {
+  skipOnError(state, [&] {
+    const StoredChart& chart = storedBarChart(static_cast<int32_t>(state.range(0)));
+    auto visitor = std::make_shared<MemSession>();
+    const std::string first = runChartPage(sharedInstallation(), visitor, chart);
+    if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
+      state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
+      return;
+    }
+    // Every page draws the same chart: the colours change, never the length of the markup.
+    for (auto _ : state) {
+      const std::string page = runChartPage(sharedInstallation(), visitor, chart);
+      if (page.size() != first.size()) {
+        state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
+        break;
+      }
+    }
+  });
+}
+
+void bareSqliteBenchmark(benchmark::State& state) {
+  skipOnError(state, [&] {
+    const StoredChart& chart = storedBarChart(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(bareChartQueries(sharedInstallation(), chart));
+  });
+}
+
+void warmSqliteBenchmark(benchmark::State& state) {
+  skipOnError(state, [&] {
+    const StoredChart& chart = storedBarChart(static_cast<int32_t>(state.range(0)));
+    WarmChartQueries queries(sharedInstallation(), chart);
+    for (auto _ : state) benchmark::DoNotOptimize(queries.run());
+  });
+}
+
+void addRows(benchmark::internal::Benchmark* b, const std::vector<int32_t>& rows) {
+  for (int32_t n : rows) b->Arg(n);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+// Registers the renderers with their floors, and the driver with its baselines.
+void registerBenchmarks() {
+  for (const Renderer& renderer : renderers()) {
+    addRows(benchmark::RegisterBenchmark(renderer.name.c_str(), renderBenchmark, &renderer),
+            kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_format_floor").c_str(),
+                                         formatFloorBenchmark, &renderer),
+            kRendererRows);
+  }
+  addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark), kDriverRows);
+  addRows(benchmark::RegisterBenchmark("sqlite_bare", bareSqliteBenchmark), kDriverRows);
+  addRows(benchmark::RegisterBenchmark("sqlite_bare_warm", warmSqliteBenchmark), kDriverRows);
+}
+
+std::string at(std::string_view name, int32_t rows) {
+  return std::string(name) + "/" + std::to_string(rows);
+}
+
+std::vector<Ratio> ratios() {
+  std::vector<Ratio> out;
+  for (const Renderer& renderer : renderers()) {
+    const Renderer* r = &renderer;
+    for (int32_t n : kRendererRows) {
+      std::optional<double> target;
+      if (n == 1000) target = 3;
+      out.push_back({r->name + " / format floor at " + std::to_string(n) + " rows",
+                     {at(r->name, n)},
+                     {at(r->name + "_format_floor", n)},
+                     target});
+    }
+    out.push_back(
+        {r->name + " 10000 rows / 1000 rows", {at(r->name, 10000)}, {at(r->name, 1000)}, 12});
+  }
+  for (int32_t n : kDriverRows) {
+    std::optional<double> target;
+    if (n == 10) target = 1.5;
+    out.push_back({"tu_bar / (bare SQLite + table1) at " + std::to_string(n) + " rows",
+                   {at("tu_bar", n)},
+                   {at("sqlite_bare", n), at("table1", n)},
+                   target});
+  }
+  for (int32_t n : kDriverRows) {
+    out.push_back({"tu_bar / (warm bare SQLite + table1) at " + std::to_string(n) + " rows",
+                   {at("tu_bar", n)},
+                   {at("sqlite_bare_warm", n), at("table1", n)},
+                   {}});
+  }
+  out.push_back({"tu_bar 1000 rows / 10 rows", {at("tu_bar", 1000)}, {at("tu_bar", 10)}, {}});
+  return out;
+}
+
+bool given(const std::vector<char*>& args, std::string_view flag) {
+  return std::any_of(args.begin(), args.end(),
+                     [&](char* a) { return std::string_view(a).starts_with(flag); });
+}
+
+// The flags a run gets unless the command line sets them: nine repetitions of 0.1 s each,
+// interleaved at random with those of the other benchmarks so that a change of load on the
+// machine falls on all of them alike, and shown as their aggregates; the ratios use medians.
+std::vector<char*> withDefaultFlags(int argc, char** argv) {
+  struct Default {
+    std::string_view flag;    // left alone when the command line gives this flag
+    std::string_view sameAs;  // or this one, which covers it
+    std::string setting;
+  };
+  static Default defaults[] = {
+      {"--benchmark_repetitions", "", "--benchmark_repetitions=9"},
+      {"--benchmark_min_time", "", "--benchmark_min_time=0.1"},
+      {"--benchmark_enable_random_interleaving", "", "--benchmark_enable_random_interleaving=true"},
+      {"--benchmark_display_aggregates_only", "--benchmark_report_aggregates_only",
+       "--benchmark_display_aggregates_only=true"}};
+  std::vector<char*> args(argv, argv + argc);
+  for (Default& d : defaults) {
+    if (given(args, d.flag) || (!d.sameAs.empty() && given(args, d.sameAs))) continue;
+    args.insert(args.begin() + 1, d.setting.data());
+  }
+  return args;
+}
+
+// The console's colours when it is a terminal, unless --benchmark_color=false asks for none.
+benchmark::ConsoleReporter::OutputOptions consoleOptions(const std::vector<char*>& args) {
+  bool colour = ::isatty(STDOUT_FILENO) && !given(args, "--benchmark_color=false");
+  return colour ? benchmark::ConsoleReporter::OO_ColorTabular
+                : benchmark::ConsoleReporter::OO_Tabular;
+}
+
+}  // namespace
+}  // namespace orvo::bench
+
+int main(int argc, char** argv) {
+  using namespace orvo::bench;
+  std::vector<char*> args = withDefaultFlags(argc, argv);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+  registerBenchmarks();
+  MedianKeepingReporter reporter(consoleOptions(args));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printRatios(std::cout, reporter, ratios());
+  benchmark::Shutdown();
+  return 0;
+}
