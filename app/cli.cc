@@ -1,11 +1,11 @@
 // Command dispatch and help of orvo-graph.
 #include "app/cli.h"
 
-#include "app/commands.h"
-#include "app/serve_command.h"
-
 #include <iostream>
 #include <string_view>
+
+#include "app/commands.h"
+#include "app/serve_command.h"
 
 namespace orvo {
 

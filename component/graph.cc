@@ -26,7 +26,8 @@ Graph::Graph(std::string folder) : folder_(withoutTrailingSeparator(std::move(fo
 
 void Graph::OnStartPage(Variant& PassedScriptingContext) {
   auto context = std::dynamic_pointer_cast<orvo::ScriptingContext>(PassedScriptingContext.object());
-  if (!context) raise(PassedScriptingContext.isObject() ? errc::kTypeMismatch : errc::kObjectNotSet);
+  if (!context)
+    raise(PassedScriptingContext.isObject() ? errc::kTypeMismatch : errc::kObjectNotSet);
   ScriptingContext = context;
   Application = context->application();
   Request = context->request();

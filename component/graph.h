@@ -49,14 +49,13 @@ class Graph : public Object {
   void tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
           std::string& str2, int32_t& int1, int32_t& int2);
   Variant makeColor(Variant maxLen);
-  Variant table1(Variant& t, Variant& total, Variant& table_x, Variant& table_y,
-                 Variant& thickness, Variant& table_width, Variant& all_width,
-                 Variant& all_height, Variant& table_type, Variant& biaoti_tu);
+  Variant table1(Variant& t, Variant& total, Variant& table_x, Variant& table_y, Variant& thickness,
+                 Variant& table_width, Variant& all_width, Variant& all_height, Variant& table_type,
+                 Variant& biaoti_tu);
   Variant table2(Variant& total2, Variant& table_x, Variant& table_y, Variant& all_width,
                  Variant& all_height, Variant& line_no, Variant& biaoti_tu);
-  Variant table3(Variant& t, Variant& total1, Variant& total, Variant& table_x,
-                 Variant& table_y, Variant& all_width, Variant& all_height,
-                 Variant& table_type, Variant& biaoti_tu);
+  Variant table3(Variant& t, Variant& total1, Variant& total, Variant& table_x, Variant& table_y,
+                 Variant& all_width, Variant& all_height, Variant& table_type, Variant& biaoti_tu);
   void field();
   void del();
   Variant FormatSQL(Variant& str);

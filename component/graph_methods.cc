@@ -38,8 +38,8 @@ const std::array<MethodInfo, 18>& methodTable() {
        {var("total2"), var("table_x"), var("table_y"), var("all_width"), var("all_height"),
         var("line_no"), var("biaoti_tu")}},
       {"table3",
-       {var("t"), var("total1"), var("total"), var("table_x"), var("table_y"),
-        var("all_width"), var("all_height"), var("table_type"), var("biaoti_tu")}},
+       {var("t"), var("total1"), var("total"), var("table_x"), var("table_y"), var("all_width"),
+        var("all_height"), var("table_type"), var("biaoti_tu")}},
       {"field", {}},
       {"del", {}},
       {"FormatSQL", {var("str")}},
@@ -56,10 +56,17 @@ std::span<const MethodInfo> Graph::methods() const { return methodTable(); }
 
 Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
   switch (method) {
-    case 0: OnStartPage(a[0]); return {};
-    case 1: OnEndPage(); return {};
-    case 3: return GetConn();
-    case 6: SayHello1(); return {};
+    case 0:
+      OnStartPage(a[0]);
+      return {};
+    case 1:
+      OnEndPage();
+      return {};
+    case 3:
+      return GetConn();
+    case 6:
+      SayHello1();
+      return {};
     case 7: {
       // The declared types make these an Integer, four texts and two Longs.
       int16_t id_tu = a[0].integer();
@@ -70,15 +77,25 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
       a[6] = static_cast<int>(int2);
       return {};
     }
-    case 8: return makeColor(a[0]);
-    case 9: return table1(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
-    case 10: return table2(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-    case 11: return table3(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-    case 13: del(); return {};
-    case 14: return FormatSQL(a[0]);
-    case 15: return FormatStr(a[0]);
-    case 16: return forbid(a[0]);
-    default: break;  // not built yet
+    case 8:
+      return makeColor(a[0]);
+    case 9:
+      return table1(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+    case 10:
+      return table2(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case 11:
+      return table3(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    case 13:
+      del();
+      return {};
+    case 14:
+      return FormatSQL(a[0]);
+    case 15:
+      return FormatStr(a[0]);
+    case 16:
+      return forbid(a[0]);
+    default:
+      break;  // not built yet
   }
   raise(errc::kNoSuchMethod);
 }

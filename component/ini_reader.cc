@@ -74,8 +74,7 @@ bool sameName(std::string_view raw, std::string_view name, Encoding enc) {
 
 }  // namespace
 
-std::string readIniValue(std::string_view content, std::string_view section,
-                         std::string_view key) {
+std::string readIniValue(std::string_view content, std::string_view section, std::string_view key) {
   Encoding enc = Encoding::Gbk;
   if (content.starts_with("\xEF\xBB\xBF")) {
     enc = Encoding::Utf8;
@@ -90,7 +89,8 @@ std::string readIniValue(std::string_view content, std::string_view section,
     if (line.front() == '[') {
       size_t close = findChar(line, ']', enc);
       if (inSection) return {};  // the key is not in the first section of the name
-      inSection = close != std::string_view::npos && sameName(line.substr(1, close - 1), section, enc);
+      inSection =
+          close != std::string_view::npos && sameName(line.substr(1, close - 1), section, enc);
       continue;
     }
     if (!inSection) continue;

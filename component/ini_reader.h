@@ -14,8 +14,7 @@ inline constexpr size_t kIniValueLimit = 254;
 
 // The value of `key` in `section` of the profile text `content`; empty when the section or
 // the key is missing. The first section and the first key of the name count.
-std::string readIniValue(std::string_view content, std::string_view section,
-                         std::string_view key);
+std::string readIniValue(std::string_view content, std::string_view section, std::string_view key);
 
 // The same for the file `fileName`; a file that cannot be read gives empty text.
 std::string GetIniValue(std::string_view section, std::string_view key,

@@ -34,9 +34,9 @@ inline constexpr int32_t kLongVarWChar = 203;
 inline constexpr int32_t kLongVarBinary = 205;
 }  // namespace adtype
 
-inline constexpr int32_t kUseClient = 3;       // CursorLocation
-inline constexpr int32_t kOpenKeyset = 1;      // cursor type
-inline constexpr int32_t kLockReadOnly = 1;    // lock types
+inline constexpr int32_t kUseClient = 3;     // CursorLocation
+inline constexpr int32_t kOpenKeyset = 1;    // cursor type
+inline constexpr int32_t kLockReadOnly = 1;  // lock types
 inline constexpr int32_t kLockOptimistic = 3;
 
 // The parsed pairs of a connection string; keys lower-cased (ASCII).
@@ -185,8 +185,8 @@ class Recordset : public Object {
   int32_t position_ = 0;  // current row, rowCount() at the end
   int32_t pageSize_ = 10;
   int32_t lockType_ = kLockReadOnly;
-  std::string table_;       // the table of an updatable "Select * From <table>"
-  bool adding_ = false;     // the current row came from addNew and is not written yet
+  std::string table_;          // the table of an updatable "Select * From <table>"
+  bool adding_ = false;        // the current row came from addNew and is not written yet
   std::vector<bool> changed_;  // columns set since the last update
 };
 

@@ -24,10 +24,14 @@ namespace {
 
 Variant coerce(const Variant& arg, ParamType type) {
   switch (type) {
-    case ParamType::Int16: return Variant(static_cast<short>(CInt(arg)));
-    case ParamType::Int32: return Variant(static_cast<int>(CLng(arg)));
-    case ParamType::Text: return Variant(CStr(arg));
-    case ParamType::Variant: break;
+    case ParamType::Int16:
+      return Variant(static_cast<short>(CInt(arg)));
+    case ParamType::Int32:
+      return Variant(static_cast<int>(CLng(arg)));
+    case ParamType::Text:
+      return Variant(CStr(arg));
+    case ParamType::Variant:
+      break;
   }
   return arg;
 }

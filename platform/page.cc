@@ -23,11 +23,20 @@ std::string escapeHtml(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -66,8 +75,8 @@ std::string errorBlock(const PageError& error) {
                       : static_cast<uint32_t>(error.number);
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08x", code);
-  return std::string("\n<font face=\"Arial\" size=2>\n<p>页面运行错误 '") + hex +
-         "'</p>\n<p>" + escapeHtml(error.description) + "</p>\n</font>\n";
+  return std::string("\n<font face=\"Arial\" size=2>\n<p>页面运行错误 '") + hex + "'</p>\n<p>" +
+         escapeHtml(error.description) + "</p>\n</font>\n";
 }
 
 Page::Page(const Registry& registry, std::shared_ptr<Request> request,

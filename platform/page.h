@@ -42,8 +42,8 @@ std::string errorBlock(const PageError& error);
 
 class Page {
  public:
-  Page(const Registry& registry, std::shared_ptr<Request> request,
-       std::shared_ptr<Session> session, std::shared_ptr<Application> application);
+  Page(const Registry& registry, std::shared_ptr<Request> request, std::shared_ptr<Session> session,
+       std::shared_ptr<Application> application);
   ~Page();
   Page(const Page&) = delete;
   Page& operator=(const Page&) = delete;

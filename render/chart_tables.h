@@ -23,9 +23,8 @@ class Graph;
 
 // The style prefixes of series 1 to 10; the field name follows as the caption.
 inline constexpr std::array<std::string_view, 10> DefaultSeriesStyles = {
-    "#FF0000,1.5,1,2,", "#0000FF,1,2,3,", "#014050,1,3,1,", "#004D00,1,1,3,",
-    "#d04D00,1,4,1,",   "#0099CC,1,1,2,", "#993366,1,1,2,", "#FF6600,1,1,2,",
-    "#996633,1,1,2,",   "#339900,1,1,2,"};
+    "#FF0000,1.5,1,2,", "#0000FF,1,2,3,", "#014050,1,3,1,", "#004D00,1,1,3,", "#d04D00,1,4,1,",
+    "#0099CC,1,1,2,",   "#993366,1,1,2,", "#FF6600,1,1,2,", "#996633,1,1,2,", "#339900,1,1,2,"};
 
 // The style text of series j (from 1) whose field is named `fieldName`: the name itself when
 // it begins with "#", else a default prefix for j up to 10, else a random colour from

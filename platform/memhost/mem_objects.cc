@@ -6,7 +6,9 @@
 namespace orvo {
 
 MemRequest::MemRequest(KeyValues query, KeyValues form, KeyValues serverVariables)
-    : query_(std::move(query)), form_(std::move(form)), serverVariables_(std::move(serverVariables)) {}
+    : query_(std::move(query)),
+      form_(std::move(form)),
+      serverVariables_(std::move(serverVariables)) {}
 
 std::string MemRequest::item(std::string_view key) const {
   if (query_.contains(key)) return query_.get(key);

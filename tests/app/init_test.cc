@@ -84,11 +84,12 @@ TEST(InitCommand, DemoAddsADataSourceAndOneChartOfEveryKind) {
   ASSERT_EQ(sqlite3_open_v2(tmp.file("orvo.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
             SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT group_concat(图形类型, ',') FROM 图表 WHERE 数据库 LIKE "
-                     "'%$path_ky$demo.db'", -1, &stmt, nullptr);
+  sqlite3_prepare_v2(db,
+                     "SELECT group_concat(图形类型, ',') FROM 图表 WHERE 数据库 LIKE "
+                     "'%$path_ky$demo.db'",
+                     -1, &stmt, nullptr);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
-            "1,2,3,4,5");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))), "1,2,3,4,5");
   sqlite3_finalize(stmt);
   sqlite3_close(db);
 }
@@ -103,8 +104,11 @@ TEST(InitCommand, DemoRefusesAnExistingDataSource) {
 
 TEST(InitCommand, BadArgumentsExitWithTwo) {
   testing::TempDir tmp;
-  const Args cases[] = {{}, {tmp.path(), "--password"}, {tmp.path(), "--frob"},
-                        {tmp.path(), "extra", "more"}, {tmp.path(), "--password", ""},
+  const Args cases[] = {{},
+                        {tmp.path(), "--password"},
+                        {tmp.path(), "--frob"},
+                        {tmp.path(), "extra", "more"},
+                        {tmp.path(), "--password", ""},
                         {tmp.path(), "--password", "a\nb"}};
   for (const auto& args : cases) EXPECT_EQ(init(args).code, 2);
   EXPECT_FALSE(fs::exists(tmp.file("orvo.mdb")));

@@ -88,10 +88,10 @@ TEST(GraphObject, AMethodNotBuiltYetAnswersLikeAnUnknownOne) {
 
 TEST(GraphObject, ListsTheInterfaceInOrder) {
   Graph graph("/x");
-  const char* expected[] = {"OnStartPage", "OnEndPage", "copyright", "GetConn", "save", "index",
-                            "SayHello1", "tu", "makeColor", "table1", "table2", "table3",
-                            "field", "del", "FormatSQL", "FormatStr", "forbid",
-                            "copyright_tishi"};
+  const char* expected[] = {
+      "OnStartPage", "OnEndPage", "copyright", "GetConn",   "save",   "index",
+      "SayHello1",   "tu",        "makeColor", "table1",    "table2", "table3",
+      "field",       "del",       "FormatSQL", "FormatStr", "forbid", "copyright_tishi"};
   auto methods = graph.methods();
   ASSERT_EQ(methods.size(), std::size(expected));
   for (size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(methods[i].name, expected[i]);

@@ -38,16 +38,20 @@ TEST(IniReader, ReadsValuesByTheRulesOfProfileFiles) {
       {"Chinese value intact", gbk("[配置信息]\nSystem_pass=管理员密码\n"), "配置信息",
        "System_pass", "管理员密码"},
       // 127 Chinese characters are 254 GBK bytes; one more would split nothing but exceed.
-      {"cut never splits a GBK character", gbk("[s]\nk=x" + [] {
-         std::string s;
-         for (int i = 0; i < 130; ++i) s += "图";
-         return s;
-       }()),
-       "s", "k", "x" + [] {
-         std::string s;
-         for (int i = 0; i < 126; ++i) s += "图";
-         return s;
-       }()},
+      {"cut never splits a GBK character",
+       gbk("[s]\nk=x" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 130; ++i) s += "图";
+             return s;
+           }()),
+       "s", "k",
+       "x" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 126; ++i) s += "图";
+             return s;
+           }()},
       // A GBK character whose trail byte is "]" (0x5D) or "=" is not taken for one.
       {"GBK trail bytes that look like syntax", std::string("[s\x81\x5D]\nk\x81\x5D=v\n"),
        gbkToUtf8("s\x81\x5D"), gbkToUtf8("k\x81\x5D"), "v"},
@@ -98,8 +102,12 @@ TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {
     std::string configured, entered;
     bool loggedIn;
   } cases[] = {
-      {"Secret", "Secret", true}, {"Secret", "secret", false}, {"Secret", "SECRET", false},
-      {"Secret", "", false},      {"", "", false},             {"", "x", false},
+      {"Secret", "Secret", true},
+      {"Secret", "secret", false},
+      {"Secret", "SECRET", false},
+      {"Secret", "", false},
+      {"", "", false},
+      {"", "x", false},
       {"密码", "密码", true},
   };
   for (const auto& c : cases) {

@@ -15,8 +15,7 @@ TEST(DemoChartOverHttp, IsSentAsGbkWithItsMarkupIntact) {
   testing::Installation inst;
   ASSERT_EQ(addDemo(inst.folder()), "");
   // The pie of brand shares: six rows, all with fixed colours, Chinese labels and title.
-  const std::string query =
-      "id_tu=3&time1=2026-01-01&time2=2026-12-31&str1=&str2=&int1=0&int2=0";
+  const std::string query = "id_tu=3&time1=2026-01-01&time2=2026-12-31&str1=&str2=&int1=0&int2=0";
 
   Page page(inst.registry(),
             std::make_shared<MemRequest>(KeyValues{{"id_tu", "3"},

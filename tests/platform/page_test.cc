@@ -67,8 +67,7 @@ class PageTest : public ::testing::Test {
     registry.add("Test.Recorder", [this] { return std::make_shared<Recorder>("page", log); });
     registry.add("Test.Child", [this] { return std::make_shared<Recorder>("child", log); });
   }
-  PageResult run(std::string method, std::vector<std::string> fields = {},
-                 KeyValues query = {}) {
+  PageResult run(std::string method, std::vector<std::string> fields = {}, KeyValues query = {}) {
     Page page(registry, std::make_shared<MemRequest>(std::move(query)), session, application);
     return page.run({"/x.asp", "Test.Recorder", std::move(method), std::move(fields)});
   }

@@ -66,8 +66,8 @@ class Installation {
 // One page of a visitor: a Graph bound to it, the visitor's session kept by the caller.
 class GraphPage {
  public:
-  GraphPage(const Installation& inst, std::shared_ptr<MemSession> session,
-            KeyValues query = {}, KeyValues form = {})
+  GraphPage(const Installation& inst, std::shared_ptr<MemSession> session, KeyValues query = {},
+            KeyValues form = {})
       : page_(inst.registry(), std::make_shared<MemRequest>(std::move(query), std::move(form)),
               std::move(session), std::make_shared<MemApplication>()) {
     graph_ = std::dynamic_pointer_cast<Graph>(page_.createObject(kGraphProgId).object());
