@@ -80,6 +80,18 @@ void writeToStderr(std::string_view line) {
   std::fflush(stderr);
 }
 
+// The library compresses with brotli at its slowest quality whenever a client accepts it
+// (about 100 ms for a chart page, as every browser does), while gzip costs about a
+// millisecond: the request is left accepting gzip alone. The library owns the request and
+// hands it over as const only by its signature, so changing its headers here is sound.
+void offerOnlyGzip(const httplib::Request& req) {
+  if (!req.has_header("Accept-Encoding")) return;
+  bool gzip = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+  auto& headers = const_cast<httplib::Headers&>(req.headers);
+  headers.erase("Accept-Encoding");
+  if (gzip) headers.emplace("Accept-Encoding", "gzip");
+}
+
 }  // namespace
 
 class HttpHost::Impl {
@@ -164,6 +176,7 @@ void HttpHost::Impl::installHandlers() {
   });
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     requestStart = SteadyClock::now();
+    offerOnlyGzip(req);
     if (req.target.size() <= options_.urlLimit) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 414;
     res.set_header("Connection", "close");  // a body of this request is never read

@@ -466,3 +466,28 @@ TEST_F(HttpHostTest, BindReportsAPortInUse) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// Browsers accept brotli, which the library would apply at its slowest quality: pages go out
+// gzip-compressed instead, or not compressed when gzip is not accepted.
+TEST_F(HttpHostTest, PagesAreCompressedWithGzipOnly) {
+  auto server = start();
+  auto client = server->client();
+  client.set_decompress(false);
+  const struct {
+    const char* accepted;
+    const char* encoding;
+  } cases[] = {{"gzip, deflate, br", "gzip"}, {"br", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    if (*c.accepted) headers.emplace("Accept-Encoding", c.accepted);
+    auto r = client.Get("/markup.asp", headers);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), c.encoding) << c.accepted;
+  }
+}
+
+}  // namespace
+}  // namespace orvo
