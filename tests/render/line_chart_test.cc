@@ -257,6 +257,19 @@ TEST(LineChart, ScaleTopFollowsTheLargestValueOverAllRowsAndSeries) {
   }
 }
 
+// The series count argument, not the width of the table, says which series are drawn and
+// which values set the scale: a second series of 60 beyond it is neither.
+TEST(LineChart, SeriesBeyondTheSeriesCountAreIgnored) {
+  LineCall call = twoMonths();
+  call.series[1] = {60, 60};
+  call.lineNo = Variant(1);
+  Drawn drawn = draw(call);
+  ASSERT_FALSE(drawn.error);
+  EXPECT_TRUE(wroteRun(drawn, standardFrame(10)));
+  EXPECT_TRUE(wroteRun(drawn, kTwoMonthsSeriesA));
+  EXPECT_EQ(drawn.body().find(kBlue), S::npos);
+}
+
 TEST(LineChart, NegativeValuesAreDrawnBelowTheBottomAxis) {
   // ScaleTop 5, so y(v) = 20 + 20 x (5 - v): -5 lies at 220, 100 px under the axis at 120.
   LineCall call{.labels = {"a", "b"}, .series = {{-5, 0}}, .styles = {kStyleA}};

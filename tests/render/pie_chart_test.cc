@@ -198,6 +198,12 @@ TEST_F(PieChart, LegendChartsOfWorkedValuesAreWrittenExactly) {
        {{1, "甲"}, {0, "乙"}, {1, "丙"}},
        {{"0", "11796480"}, {"11796480", "0"}, {"11796480", "11796480"}},
        {"(1)50.00%", "(0)0.00%", "(1)50.00%"}},
+      // A negative value: its sweep is cut down towards minus infinity (-3370422.86 gives
+      // -3370423), and its share keeps the minus sign.
+      {"8, -1",
+       {{8, "甲"}, {-1, "乙"}},
+       {{"0", "26963382"}, {"26963382", "-3370423"}},
+       {"(8)114.29%", "(-1)-14.29%"}},
   };
   for (const LegendCase& c : cases) {
     Drawn drawn = draw(PieCall{.rows = c.rows});
