@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "render/chart_geometry.h"
 #include "render/chart_tables.h"
+#include "render/plot_background.h"
 #include "render/renderer_arguments.h"
 #include "render/vml_writer.h"
 
@@ -38,8 +39,8 @@ class BarChart {
         scaleTop_(scaleTop),
         bars_(static_cast<double>(values.size() - 1)) {}
 
+  // The axes; the background is written before the chart is made.
   void drawFrame() {
-    vml_.background(Box{plot_.left(), plot_.y, plot_.width, plot_.height});
     vml_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
     vml_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
   }
@@ -145,9 +146,9 @@ Variant Graph::table1(Variant& t, Variant& total, Variant& table_x, Variant& tab
   const VariantArray& table = tableOf(total);
   const std::vector<double> values = readValues(table, table.rows() - 1);
   const double scaleTop = ScaleTop(largestValue(values));
-  const PlotArea plot{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
 
   VmlWriter vml(response(), Wrapping::kConditional);
+  const PlotArea plot = drawPlotBackground(vml, table_x, table_y, all_width, all_height);
   BarChart chart(vml, plot, colours, table, values, scaleTop);
   chart.drawFrame();
   if (isStyle(table_type, "A")) {

@@ -18,6 +18,7 @@
 #include "platform/error.h"
 #include "render/chart_geometry.h"
 #include "render/chart_tables.h"
+#include "render/plot_background.h"
 #include "render/renderer_arguments.h"
 #include "render/vml_writer.h"
 
@@ -106,7 +107,6 @@ class LineChart {
       : vml_(vml), plot_(plot), table_(table), rows_(rows), values_(values), scaleTop_(scaleTop) {}
 
   void drawFrame() {
-    vml_.background(Box{plot_.left(), plot_.y, plot_.width, plot_.height});
     drawValueGrid();
     vml_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
     vml_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
@@ -197,9 +197,9 @@ Variant Graph::table2(Variant& total2, Variant& table_x, Variant& table_y, Varia
   const int32_t series = seriesCountOf(lineNo);
   const SeriesValues values(table, rows, series);
   const double scaleTop = ScaleTop(values.largest());
-  const PlotArea plot{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
 
   VmlWriter vml(response(), Wrapping::kBare);
+  const PlotArea plot = drawPlotBackground(vml, table_x, table_y, all_width, all_height);
   LineChart chart(vml, plot, table, rows, values, scaleTop);
   chart.drawFrame();
   const std::vector<SeriesStyle> styles = readStyles(table, series);

@@ -3,6 +3,7 @@
 // very dark colour.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -47,7 +48,10 @@ double unitDraw(SplitMix64& generator) {
 }  // namespace
 
 Variant Graph::makeColor(Variant maxLen) {
-  int32_t length = CLng(maxLen);
+  // Positions 1 to maxLen: a fractional length counts the whole positions up to it. A
+  // length beyond the 32-bit range overflows rather than running out of memory.
+  const double limit = std::floor(CDbl(maxLen));
+  const int32_t length = limit < 1 ? 0 : CLng(Variant(limit));
   SplitMix64 generator = freshGenerator();
   std::string digits;
   if (length > 0) digits.reserve(static_cast<size_t>(length));

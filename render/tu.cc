@@ -50,7 +50,7 @@ constexpr std::string_view kPathTag = "$path_ky$";
 // The values a chart call takes from its definition row.
 struct ChartPlacement {
   Variant left, top, width, height, title;
-  double kind = 0;  // 0 (no renderer) for an empty or non-numeric kind
+  Variant kind;  // as stored: a number or a one-character text
 };
 
 // A date text written back in the general date form; an empty or non-date text fails with
@@ -73,8 +73,13 @@ std::string fillTags(std::string statement, const std::string& time1, const std:
   return statement;
 }
 
-// The kind as a number; a kind that is empty or does not read as one selects no renderer.
-double chartKind(const Variant& value) { return IsNumeric(value) ? CDbl(value) : 0; }
+// The kind as a number, read as a value is when it is compared with a number: an empty kind
+// (Null, Empty or empty text) selects no renderer, and a text that does not read as a number
+// fails with type mismatch.
+double chartKind(const Variant& value) {
+  if (value.isNull() || (value.isString() && value.str().empty())) return 0;
+  return CDbl(value);
+}
 
 ChartPlacement readPlacement(Recordset& row, Variant title) {
   ChartPlacement p;
@@ -83,7 +88,7 @@ ChartPlacement readPlacement(Recordset& row, Variant title) {
   p.top = row.field("顶").value();
   p.width = row.field("宽").value();
   p.height = row.field("高").value();
-  p.kind = chartKind(row.field("图形类型").value());
+  p.kind = row.field("图形类型").value();
   return p;
 }
 
@@ -97,17 +102,18 @@ void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args
 void drawChart(Graph& graph, const ChartPlacement& p, const ChartData& data) {
   const Variant rowCount(static_cast<int>(data.rowCount));
   const Variant thickness(short{20});
-  if (p.kind == 1 || p.kind == 2) {
-    bool upright = p.kind == 1;
+  const double kind = chartKind(p.kind);
+  if (kind == 1 || kind == 2) {
+    bool upright = kind == 1;
     callRenderer(graph, "table1",
                  {rowCount, Variant(data.valueTable), p.left, p.top, thickness,
                   Variant(short{upright ? short{30} : short{20}}), p.width, p.height,
                   Variant(upright ? "A" : "B"), p.title});
-  } else if (p.kind == 3 || p.kind == 4) {
+  } else if (kind == 3 || kind == 4) {
     callRenderer(graph, "table3",
                  {rowCount, Variant(data.labelValueTable), Variant(data.valueTable), p.left, p.top,
-                  p.width, p.height, Variant(p.kind == 3 ? "A" : "B"), p.title});
-  } else if (p.kind == 5) {
+                  p.width, p.height, Variant(kind == 3 ? "A" : "B"), p.title});
+  } else if (kind == 5) {
     callRenderer(graph, "table2",
                  {Variant(data.seriesTable), p.left, p.top, p.width, p.height,
                   Variant(static_cast<int>(data.seriesCount)), p.title});

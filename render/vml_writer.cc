@@ -34,6 +34,19 @@ void appendPlacement(std::string& out, const Box& box) {
   out += "px;"sv;
 }
 
+// The same placement with the top, width and height given as text.
+void appendPlacement(std::string& out, const BackgroundPlacement& placement) {
+  out += "position:absolute;left:"sv;
+  appendNumberText(out, placement.left);
+  out += "px;top:"sv;
+  out += placement.top;
+  out += "px;width:"sv;
+  out += placement.width;
+  out += "px;height:"sv;
+  out += placement.height;
+  out += "px;"sv;
+}
+
 // A gradient fill; the far colour and the angle are left out when not given.
 void appendFill(std::string& out, std::optional<std::string_view> color2,
                 std::optional<std::string_view> angle, bool focus) {
@@ -54,8 +67,9 @@ void appendFill(std::string& out, std::optional<std::string_view> color2,
 }
 
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).
-void appendRectOpen(std::string& out, std::string_view id, const Box& box, std::string_view z,
-                    std::string_view fill) {
+template <typename Placement>
+void appendRectOpen(std::string& out, std::string_view id, const Placement& box,
+                    std::string_view z, std::string_view fill) {
   out += "<v:rect id='"sv;
   out += id;
   out += "' alt='' style='"sv;
@@ -200,9 +214,9 @@ void VmlWriter::flush() {
   buffer_.clear();
 }
 
-void VmlWriter::background(const Box& box) {
+void VmlWriter::background(const BackgroundPlacement& placement) {
   if (conditional_) buffer_ += kIfVml;
-  appendRectOpen(buffer_, "_x0000_s1027", box, "-1", "#9cf");
+  appendRectOpen(buffer_, "_x0000_s1027", placement, "-1", "#9cf");
   buffer_ += " stroked='f'>"sv;
   appendFill(buffer_, std::nullopt, "-45", true);
   buffer_ += "</v:rect>"sv;

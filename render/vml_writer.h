@@ -49,6 +49,15 @@ inline constexpr double kLabelHeight = 18;
 inline constexpr double kLeaderTextHeight = 20;
 inline constexpr double kLegendRowHeight = 30;
 
+// The placement of a plot background: its left edge is computed, while its top, width and
+// height are the chart's arguments written as they stand (see drawPlotBackground).
+struct BackgroundPlacement {
+  double left;
+  std::string_view top;
+  std::string_view width;
+  std::string_view height;
+};
+
 enum class Align { kLeft, kCenter, kRight };
 
 // How a label body ends: after "</v:shape>", or also closing a conditional block opened by
@@ -72,7 +81,7 @@ class VmlWriter {
   // --- plot area and lines (wrapped or bare by the constructor's Wrapping) ---
 
   // Gradient-filled plot background, light blue, no stroke, behind everything (z-index -1).
-  void background(const Box& box);
+  void background(const BackgroundPlacement& placement);
   // A line from (x1, y1) to (x2, y2) in the default stroke.
   void plainLine(double x1, double y1, double x2, double y2);
   // The same line in the grid colour "#69f".

@@ -342,15 +342,36 @@ TEST_F(BarChart, ABarBeyondTheRowCountFailsAfterTheEarlierBars) {
 }
 
 TEST_F(BarChart, TextThatIsNotANumberFailsWhereItIsFirstUsed) {
-  BarCall badSize = threeMonths();
-  badSize.width = "wide";
-  Drawn drawn = draw(badSize);
-  EXPECT_EQ(drawn.error, errc::kTypeMismatch);
-  EXPECT_EQ(drawn.body, "");
+  // The left position is used in arithmetic by the background; the top, width and height
+  // are written into it as they stand and first used in arithmetic by the bottom axis.
+  struct PlacementCase {
+    const char* name;
+    Variant BarCall::*argument;
+    Variant bad;
+    int32_t error;
+    S written;
+  };
+  const PlacementCase placements[] = {
+      {"left", &BarCall::x, "far", errc::kTypeMismatch, ""},
+      {"top", &BarCall::y, "x", errc::kTypeMismatch, background("270", "x", "250", "250")},
+      {"width", &BarCall::width, "12.5e+", errc::kTypeMismatch,
+       background("270", "100", "12.5e+", "250")},
+      {"height", &BarCall::height, "tall", errc::kTypeMismatch,
+       background("270", "100", "250", "tall")},
+      {"Null height", &BarCall::height, Variant::null(), errc::kInvalidUseOfNull,
+       background("270", "100", "250", "")},
+  };
+  for (const PlacementCase& c : placements) {
+    BarCall call = threeMonths();
+    call.*c.argument = c.bad;
+    Drawn drawn = draw(call);
+    EXPECT_EQ(drawn.error, c.error) << c.name;
+    EXPECT_EQ(drawn.body, c.written) << c.name;
+  }
 
   BarCall badValue = threeMonths();
   badValue.rows[1].value = "many";
-  drawn = draw(badValue);
+  Drawn drawn = draw(badValue);
   EXPECT_EQ(drawn.error, errc::kTypeMismatch);
   EXPECT_EQ(drawn.body, "");
 

@@ -423,6 +423,16 @@ TEST(LineChart, APointTypeOfOneRowFailsAtItsOnlyMarker) {
   EXPECT_EQ(drawn.writes, standardFrame(10) + Elements{square("78", "78", kRed)});
 }
 
+// The height is written into the background as it stands and first used in arithmetic by
+// the value grid, so a height that is not a number fails after the background.
+TEST(LineChart, AHeightThatIsNotANumberFailsAfterTheBackground) {
+  LineCall call = twoMonths();
+  call.height = "tall";
+  Drawn drawn = draw(call);
+  EXPECT_EQ(drawn.error, errc::kTypeMismatch);
+  EXPECT_EQ(drawn.writes, Elements{background("80", "20", "200", "tall")});
+}
+
 TEST(LineChart, AValueThatIsNotANumberFailsBeforeAnythingIsWritten) {
   LineCall call = twoMonths();
   call.series[1][1] = "many";

@@ -21,6 +21,9 @@ TEST(MakeColor, GivesTheAskedNumberOfDigitsFromFourToF) {
   }
   EXPECT_EQ(graph.makeColor(0).str(), "");
   EXPECT_EQ(graph.makeColor(-3).str(), "");
+  // Positions run from 1 up to the length, so a fractional length is cut down, not rounded.
+  EXPECT_EQ(graph.makeColor(1.7).str().size(), 1u);
+  EXPECT_EQ(graph.makeColor(3.5).str().size(), 3u);
   EXPECT_EQ(callByName(graph, "makecolor", {Variant("6")}).str().size(), 6u);
 }
 

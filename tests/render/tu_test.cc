@@ -151,8 +151,8 @@ TEST_F(TuTest, FailuresEndInOneMessageAfterWhatWasWritten) {
   }
 }
 
-TEST_F(TuTest, KindsWithoutRendererGiveOnlyPrologueAndEpilogue) {
-  for (const char* kind : {"6", "0", "-1", "1.5", "NULL", "'x'"}) {
+TEST_F(TuTest, KindsAreComparedAsNumbers) {
+  for (const char* kind : {"6", "0", "-1", "1.5", "NULL", "''"}) {
     inst.exec("DELETE FROM 图表");
     addChart({.id = 30, .kind = kind});
     EXPECT_EQ(render(30, false), kPrologue + kEpilogue + "|after") << kind;
@@ -163,6 +163,14 @@ TEST_F(TuTest, KindsWithoutRendererGiveOnlyPrologueAndEpilogue) {
             "GraphObj.tu 30,时间参数1,时间参数2,字符参数1,字符参数2,数字参数1,数字参数2<br>"
             "%&gt;</font>" +
                 kPrologue + kEpilogue + "|after");
+  // A kind is compared as a number: a text that does not read as one is a type mismatch
+  // when the renderer is chosen, after the prologue.
+  inst.exec("DELETE FROM 图表");
+  addChart({.id = 30, .kind = "'x'"});
+  EXPECT_EQ(render(30, false), kPrologue + errorMessage("类型不匹配") + "|after");
+  inst.exec("DELETE FROM 图表");
+  addChart({.id = 30, .kind = "'5'"});
+  EXPECT_NE(render(30, false).find("</v:line>"), std::string::npos);
 }
 
 TEST_F(TuTest, EachCallWritesItsOwnChartAndLeavesItsConnectionsOpen) {

@@ -39,7 +39,7 @@ std::vector<ElementCase> elementCases() {
   return {
       {"bare background", bare,
        [](VmlWriter& w) {
-         w.background({70, 0, 300, 203});
+         w.background({70, "0", "300", "203"});
        },
        "<v:rect id='_x0000_s1027' alt='' style='position:absolute;left:70px;top:0px;"
        "width:300px;height:203px;z-index:-1' fillcolor='#9cf' stroked='f'><v:fill rotate='t' "

@@ -1,0 +1,20 @@
+// drawPlotBackground: the plot background written before the plot's size is read.
+#include "render/plot_background.h"
+
+#include <string>
+
+#include "platform/convert.h"
+#include "render/renderer_arguments.h"
+
+namespace orvo {
+
+PlotArea drawPlotBackground(VmlWriter& vml, const Variant& left, const Variant& top,
+                            const Variant& width, const Variant& height) {
+  const double x = CDbl(left);
+  std::string topText, widthText, heightText;
+  vml.background(BackgroundPlacement{x + PlotArea::kLabelColumn, textOf(top, topText),
+                                     textOf(width, widthText), textOf(height, heightText)});
+  return PlotArea{x, CDbl(top), CDbl(width), CDbl(height)};
+}
+
+}  // namespace orvo
