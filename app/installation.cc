@@ -14,6 +14,7 @@
 #include "app/sqlite_file.h"
 #include "assets/assets.h"
 #include "component/ini_reader.h"
+#include "component/settings.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -46,9 +47,19 @@ std::string passwordProblem(const std::string& password) {
   std::string gbk = utf8ToGbk(password);
   if (gbkToUtf8(gbk) != password) return "the password holds characters GBK cannot store";
   if (gbk.size() > kIniValueLimit) return "the password is longer than 254 bytes in GBK";
-  if (password.front() == ' ' || password.back() == ' ' || password.front() == '"' ||
+  if (kIniBlanks.find(password.front()) != std::string_view::npos ||
+      kIniBlanks.find(password.back()) != std::string_view::npos || password.front() == '"' ||
       password.front() == '\'') {
     return "the password starts or ends with a blank or a quote (the settings file drops them)";
+  }
+  // The console login reads at most 40 typed characters and drops or rewrites these in what
+  // was typed, so such a password could never be matched.
+  if (charLength(password) > kLoginPasswordLength) {
+    return "the password is longer than 40 characters (the login reads no more)";
+  }
+  if (password.find_first_of("\"") != std::string::npos ||
+      password.find("<%") != std::string::npos || password.find("%>") != std::string::npos) {
+    return "the password holds a double quote, \"<%\" or \"%>\" (the login form changes them)";
   }
   return "";
 }

@@ -39,7 +39,7 @@ size_t findChar(std::string_view s, char c, Encoding enc) {
 }
 
 std::string_view trim(std::string_view s) {
-  const char* blanks = " \t\r\n\v\f";
+  const std::string_view blanks = kIniBlanks;
   size_t first = s.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
   size_t last = s.find_last_not_of(blanks);

@@ -11,6 +11,8 @@
 namespace orvo {
 
 inline constexpr size_t kIniValueLimit = 254;
+// The blanks dropped around names and values.
+inline constexpr std::string_view kIniBlanks = " \t\r\n\v\f";
 
 // The value of `key` in `section` of the profile text `content`; empty when the section or
 // the key is missing. The first section and the first key of the name count.

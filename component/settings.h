@@ -12,6 +12,8 @@ inline constexpr std::string_view kSettingsSection = "配置信息";
 inline constexpr std::string_view kPasswordKey = "System_pass";
 inline constexpr std::string_view kForbidKey = "forbid";
 inline constexpr std::string_view kEnteredPasswordKey = "pass";
+// The console login takes at most this many characters of a typed password.
+inline constexpr size_t kLoginPasswordLength = 40;
 
 // The settings file of a component folder.
 std::string settingsPath(const std::string& folder);

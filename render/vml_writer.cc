@@ -68,8 +68,8 @@ void appendFill(std::string& out, std::optional<std::string_view> color2,
 
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).
 template <typename Placement>
-void appendRectOpen(std::string& out, std::string_view id, const Placement& box,
-                    std::string_view z, std::string_view fill) {
+void appendRectOpen(std::string& out, std::string_view id, const Placement& box, std::string_view z,
+                    std::string_view fill) {
   out += "<v:rect id='"sv;
   out += id;
   out += "' alt='' style='"sv;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/commands.h"
+#include "app/installation.h"
 #include "component/ini_reader.h"
 #include "tests/support/temp_dir.h"
 
@@ -113,6 +114,45 @@ TEST(InitCommand, BadArgumentsExitWithTwo) {
   for (const auto& args : cases) EXPECT_EQ(init(args).code, 2);
   EXPECT_FALSE(fs::exists(tmp.file("orvo.mdb")));
   EXPECT_EQ(init({"--help"}).code, 0);
+}
+
+// A password is refused when the settings file would not give it back exactly or the console
+// login could never match it; one at the limits is stored and read back as given.
+TEST(InitCommand, RefusesPasswordsThatCouldNeverLogIn) {
+  const std::string refused[] = {
+      "",
+      "a\nb",
+      " pw",
+      "pw ",
+      "pw\t",
+      "\vpw",
+      "pw\f",
+      "'pw'",
+      "\"pw",
+      "a\"b",
+      "x<%y",
+      "x%>y",
+      std::string(41, 'a'),
+      "pw\xff",  // not UTF-8
+      "pw😀",     // GBK has no emoji
+  };
+  for (const std::string& password : refused) {
+    EXPECT_NE(passwordProblem(password), "") << password;
+  }
+  testing::TempDir tmp;
+  const std::string accepted[] = {std::string(40, 'a'),
+                                  std::string(40, 'a').replace(0, 3, "管"),
+                                  "a b",
+                                  "50%off",
+                                  "x<y>z",
+                                  "it's"};
+  int n = 0;
+  for (const std::string& password : accepted) {
+    EXPECT_EQ(passwordProblem(password), "") << password;
+    const std::string dir = tmp.file("site" + std::to_string(++n));
+    ASSERT_EQ(init({dir, "--password", password}).code, 0) << password;
+    EXPECT_EQ(GetIniValue("配置信息", "System_pass", dir + "/system.ini"), password);
+  }
 }
 
 }  // namespace
