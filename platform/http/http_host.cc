@@ -227,10 +227,18 @@ void HttpHost::Impl::handleGet(const httplib::Request& req, httplib::Response& r
 void HttpHost::Impl::handlePost(const httplib::Request& req, httplib::Response& res,
                                 const httplib::ContentReader& reader) {
   std::string body;
-  bool received = reader([&](const char* data, size_t size) {
-    body.append(data, size);
-    return true;
-  });
+  bool received;
+  if (req.is_multipart_form_data()) {
+    // Pages read urlencoded forms only: the parts are read and dropped, and the page runs
+    // with an empty form, as for a body of any other type.
+    received = reader([](const httplib::MultipartFormData&) { return true; },
+                      [](const char*, size_t) { return true; });
+  } else {
+    received = reader([&](const char* data, size_t size) {
+      body.append(data, size);
+      return true;
+    });
+  }
   if (!received) {
     if (res.status < 400) res.status = 400;  // the library sets 413 for a body over the limit
     return;

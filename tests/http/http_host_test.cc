@@ -157,6 +157,18 @@ TEST_F(HttpHostTest, GbkQueryAndFormValuesReachThePageDecodedAndApart) {
   EXPECT_EQ(gbkToUtf8(r->body), "a=图;q=表 x;f=中文;n=0") << "Request(key) reads the query first";
 }
 
+TEST_F(HttpHostTest, FormsOfOtherTypesRunThePageWithAnEmptyForm) {
+  auto server = start();
+  httplib::MultipartFormDataItems parts = {{"f", "value", "", ""}, {"file", "data", "a.txt", ""}};
+  auto multipart = server->client().Post("/echo.asp?a=%CD%BC", parts);
+  ASSERT_TRUE(multipart);
+  EXPECT_EQ(multipart->status, 200);
+  EXPECT_EQ(gbkToUtf8(multipart->body), "a=图;q=;f=;n=0");
+  auto plain = server->client().Post("/echo.asp", "f=x", "text/plain");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->body, "a=;q=;f=;n=0");
+}
+
 TEST_F(HttpHostTest, FormFieldOfAHundredKilobytesIsReceivedWhole) {
   auto server = start();
   auto r = server->client().Post("/echo.asp", "big=" + std::string(100 * 1024, 'x'),
