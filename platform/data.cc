@@ -8,6 +8,7 @@
 
 #include "platform/convert.h"
 #include "platform/error.h"
+#include "platform/odbc/odbc_engine.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "platform/text.h"
 
@@ -142,8 +143,29 @@ void replaceRow(Variant* row, size_t width, ResultData&& fresh) {
   std::move(fresh.cells.begin(), fresh.cells.begin() + static_cast<ptrdiff_t>(width), row);
 }
 
-std::unique_ptr<EngineSession> openOdbc(std::string_view /*connectionString*/) {
-  raise(errc::kEngine, "ODBC provider is not available in this build");
+// The connection string goes to the driver manager as it is, with the user and password of
+// Connection::open added as UID and PWD when it names none.
+std::unique_ptr<EngineSession> openOdbc(std::string_view connectionString, std::string_view user,
+                                        std::string_view password) {
+  return openOdbcSession(withCredentials(connectionString, user, password));
+}
+
+// The engine the connection string names; the user and password go to engines that take them.
+std::unique_ptr<EngineSession> openEngineAs(std::string_view connectionString,
+                                            std::string_view user, std::string_view password) {
+  auto pairs = parseConnectionString(connectionString);
+  if (auto provider = pairs.find("provider"); provider != pairs.end()) {
+    std::string name = lowerAscii(provider->second);
+    if (name == "microsoft.jet.oledb.4.0" || name == "sqlite") {
+      auto file = pairs.find("data source");
+      return openSqliteSession(file == pairs.end() ? std::string() : file->second);
+    }
+    raise(errc::kProviderNotFound);
+  }
+  if (pairs.contains("driver") || pairs.contains("dsn")) {
+    return openOdbc(connectionString, user, password);
+  }
+  raise(errc::kProviderNotFound);
 }
 
 }  // namespace
@@ -174,26 +196,15 @@ std::map<std::string, std::string> parseConnectionString(std::string_view text) 
 }
 
 std::unique_ptr<EngineSession> openEngine(std::string_view connectionString) {
-  auto pairs = parseConnectionString(connectionString);
-  if (auto provider = pairs.find("provider"); provider != pairs.end()) {
-    std::string name = lowerAscii(provider->second);
-    if (name == "microsoft.jet.oledb.4.0" || name == "sqlite") {
-      auto file = pairs.find("data source");
-      return openSqliteSession(file == pairs.end() ? std::string() : file->second);
-    }
-    raise(errc::kProviderNotFound);
-  }
-  if (pairs.contains("driver") || pairs.contains("dsn")) return openOdbc(connectionString);
-  raise(errc::kProviderNotFound);
+  return openEngineAs(connectionString, "", "");
 }
 
 // ---- Connection ----
 
-void Connection::open(std::string_view /*user*/, std::string_view /*password*/,
-                      int32_t /*options*/) {
+void Connection::open(std::string_view user, std::string_view password, int32_t /*options*/) {
   // Opening an open connection replaces its session.
   session_.reset();
-  session_ = openEngine(connectionString_);
+  session_ = openEngineAs(connectionString_, user, password);
 }
 
 void Connection::close() { session_.reset(); }

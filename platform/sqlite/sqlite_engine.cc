@@ -15,6 +15,7 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/sql_text.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/text.h"
 
@@ -22,8 +23,6 @@ namespace orvo {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-constexpr std::string_view kTrailingText = "Characters found after end of SQL statement.";
-constexpr std::string_view kNoCommandText = "Command text was not set for the command object.";
 constexpr std::string_view kRowNotFound =
     "Row cannot be located for updating. Some values may have been changed since it was last "
     "read.";
@@ -181,28 +180,6 @@ Variant columnValue(sqlite3_stmt* stmt, int i, ColumnKind kind) {
   return naturalValue(stmt, i);
 }
 
-// True when `rest` holds only blanks, line breaks, ";" and comments.
-bool onlyBlanksAndComments(std::string_view rest) {
-  size_t i = 0;
-  while (i < rest.size()) {
-    char c = rest[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ';') {
-      ++i;
-    } else if (rest.substr(i, 2) == "--") {
-      size_t end = rest.find('\n', i);
-      if (end == std::string_view::npos) return true;
-      i = end + 1;
-    } else if (rest.substr(i, 2) == "/*") {
-      size_t end = rest.find("*/", i + 2);
-      if (end == std::string_view::npos) return true;  // SQLite ends such a comment at the end
-      i = end + 2;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string quoteName(std::string_view name) {
   return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
 }
@@ -241,7 +218,7 @@ class SqliteSession : public EngineSession {
       stmt = prepare(sql, &tail);
       if (!stmt) raise(errc::kEngine, std::string(kNoCommandText));
       std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
-      if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingText));
+      if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingStatementText));
     }
     ResultData result = readResult(stmt.get());
     handle_->statements().keep(sql, stmt.release());

@@ -90,6 +90,7 @@ TEST(ConnectionStringTest, SplitsTrimsUnquotesAndLowersKeys) {
 TEST_F(DataTest, ProviderIsChosenByConnectionString) {
   createDatabase("create table t(x);");
   const std::string notFound = "未找到提供程序。该程序可能未正确安装。";
+  const std::string kDriverManager = "[unixODBC][Driver Manager]";  // the start of its messages
   struct Case {
     std::string text;
     int32_t number;  // 0: opens the SQLite file
@@ -99,9 +100,9 @@ TEST_F(DataTest, ProviderIsChosenByConnectionString) {
       {"provider=microsoft.jet.oledb.4.0; data source=" + path_, 0, ""},
       {"  PROVIDER = Microsoft.Jet.OLEDB.4.0 ;DATA SOURCE= '" + path_ + "' ", 0, ""},
       {"Provider=SQLite;Data Source=\"" + path_ + "\";", 0, ""},
-      {"driver={PostgreSQL Unicode};server=db", errc::kEngine,
-       "ODBC provider is not available in this build"},
-      {"DSN=sales", errc::kEngine, "ODBC provider is not available in this build"},
+      // ODBC strings reach the driver manager, which knows neither name.
+      {"driver={orvo no such driver};server=db", errc::kEngine, kDriverManager},
+      {"DSN=orvo_no_such_dsn", errc::kEngine, kDriverManager},
       {"provider=msdaora; dsn=sales", errc::kProviderNotFound, notFound},
       {"data source=" + path_, errc::kProviderNotFound, notFound},
       {"", errc::kProviderNotFound, notFound},
@@ -116,7 +117,11 @@ TEST_F(DataTest, ProviderIsChosenByConnectionString) {
     } else {
       ScriptError e = errorOf([&] { connection.open(); });
       EXPECT_EQ(c.number, e.number());
-      EXPECT_EQ(c.description, e.description());
+      if (c.description == kDriverManager) {
+        EXPECT_EQ(0u, e.description().find(kDriverManager)) << e.description();
+      } else {
+        EXPECT_EQ(c.description, e.description());
+      }
       EXPECT_FALSE(connection.isOpen());
     }
   }

@@ -1,0 +1,39 @@
+// The ODBC engine: one session over one unixODBC connection, opened with the connection
+// string as given (a DSN, or a driver name or driver library path with its own keys).
+//
+// - One statement per execute(): a text with a ";" outside quotes and comments followed by
+//   anything but blanks, ";" and comments is refused before anything runs (sql_text.h); the
+//   driver is given the text up to that ";".
+// - Values are typed by the SQL type the driver reports for each column (DataTypeEnum codes,
+//   see data.h); text goes both ways as the driver's narrow characters, which are UTF-8 here.
+// - Generated statements quote identifiers with the driver's identifier quote and bind every
+//   value as a parameter.
+// - insertRow returns the key value the row was given. A key the database assigns is read
+//   back where the DBMS has an exact way on the same connection (SQLite: the rowid of the last
+//   insert); elsewhere it is Null, so the recordset shows the row as written but cannot find
+//   it again for a later Update (which then fails with "Row cannot be located ...", never
+//   writes another row). A guess such as MAX(key) is never made.
+// - Primary keys are looked up once per table and session.
+// A session is used by one thread at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/data.h"
+
+namespace orvo {
+
+// Connects with SQLDriverConnect (no prompt). Fails with an engine error carrying the driver
+// manager's or the driver's diagnostic message.
+std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString);
+
+// The connection string with UID and PWD added for a non-empty user and password when it
+// has no such key (without regard to case). A value with a blank at either end or one of
+// ";{}=" is put in braces; a value holding "}" or a zero byte cannot be passed safely to every
+// driver and fails with an engine error.
+std::string withCredentials(std::string_view connectionString, std::string_view user,
+                            std::string_view password);
+
+}  // namespace orvo

@@ -1,0 +1,268 @@
+// Values between ODBC and Variants. Cells are read with SQLGetData in the C type of their
+// column's kind, so the driver converts; parameters are bound from the Variant's own kind, so
+// the engine converts to the column's type.
+#include "platform/odbc/odbc_values.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "platform/convert.h"
+#include "platform/data.h"
+#include "platform/date.h"
+#include "platform/error.h"
+
+namespace orvo {
+namespace {
+
+// Bytes read from a text cell per SQLGetData call (one of them the terminating zero).
+constexpr SQLLEN kTextChunk = 4096;
+// A text parameter longer than this goes as LONGVARCHAR: some drivers refuse a VARCHAR that
+// long.
+constexpr size_t kLongTextBytes = 4000;
+constexpr double kSecondsPerDay = 86400;
+
+// A whole number as Long, or as Double when it does not fit 32 bits.
+Variant wholeValue(int64_t x) {
+  if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max()) {
+    return Variant(static_cast<int32_t>(x));
+  }
+  return Variant(static_cast<double>(x));
+}
+
+Variant smallValue(int64_t x) {
+  if (x >= std::numeric_limits<int16_t>::min() && x <= std::numeric_limits<int16_t>::max()) {
+    return Variant(static_cast<short>(x));
+  }
+  return wholeValue(x);
+}
+
+Variant numericValue(double x) {
+  if (x == static_cast<double>(static_cast<int64_t>(x)) && x >= -2147483648.0 &&
+      x <= 2147483647.0) {
+    return Variant(static_cast<int32_t>(x));
+  }
+  return Variant(x);
+}
+
+// Reads a fixed-size value of C type `cType` into `target`; false for NULL.
+template <typename T>
+bool readFixed(const OdbcHandle& stmt, SQLUSMALLINT column, SQLSMALLINT cType, T& target) {
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQLGetData(stmt.get(), column, cType, &target, sizeof(T), &indicator);
+  if (!SQL_SUCCEEDED(rc)) stmt.fail();
+  return indicator != SQL_NULL_DATA;
+}
+
+// Reads a text cell whole, chunk after chunk; each call returns what fits the buffer and,
+// with SQL_SUCCESS_WITH_INFO, leaves the rest for the next call.
+Variant readText(const OdbcHandle& stmt, SQLUSMALLINT column) {
+  std::string text;
+  char chunk[kTextChunk];
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(stmt.get(), column, SQL_C_CHAR, chunk, kTextChunk, &indicator);
+    if (rc == SQL_NO_DATA) break;  // the last call returned the end exactly
+    if (!SQL_SUCCEEDED(rc)) stmt.fail();
+    if (indicator == SQL_NULL_DATA) return Variant::null();
+    // SQL_NO_TOTAL or a length beyond the buffer: the buffer is full.
+    bool full = indicator == SQL_NO_TOTAL || indicator >= kTextChunk;
+    if (!full && indicator < 0) stmt.fail();
+    text.append(chunk, static_cast<size_t>(full ? kTextChunk - 1 : indicator));
+    if (rc == SQL_SUCCESS || !full) break;
+  }
+  return Variant(std::move(text));
+}
+
+// The seconds after midnight of a time of day, as a fraction of a day (nanoseconds kept).
+double dayFraction(SQLUSMALLINT hour, SQLUSMALLINT minute, SQLUSMALLINT second,
+                   SQLUINTEGER nanoseconds) {
+  return (hour * 3600.0 + minute * 60.0 + second + nanoseconds / 1e9) / kSecondsPerDay;
+}
+
+Variant timestampValue(const SQL_TIMESTAMP_STRUCT& ts) {
+  double day = makeDate(ts.year, ts.month, ts.day);
+  double time = dayFraction(ts.hour, ts.minute, ts.second, ts.fraction);
+  // Before 1899-12-30 the day count is negative and the time of day counts away from zero.
+  return Variant::date(day < 0 ? day - time : day + time);
+}
+
+// The parts of a Date in whole seconds, as its general text form gives them.
+SQL_TIMESTAMP_STRUCT timestampOf(double days) {
+  std::string text = dateText(days);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int parts =
+      std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
+  if ((parts != 3 && parts != 6) || year < 1 || year > 9999) raise(errc::kOverflow);
+  SQL_TIMESTAMP_STRUCT ts{};
+  ts.year = static_cast<SQLSMALLINT>(year);
+  ts.month = static_cast<SQLUSMALLINT>(month);
+  ts.day = static_cast<SQLUSMALLINT>(day);
+  ts.hour = static_cast<SQLUSMALLINT>(hour);
+  ts.minute = static_cast<SQLUSMALLINT>(minute);
+  ts.second = static_cast<SQLUSMALLINT>(second);
+  return ts;
+}
+
+}  // namespace
+
+OdbcColumnType columnTypeOf(SQLSMALLINT sqlType) {
+  switch (sqlType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+      return {OdbcColumnKind::kSmallInt, adtype::kSmallInt};
+    case SQL_INTEGER:
+      return {OdbcColumnKind::kWhole, adtype::kInteger};
+    case SQL_BIGINT:
+      return {OdbcColumnKind::kWhole, adtype::kBigInt};
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+      return {OdbcColumnKind::kReal, adtype::kDouble};
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+      return {OdbcColumnKind::kNumeric, adtype::kNumeric};
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+      return {OdbcColumnKind::kText, adtype::kLongVarWChar};
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+      return {OdbcColumnKind::kDateTime, adtype::kDate};
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+      return {OdbcColumnKind::kTime, adtype::kDate};
+    case SQL_BIT:
+      return {OdbcColumnKind::kBool, adtype::kBoolean};
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      return {OdbcColumnKind::kBinary, adtype::kLongVarBinary};
+    default:  // CHAR, VARCHAR, their wide forms, and any type no rule names
+      return {OdbcColumnKind::kText, adtype::kVarWChar};
+  }
+}
+
+Variant readCell(const OdbcHandle& stmt, SQLUSMALLINT column, OdbcColumnKind kind) {
+  switch (kind) {
+    case OdbcColumnKind::kSmallInt:
+    case OdbcColumnKind::kWhole: {
+      SQLBIGINT x = 0;
+      if (!readFixed(stmt, column, SQL_C_SBIGINT, x)) return Variant::null();
+      return kind == OdbcColumnKind::kSmallInt ? smallValue(x) : wholeValue(x);
+    }
+    case OdbcColumnKind::kReal:
+    case OdbcColumnKind::kNumeric: {
+      double x = 0;
+      if (!readFixed(stmt, column, SQL_C_DOUBLE, x)) return Variant::null();
+      return kind == OdbcColumnKind::kNumeric ? numericValue(x) : Variant(x);
+    }
+    case OdbcColumnKind::kText:
+      return readText(stmt, column);
+    case OdbcColumnKind::kDateTime: {
+      SQL_TIMESTAMP_STRUCT ts{};
+      if (!readFixed(stmt, column, SQL_C_TYPE_TIMESTAMP, ts)) return Variant::null();
+      return timestampValue(ts);
+    }
+    case OdbcColumnKind::kTime: {
+      SQL_TIME_STRUCT t{};
+      if (!readFixed(stmt, column, SQL_C_TYPE_TIME, t)) return Variant::null();
+      return Variant::date(dayFraction(t.hour, t.minute, t.second, 0));
+    }
+    case OdbcColumnKind::kBool: {
+      SQLCHAR bit = 0;
+      if (!readFixed(stmt, column, SQL_C_BIT, bit)) return Variant::null();
+      return Variant(bit != 0);
+    }
+    case OdbcColumnKind::kBinary: {
+      // Only whether the cell is NULL is read: a binary value is written as empty text.
+      SQLCHAR first = 0;
+      SQLLEN indicator = 0;
+      SQLRETURN rc = SQLGetData(stmt.get(), column, SQL_C_BINARY, &first, 1, &indicator);
+      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) stmt.fail();
+      return indicator == SQL_NULL_DATA ? Variant::null() : Variant(std::string());
+    }
+  }
+  return Variant::null();
+}
+
+void OdbcParameters::add(const Variant& value) {
+  Parameter p;
+  switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      p.indicator = SQL_NULL_DATA;
+      break;
+    case VarType::Integer:
+    case VarType::Long:
+      p.cType = SQL_C_SLONG;
+      p.sqlType = SQL_INTEGER;
+      p.columnSize = 10;
+      p.whole = value.type() == VarType::Integer ? value.integer() : value.lng();
+      break;
+    case VarType::Double:
+      p.cType = SQL_C_DOUBLE;
+      p.sqlType = SQL_DOUBLE;
+      p.columnSize = 15;
+      p.real = value.dbl();
+      break;
+    case VarType::Boolean:
+      p.cType = SQL_C_BIT;
+      p.sqlType = SQL_BIT;
+      p.bit = value.boolean() ? 1 : 0;
+      break;
+    case VarType::Date:
+      p.cType = SQL_C_TYPE_TIMESTAMP;
+      p.sqlType = SQL_TYPE_TIMESTAMP;
+      p.columnSize = 19;  // yyyy-mm-dd hh:mm:ss
+      p.timestamp = timestampOf(value.dateDays());
+      break;
+    case VarType::String:
+    case VarType::Object:
+      p.text = value.isString() ? value.str() : CStr(value);
+      if (p.text.size() > static_cast<size_t>(std::numeric_limits<SQLLEN>::max())) {
+        raise(errc::kOverflow);
+      }
+      p.sqlType = p.text.size() > kLongTextBytes ? SQL_LONGVARCHAR : SQL_VARCHAR;
+      p.columnSize = p.text.empty() ? 1 : p.text.size();
+      p.indicator = static_cast<SQLLEN>(p.text.size());
+      break;
+    case VarType::Array:
+      raise(errc::kTypeMismatch);
+  }
+  parameters_.push_back(std::move(p));
+}
+
+void OdbcParameters::bind(const OdbcHandle& stmt) {
+  SQLUSMALLINT number = 0;
+  for (Parameter& p : parameters_) {
+    void* target = nullptr;
+    SQLLEN size = 0;
+    switch (p.cType) {
+      case SQL_C_SLONG:
+        target = &p.whole;
+        size = sizeof p.whole;
+        break;
+      case SQL_C_DOUBLE:
+        target = &p.real;
+        size = sizeof p.real;
+        break;
+      case SQL_C_BIT:
+        target = &p.bit;
+        size = sizeof p.bit;
+        break;
+      case SQL_C_TYPE_TIMESTAMP:
+        target = &p.timestamp;
+        size = sizeof p.timestamp;
+        break;
+      default:  // text; a NULL points at the empty text, which some drivers want all the same
+        target = p.text.data();
+        size = static_cast<SQLLEN>(p.text.size());
+        break;
+    }
+    stmt.check(SQLBindParameter(stmt.get(), ++number, SQL_PARAM_INPUT, p.cType, p.sqlType,
+                                p.columnSize, p.decimalDigits, target, size, &p.indicator));
+  }
+}
+
+}  // namespace orvo
