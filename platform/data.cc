@@ -46,16 +46,17 @@ std::string readQuoted(std::string_view text, size_t& i, char quote) {
   return value;
 }
 
-// Reads an unquoted value up to the next ";" outside braces (an ODBC driver name such as
-// {SQLite3 ODBC Driver} keeps its braces and may hold a ";").
+// Reads an unquoted value up to the next ";". A value that starts with "{" runs to its "}"
+// (an ODBC driver name such as {SQLite3 ODBC Driver} keeps its braces and may hold a ";");
+// a "{" elsewhere is an ordinary character.
 std::string_view readPlain(std::string_view text, size_t& i) {
+  while (i < text.size() && isBlank(text[i])) ++i;
   size_t start = i;
-  bool inBraces = false;
-  for (; i < text.size(); ++i) {
-    if (text[i] == '{') inBraces = true;
-    if (text[i] == '}') inBraces = false;
-    if (text[i] == ';' && !inBraces) break;
+  if (i < text.size() && text[i] == '{') {
+    size_t close = text.find('}', i);
+    i = close == std::string_view::npos ? text.size() : close + 1;
   }
+  while (i < text.size() && text[i] != ';') ++i;
   return trim(text.substr(start, i - start));
 }
 

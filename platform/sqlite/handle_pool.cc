@@ -1,6 +1,7 @@
 // The pool of idle SQLite handles, shared by every thread of the process.
 #include "platform/sqlite/handle_pool.h"
 
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -16,8 +17,25 @@ struct IdleHandle {
 
 struct Pool {
   std::mutex mutex;
-  std::vector<IdleHandle> idle;
+  std::vector<IdleHandle> idle;  // the longest idle first
+  std::chrono::steady_clock::time_point lastSweep;
 };
+
+constexpr std::chrono::seconds kSweepInterval{1};
+
+// True when the handle's file is no longer at its name (removed, or another file renamed
+// into its place).
+bool fileHasMoved(const SqliteHandle& handle) {
+  int moved = 0;
+  int rc = sqlite3_file_control(handle.db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  return rc != SQLITE_OK || moved != 0;
+}
+
+// Closes the moved ones among the idle handles; the caller holds the pool's mutex.
+void sweepLocked(Pool& p) {
+  std::erase_if(p.idle, [](const IdleHandle& idle) { return fileHasMoved(*idle.handle); });
+  p.lastSweep = std::chrono::steady_clock::now();
+}
 
 Pool& pool() {
   static Pool instance;
@@ -41,15 +59,30 @@ std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file) {
 
 void givePooledHandle(const SqliteFileId& file, std::unique_ptr<SqliteHandle> handle) {
   if (!handle) return;
+  if (sqlite3_db_readonly(handle->db(), "main") != 0) return;  // closed here
   if (!sqlite3_get_autocommit(handle->db())) {
     sqlite3_exec(handle->db(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Pool& p = pool();
   std::lock_guard lock(p.mutex);
+  if (std::chrono::steady_clock::now() - p.lastSweep >= kSweepInterval) sweepLocked(p);
   size_t count = 0;
   for (const auto& idle : p.idle) count += idle.file == file;
-  if (count < kIdleHandlesPerFile) p.idle.push_back({file, std::move(handle)});
-  // else: closed here, when `handle` goes
+  if (count >= kIdleHandlesPerFile) return;  // closed here, when `handle` goes
+  if (p.idle.size() >= kIdleHandlesInAll) p.idle.erase(p.idle.begin());
+  p.idle.push_back({file, std::move(handle)});
+}
+
+void sweepMovedHandles() {
+  Pool& p = pool();
+  std::lock_guard lock(p.mutex);
+  sweepLocked(p);
+}
+
+size_t idleHandleCount() {
+  Pool& p = pool();
+  std::lock_guard lock(p.mutex);
+  return p.idle.size();
 }
 
 }  // namespace orvo

@@ -5,8 +5,11 @@
 //
 // A handle is only reused for the very file it was opened on: files are told apart by device
 // and inode, read at every open, so a file that was replaced gets fresh handles and a removed
-// file is an error before the pool is asked. Handles are handed to one session at a time; a
-// handle given back with an open transaction is rolled back first.
+// file is an error before the pool is asked. Idle handles of a file that was removed or
+// replaced since are closed by a sweep, so they keep neither descriptors nor the old file's
+// disk space. A handle that could only open its file read-only is not kept, so that a file
+// made writable later is written by the next connection. Handles are handed to one session
+// at a time; a handle given back with an open transaction is rolled back first.
 #pragma once
 
 #include <sqlite3.h>
@@ -46,13 +49,22 @@ class SqliteHandle {
   StatementCache statements_;
 };
 
-// Idle handles kept per file at most; more are closed when given back.
+// Idle handles kept per file and in all at most; more are closed when given back (in all: the
+// longest idle first).
 inline constexpr size_t kIdleHandlesPerFile = 16;
+inline constexpr size_t kIdleHandlesInAll = 64;
 
 // An idle handle of the file, or nullptr when there is none.
 std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file);
 
-// Gives a handle back for reuse (or closes it when the file has enough idle handles).
+// Gives a handle back for reuse (or closes it when the file has enough idle handles). Sweeps
+// the pool at most once a second.
 void givePooledHandle(const SqliteFileId& file, std::unique_ptr<SqliteHandle> handle);
+
+// Closes the idle handles whose file was removed or replaced since they opened it.
+void sweepMovedHandles();
+
+// The number of idle handles.
+size_t idleHandleCount();
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -113,8 +114,7 @@ Variant smallValue(int64_t x) {
 
 // A NUMERIC value stored as a real: Long when whole and within 32 bits, else Double.
 Variant numericValue(double x) {
-  if (x == static_cast<double>(static_cast<int64_t>(x)) && x >= -2147483648.0 &&
-      x <= 2147483647.0) {
+  if (x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x)) {
     return Variant(static_cast<int32_t>(x));
   }
   return Variant(x);
@@ -369,12 +369,15 @@ class SqliteSession : public EngineSession {
     return step(stmt.get()) ? naturalValue(stmt.get(), 0) : Variant::null();
   }
 
+  // The columns are read after the first step: a statement kept prepared is prepared again
+  // inside that step when the schema has changed, and only then has the columns of the
+  // schema it runs on.
   ResultData readResult(sqlite3_stmt* stmt) {
     ResultData result;
+    bool row = step(stmt);
     int count = sqlite3_column_count(stmt);
     if (count == 0) {  // a statement such as a delete: run it to its end
-      while (step(stmt)) {
-      }
+      while (row) row = step(stmt);
       return result;
     }
     result.returnsRows = true;
@@ -389,7 +392,7 @@ class SqliteSession : public EngineSession {
       result.columns.push_back(std::move(column));
     }
     std::vector<int> firstStorage(count, SQLITE_NULL);
-    while (step(stmt)) {
+    for (; row; row = step(stmt)) {
       for (int i = 0; i < count; ++i) {
         if (kinds[i] == ColumnKind::kUndeclared && firstStorage[i] == SQLITE_NULL) {
           firstStorage[i] = sqlite3_column_type(stmt, i);

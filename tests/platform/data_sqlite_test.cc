@@ -78,13 +78,15 @@ class DataTest : public ::testing::Test {
 TEST(ConnectionStringTest, SplitsTrimsUnquotesAndLowersKeys) {
   auto pairs = parseConnectionString(
       " Provider = SQLite ;Data Source= \"/srv/a;b.db\" ; Note='it''s' ;"
-      "Driver={SQLite3 ODBC; Driver}; provider=other;;flag");
+      "Driver={SQLite3 ODBC; Driver}; provider=other;;flag; path=/srv/a{1.db; pwd={x}y");
   EXPECT_EQ("SQLite", pairs["provider"]);  // the first of a repeated key holds
   EXPECT_EQ("/srv/a;b.db", pairs["data source"]);
   EXPECT_EQ("it's", pairs["note"]);
   EXPECT_EQ("{SQLite3 ODBC; Driver}", pairs["driver"]);
   EXPECT_TRUE(pairs.contains("flag"));
-  EXPECT_EQ(5u, pairs.size());
+  EXPECT_EQ("/srv/a{1.db", pairs["path"]) << "a brace inside a value opens nothing";
+  EXPECT_EQ("{x}y", pairs["pwd"]);
+  EXPECT_EQ(7u, pairs.size());
 }
 
 TEST_F(DataTest, ProviderIsChosenByConnectionString) {

@@ -2,12 +2,14 @@
 // removed file never gets an old one.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/convert.h"
 #include "platform/data.h"
 #include "platform/error.h"
+#include "platform/sqlite/handle_pool.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -20,13 +22,34 @@ void makeDatabase(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
-std::string firstValue(const std::string& file, const std::string& sql) {
+std::shared_ptr<Connection> connect(const std::string& file) {
   auto conn = std::make_shared<Connection>();
   conn->setConnectionString("provider=sqlite; data source=" + file);
   conn->open();
+  return conn;
+}
+
+std::string firstValue(const std::string& file, const std::string& sql) {
   Recordset rs;
-  rs.open(sql, conn);
+  rs.open(sql, connect(file));
   return CStr(rs.field(0).value());
+}
+
+// "name(type)=value" of every field of the first row.
+std::string firstRow(const std::string& file, const std::string& sql) {
+  Recordset rs;
+  rs.open(sql, connect(file));
+  std::string out;
+  for (int32_t i = 0; i < rs.fieldCount(); ++i) {
+    Field f = rs.field(i);
+    out += f.name() + "(" + std::to_string(f.type()) + ")=" + CStr(f.value()) + " ";
+  }
+  return out;
+}
+
+int openDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator()));
 }
 
 TEST(SqliteHandleReuse, AReplacedFileIsReadAfreshAndARemovedOneIsAnError) {
@@ -45,6 +68,51 @@ TEST(SqliteHandleReuse, AReplacedFileIsReadAfreshAndARemovedOneIsAnError) {
   std::filesystem::remove(file);
   EXPECT_THROW(firstValue(file, "select v from new"), ScriptError);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A statement kept prepared on a pooled handle is prepared again when the table changes
+// under it; its fields are those of the table as it is now.
+TEST(SqliteHandleReuse, AKeptStatementReadsTheColumnsOfTheCurrentSchema) {
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(month TEXT, amount INT); INSERT INTO t VALUES ('Jan', 100);");
+  EXPECT_EQ(firstRow(file, "select * from t"), "month(203)=Jan amount(3)=100 ");
+  makeDatabase(file,
+               "DROP TABLE t; CREATE TABLE t(amount INT, month TEXT, note VARCHAR(9));"
+               "INSERT INTO t VALUES (250, 'Feb', 'new');");
+  EXPECT_EQ(firstRow(file, "select * from t"), "amount(3)=250 month(203)=Feb note(202)=new ");
+}
+
+// Idle handles of a file that is gone are closed by the sweep: no descriptor stays open.
+TEST(SqliteHandleReuse, HandlesOfRemovedFilesAreClosed) {
+  testing::TempDir dir;
+  sweepMovedHandles();
+  const int before = openDescriptors();
+  for (int i = 0; i < 20; ++i) {
+    std::string file = dir.file("gone" + std::to_string(i) + ".db");
+    makeDatabase(file, "CREATE TABLE t(v); INSERT INTO t VALUES (1);");
+    EXPECT_EQ(firstValue(file, "select v from t"), "1");
+    std::filesystem::remove(file);
+  }
+  sweepMovedHandles();
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_LE(idleHandleCount(), kIdleHandlesInAll);
+}
+
+// A handle that could open its file only for reading is not kept: once the file may be
+// written, the next connection writes it.
+TEST(SqliteHandleReuse, AFileMadeWritableIsWrittenByTheNextConnection) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(v); INSERT INTO t VALUES (1);");
+  namespace fs = std::filesystem;
+  fs::permissions(file, fs::perms::owner_read);
+  EXPECT_THROW(firstValue(file, "insert into t values (2)"), ScriptError);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  Recordset rs;
+  rs.open("insert into t values (2)", connect(file));
+  EXPECT_EQ(firstValue(file, "select count(*) from t"), "2");
 }
 
 TEST(SqliteHandleReuse, AnUnfinishedTransactionDoesNotReachTheNextConnection) {
