@@ -29,9 +29,9 @@ double largestValue(const std::vector<double>& values) {
 
 class BarChart {
  public:
-  BarChart(VmlWriter& vml, const PlotArea& plot, const ColourTable& colours,
+  BarChart(ChartVocabulary& out, const PlotArea& plot, const ColourTable& colours,
            const VariantArray& table, const std::vector<double>& values, double scaleTop)
-      : vml_(vml),
+      : out_(out),
         plot_(plot),
         colours_(colours),
         table_(table),
@@ -41,8 +41,8 @@ class BarChart {
 
   // The axes; the background is written before the chart is made.
   void drawFrame() {
-    vml_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
-    vml_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
+    out_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
+    out_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
   }
 
   void drawVertical(const Variant& thickness, const Variant& barWidth) {
@@ -71,15 +71,15 @@ class BarChart {
   void drawVerticalScale(double d) {
     const double p = plot_.left();
     const double b = plot_.bottom();
-    vml_.gridLine(p + d, plot_.y, p + d, b - d);
+    out_.gridLine(p + d, plot_.y, p + d, b - d);
     double label = scaleTop_;
     forEachScaleStep(plot_.height, [&](double c) {
-      vml_.gridLine(p, (b - d) - c, p + d, b - c);
-      vml_.gridLine(p + d, (b - d) - c, plot_.right(), (b - d) - c);
-      vml_.plainLine(plot_.tickStart(), plot_.y + c, p, plot_.y + c);
-      vml_.openConditional();
-      vml_.label(Box{plot_.x, plot_.y + c, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
-                 label, LabelEnd::kShapeAndConditional);
+      out_.gridLine(p, (b - d) - c, p + d, b - c);
+      out_.gridLine(p + d, (b - d) - c, plot_.right(), (b - d) - c);
+      out_.plainLine(plot_.tickStart(), plot_.y + c, p, plot_.y + c);
+      out_.openLabelGroup();
+      out_.label(Box{plot_.x, plot_.y + c, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
+                 label, LabelEnd::kCloseGroup);
       label -= scaleTop_ / 5;
     });
   }
@@ -88,10 +88,10 @@ class BarChart {
     const double pos = ((plot_.left() + gap / 2) + gap * (i - 1)) + bw * (i - 1);
     const double fraction = values_[i] / scaleTop_;
     const double top = plot_.y + plot_.height * (1 - fraction);
-    vml_.bar(Box{pos, top, bw, plot_.height * fraction}, colours_.strong(i), colours_.light(i),
+    out_.bar(Box{pos, top, bw, plot_.height * fraction}, colours_.strong(i), colours_.light(i),
              thickness, BarGradient::kVertical);
-    vml_.label(Box{pos, top - bw, gap + 15, kLabelHeight}, Align::kCenter, values_[i]);
-    vml_.label(Box{pos - gap / 2, plot_.bottom() + 1, gap + bw, kLabelHeight}, Align::kCenter,
+    out_.label(Box{pos, top - bw, gap + 15, kLabelHeight}, Align::kCenter, values_[i]);
+    out_.label(Box{pos - gap / 2, plot_.bottom() + 1, gap + bw, kLabelHeight}, Align::kCenter,
                categoryLabel(i));
   }
 
@@ -100,16 +100,16 @@ class BarChart {
   void drawHorizontalScale(double d) {
     const double p = plot_.left();
     const double b = plot_.bottom();
-    vml_.gridLine(p + d, b - d, p + plot_.width, b - d);
+    out_.gridLine(p + d, b - d, p + plot_.width, b - d);
     double label = scaleTop_ / 5;
     forEachScaleStep(plot_.width, [&](double c) {
       const double tick = (p + c) + plot_.width / 5;
-      vml_.gridLine(p + c, b - d, (p + d) + c, b);
-      vml_.gridLine((p + d) + c, b - d, (p + d) + c, plot_.y);
-      vml_.plainLine(tick, b, tick, b + PlotArea::kTickLength);
-      vml_.openConditional();
-      vml_.label(Box{tick - PlotArea::kLabelColumn, b, PlotArea::kLabelColumn, kLabelHeight},
-                 Align::kRight, label, LabelEnd::kShapeAndConditional);
+      out_.gridLine(p + c, b - d, (p + d) + c, b);
+      out_.gridLine((p + d) + c, b - d, (p + d) + c, plot_.y);
+      out_.plainLine(tick, b, tick, b + PlotArea::kTickLength);
+      out_.openLabelGroup();
+      out_.label(Box{tick - PlotArea::kLabelColumn, b, PlotArea::kLabelColumn, kLabelHeight},
+                 Align::kRight, label, LabelEnd::kCloseGroup);
       label += scaleTop_ / 5;
     });
   }
@@ -117,17 +117,17 @@ class BarChart {
   void drawHorizontalBar(int32_t i, double gap, double bw, double thickness) {
     const double top = plot_.y + (((gap / 2) + gap * (i - 1)) + bw * (i - 1));
     const double length = plot_.width * (values_[i] / scaleTop_);
-    vml_.bar(Box{plot_.left(), top, length, bw}, colours_.strong(i), colours_.light(i), thickness,
+    out_.bar(Box{plot_.left(), top, length, bw}, colours_.strong(i), colours_.light(i), thickness,
              BarGradient::kHorizontal);
-    vml_.label(Box{(plot_.left() + length) + thickness / 2, top, gap + 15, kLabelHeight},
+    out_.label(Box{(plot_.left() + length) + thickness / 2, top, gap + 15, kLabelHeight},
                Align::kCenter, values_[i]);
-    vml_.label(Box{plot_.x, top, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
+    out_.label(Box{plot_.x, top, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
                categoryLabel(i));
   }
 
   std::string_view categoryLabel(int32_t i) { return textOf(table_.at(i, 2), scratch_); }
 
-  VmlWriter& vml_;
+  ChartVocabulary& out_;
   const PlotArea& plot_;
   const ColourTable& colours_;
   const VariantArray& table_;

@@ -102,14 +102,14 @@ class StyleCode {
 
 class LineChart {
  public:
-  LineChart(VmlWriter& vml, const PlotArea& plot, const VariantArray& table, int32_t rows,
+  LineChart(ChartVocabulary& out, const PlotArea& plot, const VariantArray& table, int32_t rows,
             const SeriesValues& values, double scaleTop)
-      : vml_(vml), plot_(plot), table_(table), rows_(rows), values_(values), scaleTop_(scaleTop) {}
+      : out_(out), plot_(plot), table_(table), rows_(rows), values_(values), scaleTop_(scaleTop) {}
 
   void drawFrame() {
     drawValueGrid();
-    vml_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
-    vml_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
+    out_.plainLine(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom());
+    out_.plainLine(plot_.left(), plot_.y, plot_.left(), plot_.bottom());
   }
 
   // Per point: the segment to the next point (opening tag, dash, closing tag), then the
@@ -122,13 +122,13 @@ class LineChart {
       if (i < rows_) {
         const std::optional<double>& next = values_.at(i + 1, s);
         if (here && next) {
-          vml_.segmentOpen(xOf(i), yOf(*here), xOf(i + 1), yOf(*next), style.colour,
+          out_.segmentOpen(xOf(i), yOf(*here), xOf(i + 1), yOf(*next), style.colour,
                            style.stroke_weight);
-          vml_.dash(lineType.number());
-          vml_.segmentClose();
+          out_.dash(lineType.number());
+          out_.segmentClose();
         }
       }
-      if (here) vml_.marker(pointType.number(), xOf(i), yOf(*here), style.colour);
+      if (here) out_.marker(pointType.number(), xOf(i), yOf(*here), style.colour);
     }
   }
 
@@ -137,22 +137,22 @@ class LineChart {
     std::string scratch;
     for (int32_t r = 1; r <= rows_; ++r) {
       const double x = xOf(r);
-      vml_.plainLine(x, plot_.bottom(), x, plot_.bottom() + kCategoryTickLength);
-      vml_.labelBox(Box{x, plot_.bottom(), slot, kLabelHeight});
-      vml_.labelText(Align::kLeft, textOf(table_.at(r, 0), scratch));
+      out_.plainLine(x, plot_.bottom(), x, plot_.bottom() + kCategoryTickLength);
+      out_.labelBox(Box{x, plot_.bottom(), slot, kLabelHeight});
+      out_.labelText(Align::kLeft, textOf(table_.at(r, 0), scratch));
     }
   }
 
   // The frame, then per series a caption row kLegendRowHeight high: caption and swatch.
   void drawLegend(double lineNo, const std::vector<SeriesStyle>& styles) {
     const double origin = plot_.x + plot_.width;
-    vml_.legendFrame(
+    out_.legendFrame(
         Box{origin + kLegendOffset, plot_.y, kLegendWidth, kLegendRowHeight * lineNo + 20});
     for (size_t k = 0; k < styles.size(); ++k) {
       const double top = (plot_.y + 10) + kLegendRowHeight * static_cast<double>(k);
-      vml_.labelBox(Box{origin + kLegendCaptionOffset, top, kLegendCaptionWidth, kLegendRowHeight});
-      vml_.labelText(Align::kLeft, styles[k].caption);
-      vml_.swatch(origin + kLegendSwatchOffset, top + 4, styles[k].colour, styles[k].colour);
+      out_.labelBox(Box{origin + kLegendCaptionOffset, top, kLegendCaptionWidth, kLegendRowHeight});
+      out_.labelText(Align::kLeft, styles[k].caption);
+      out_.swatch(origin + kLegendSwatchOffset, top + 4, styles[k].colour, styles[k].colour);
     }
   }
 
@@ -163,10 +163,10 @@ class LineChart {
     double label = scaleTop_;
     forEachScaleStep(plot_.height, [&](double i) {
       const double grid = plot_.bottom() - i;
-      vml_.gridLine(plot_.left(), grid, plot_.right(), grid);
-      vml_.plainLine(plot_.tickStart(), plot_.y + i, plot_.left(), plot_.y + i);
-      vml_.labelBox(Box{plot_.x, plot_.y + i, PlotArea::kLabelColumn, kLabelHeight});
-      vml_.labelText(Align::kRight, label);
+      out_.gridLine(plot_.left(), grid, plot_.right(), grid);
+      out_.plainLine(plot_.tickStart(), plot_.y + i, plot_.left(), plot_.y + i);
+      out_.labelBox(Box{plot_.x, plot_.y + i, PlotArea::kLabelColumn, kLabelHeight});
+      out_.labelText(Align::kRight, label);
       label -= scaleTop_ / 5;
     });
   }
@@ -179,7 +179,7 @@ class LineChart {
     return plot_.y + (plot_.height / scaleTop_) * (scaleTop_ - value);
   }
 
-  VmlWriter& vml_;
+  ChartVocabulary& out_;
   const PlotArea& plot_;
   const VariantArray& table_;
   const int32_t rows_;  // RowCount

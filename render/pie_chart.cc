@@ -55,9 +55,9 @@ Leader leaderAt(const Box& box, double a) {
 
 class PieChart {
  public:
-  PieChart(VmlWriter& vml, const Box& box, const ColourTable& colours, const VariantArray& labels,
-           const std::vector<double>& values)
-      : vml_(vml),
+  PieChart(ChartVocabulary& out, const Box& box, const ColourTable& colours,
+           const VariantArray& labels, const std::vector<double>& values)
+      : out_(out),
         box_(box),
         colours_(colours),
         labels_(labels),
@@ -71,7 +71,7 @@ class PieChart {
     for (int32_t i = 1; i <= rows_; ++i) {
       const double start = std::floor(kFullTurn * fraction);
       const double sweep = std::floor(share(kFullTurn * value(i)));
-      vml_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
+      out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
       fraction += share(value(i));
     }
   }
@@ -79,7 +79,7 @@ class PieChart {
   // The legend to the right of the pie: a frame and one 30 px line per row.
   void drawLegend() {
     const double right = box_.left + box_.width;
-    vml_.legendFrame(Box{right + 20, box_.top + 20, 180, rows_ * kLegendRowHeight + 20});
+    out_.legendFrame(Box{right + 20, box_.top + 20, 180, rows_ * kLegendRowHeight + 20});
     for (int32_t i = 1; i <= rows_; ++i) {
       drawLegendRow(i, right, (box_.top + 30) + (i - 1) * kLegendRowHeight);
     }
@@ -97,19 +97,19 @@ class PieChart {
 
  private:
   void drawLegendRow(int32_t i, double right, double top) {
-    vml_.labelBox(Box{right + 25, top, 60, kLegendRowHeight});
-    vml_.labelText(Align::kLeft, label(i));
-    vml_.swatch(right + 80, top + 3, colours_.light(i), colours_.strong(i));
-    vml_.labelBox(Box{right + 110, top, 100, kLegendRowHeight});
-    vml_.legendValueText(value(i), percent(i));
+    out_.labelBox(Box{right + 25, top, 60, kLegendRowHeight});
+    out_.labelText(Align::kLeft, label(i));
+    out_.swatch(right + 80, top + 3, colours_.light(i), colours_.strong(i));
+    out_.labelBox(Box{right + 110, top, 100, kLegendRowHeight});
+    out_.legendValueText(value(i), percent(i));
   }
 
   void drawLeader(int32_t i, const Leader& leader) {
-    vml_.dot(leader.x1, leader.y1);
-    vml_.leaderLine(leader.x1, leader.y1, leader.x2, leader.y2);
-    vml_.leaderLine(leader.x2, leader.y2, leader.x3, leader.y2);
-    vml_.labelBox(Box{leader.textLeft, leader.y2 - 10, 200, kLeaderTextHeight});
-    vml_.leaderText(label(i), value(i), percent(i));
+    out_.dot(leader.x1, leader.y1);
+    out_.leaderLine(leader.x1, leader.y1, leader.x2, leader.y2);
+    out_.leaderLine(leader.x2, leader.y2, leader.x3, leader.y2);
+    out_.labelBox(Box{leader.textLeft, leader.y2 - 10, 200, kLeaderTextHeight});
+    out_.leaderText(label(i), value(i), percent(i));
   }
 
   // x / S; a sum of 0 fails with division by zero, which the first sector's sweep meets
@@ -123,7 +123,7 @@ class PieChart {
   std::string percent(int32_t i) const { return percentText(share(value(i) * 100)); }
   std::string_view label(int32_t i) { return textOf(labels_.at(i, 0), scratch_); }
 
-  VmlWriter& vml_;
+  ChartVocabulary& out_;
   const Box box_;
   const ColourTable& colours_;
   const VariantArray& labels_;

@@ -8,11 +8,11 @@
 
 namespace orvo {
 
-PlotArea drawPlotBackground(VmlWriter& vml, const Variant& left, const Variant& top,
+PlotArea drawPlotBackground(ChartVocabulary& out, const Variant& left, const Variant& top,
                             const Variant& width, const Variant& height) {
   const double x = CDbl(left);
   std::string topText, widthText, heightText;
-  vml.background(BackgroundPlacement{x + PlotArea::kLabelColumn, textOf(top, topText),
+  out.background(BackgroundPlacement{x + PlotArea::kLabelColumn, textOf(top, topText),
                                      textOf(width, widthText), textOf(height, heightText)});
   return PlotArea{x, CDbl(top), CDbl(width), CDbl(height)};
 }

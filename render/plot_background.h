@@ -4,7 +4,7 @@
 
 #include "platform/variant.h"
 #include "render/chart_geometry.h"
-#include "render/vml_writer.h"
+#include "render/chart_vocabulary.h"
 
 namespace orvo {
 
@@ -13,7 +13,7 @@ namespace orvo {
 // numbers after it, where they are first used in arithmetic. So a top, width or height that
 // is not a number fails with type mismatch (a Null with 94) after the background is written,
 // and a left position that is not a number fails before it.
-PlotArea drawPlotBackground(VmlWriter& vml, const Variant& left, const Variant& top,
+PlotArea drawPlotBackground(ChartVocabulary& out, const Variant& left, const Variant& top,
                             const Variant& width, const Variant& height);
 
 }  // namespace orvo

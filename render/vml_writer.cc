@@ -189,7 +189,7 @@ void appendTextOpen(std::string& out, Align align, bool quotedWidth = true) {
 
 void appendTextClose(std::string& out, LabelEnd end) {
   out += kTextClose;
-  if (end == LabelEnd::kShapeAndConditional) out += kEndIf;
+  if (end == LabelEnd::kCloseGroup) out += kEndIf;
 }
 
 std::string_view dashStyle(double lineType) {
@@ -245,7 +245,7 @@ void VmlWriter::gridLine(double x1, double y1, double x2, double y2) {
   appendLine(x1, y1, x2, y2, true);
 }
 
-void VmlWriter::openConditional() {
+void VmlWriter::openLabelGroup() {
   buffer_ += kIfVml;
   flush();
 }

@@ -126,7 +126,7 @@ std::vector<ElementCase> elementCases() {
            kTextClose},
       {"label closing a conditional block", Wrapping::kConditional,
        [](VmlWriter& w) {
-         w.label({0, 0, 70, kLabelHeight}, Align::kRight, 35.0, LabelEnd::kShapeAndConditional);
+         w.label({0, 0, 70, kLabelHeight}, Align::kRight, 35.0, LabelEnd::kCloseGroup);
        },
        "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='position:absolute;left:0px;"
        "top:0px;width:70px;height:18px;z-index:1'>" +
@@ -172,7 +172,7 @@ TEST(VmlWriter, DashElementsByLineType) {
 TEST(VmlWriter, ElementsFollowEachOtherWithoutLeftovers) {
   RecordingResponse response;
   VmlWriter writer(response, Wrapping::kConditional);
-  writer.openConditional();
+  writer.openLabelGroup();
   writer.plainLine(1, 2, 3, 4);
   writer.labelBox({1, 2, 3, kLabelHeight});
   writer.labelText(Align::kCenter, "x");

@@ -1,0 +1,129 @@
+// ChartVocabulary: the elements the chart renderers draw, one call per element. The renderers
+// compute every position and call these; an output format (VML, see vml_writer.h) implements
+// them with its templates, so the geometry is written once for every output.
+//
+// Rules every implementation keeps:
+//  - An element is written with exactly one Response::write, so an error raised while the
+//    caller computes an argument leaves only the elements written before it.
+//  - Numbers (positions, sizes, values, angles) are written in the number text form. Texts
+//    (colours, labels, titles, stroke weights) are written as given, unescaped.
+//  - Lengths are in pixels, `left`/`top` are page coordinates of the element's top-left
+//    corner unless a method says it takes a centre.
+#pragma once
+
+#include <string_view>
+
+namespace orvo {
+
+// A rectangle on the page, in pixels.
+struct Box {
+  double left;
+  double top;
+  double width;
+  double height;
+};
+
+// Height of a label box: value and category labels, pie leader texts, legend rows.
+inline constexpr double kLabelHeight = 18;
+inline constexpr double kLeaderTextHeight = 20;
+inline constexpr double kLegendRowHeight = 30;
+
+// The placement of a plot background: its left edge is computed, while its top, width and
+// height are the chart's arguments written as they stand (see drawPlotBackground).
+struct BackgroundPlacement {
+  double left;
+  std::string_view top;
+  std::string_view width;
+  std::string_view height;
+};
+
+enum class Align { kLeft, kCenter, kRight };
+
+// How a label ends: alone, or also closing the group opened by openLabelGroup().
+enum class LabelEnd { kShape, kCloseGroup };
+
+// The gradient of a bar: vertical bars (style "A") or horizontal bars (style "B").
+enum class BarGradient { kVertical, kHorizontal };
+
+class ChartVocabulary {
+ public:
+  virtual ~ChartVocabulary() = default;
+
+  // --- plot area and lines ---
+
+  // Gradient-filled plot background, light blue, no stroke, behind everything (z-index -1).
+  virtual void background(const BackgroundPlacement& placement) = 0;
+  // A line from (x1, y1) to (x2, y2) in the default stroke.
+  virtual void plainLine(double x1, double y1, double x2, double y2) = 0;
+  // The same line in the grid colour "#69f".
+  virtual void gridLine(double x1, double y1, double x2, double y2) = 0;
+  // Opens a group of elements that the next label with LabelEnd::kCloseGroup closes (the bar
+  // chart's scale labels: in VML a conditional block that only VML viewers read).
+  virtual void openLabelGroup() = 0;
+
+  // --- label boxes ---
+  // A label box is a text shape (box.height is kLabelHeight, kLeaderTextHeight or
+  // kLegendRowHeight) with a body: a one-cell table whose text is aligned by `align`.
+
+  // Box and body in one write; `text` is a label text or a number.
+  virtual void label(const Box& box, Align align, std::string_view text,
+                     LabelEnd end = LabelEnd::kShape) = 0;
+  virtual void label(const Box& box, Align align, double number,
+                     LabelEnd end = LabelEnd::kShape) = 0;
+  // Box and body as two elements, one write each (the line chart writes them separately).
+  virtual void labelBox(const Box& box) = 0;
+  virtual void labelText(Align align, std::string_view text, LabelEnd end = LabelEnd::kShape) = 0;
+  virtual void labelText(Align align, double number, LabelEnd end = LabelEnd::kShape) = 0;
+
+  // --- bars ---
+
+  // A bar filled with `strong` fading to `light`, extruded `thickness` points in `strong`.
+  virtual void bar(const Box& box, std::string_view strong, std::string_view light,
+                   double thickness, BarGradient gradient) = 0;
+
+  // --- line chart series ---
+
+  // Opening tag of a segment in the series colour and stroke weight (weight as given, e.g.
+  // "1.5"). Follow it with dash() and segmentClose().
+  virtual void segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
+                           std::string_view weight) = 0;
+  // The dash element of a line type code: 2 "1 1", 3 dash, 4 dashDot, 5 longDash,
+  // 6 longDashDot, 7 longDashDotDot. Other codes (1 = solid) write nothing at all.
+  virtual void dash(double lineType) = 0;
+  // Ends the segment.
+  virtual void segmentClose() = 0;
+  // The 4 x 4 px point marker centred on (x, y): code 2 square, 3 circle, filled and stroked
+  // in `colour`. Other codes (1 = none) write nothing at all.
+  virtual void marker(double pointType, double x, double y, std::string_view colour) = 0;
+
+  // --- legends ---
+
+  // Legend frame with the viewer's default fill and stroke (line chart 100 px wide, pie 180).
+  virtual void legendFrame(const Box& box) = 0;
+  // A 30 x 20 px swatch at (left, top) filled with `fill` fading to `fill2`.
+  virtual void swatch(double left, double top, std::string_view fill, std::string_view fill2) = 0;
+  // Left-aligned body reading "(" value ")" percent "%" (e.g. "(12)33.33%"); write the box
+  // with labelBox first. `percent` is the ready percentage text.
+  virtual void legendValueText(double value, std::string_view percent) = 0;
+
+  // --- pie ---
+
+  // A sector covering the whole pie box: elliptic arc from `start` over `sweep` (both in
+  // 1/65536 degree), filled `light` fading to `strong`, white edges.
+  virtual void sector(const Box& box, double start, double sweep, std::string_view light,
+                      std::string_view strong) = 0;
+  // A dark 4 x 4 px dot centred on (x, y).
+  virtual void dot(double x, double y) = 0;
+  // A dark 1 px leader line from (x1, y1) to (x2, y2).
+  virtual void leaderLine(double x1, double y1, double x2, double y2) = 0;
+  // Left-aligned leader body reading label " (" value ") " percent "%"; write the box with
+  // labelBox first (width 200, height kLeaderTextHeight).
+  virtual void leaderText(std::string_view label, double value, std::string_view percent) = 0;
+
+  // --- all charts ---
+
+  // The title: a centred text box of height 20 at (left, top), `width` wide.
+  virtual void title(double left, double top, double width, std::string_view text) = 0;
+};
+
+}  // namespace orvo
