@@ -31,9 +31,14 @@ demo: deps
 	$(MAKE) build
 	@test -e demo/orvo.mdb || $(BUILD)/orvo-graph init demo --demo
 	@echo
-	@echo "Console:                http://$(DEMO_LISTEN)/index.asp"
+	@echo "Sample charts, one of every kind, with the test values of their tags:"
+	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"
+	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=2&time1=2026-01-01&time2=2026-12-31"
+	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31"
+	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=4&time1=2026-01-01&time2=2026-12-31&int1=10"
+	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=5&time1=2026-11-01&time2=2026-11-14"
+	@echo "Console:                http://$(DEMO_LISTEN)/index.asp (the README lists the methods this build has)"
 	@echo "Administrator password: $$(sed -n 's/^System_pass=//p' demo/system.ini | tr -d '\r')"
-	@echo "A chart:                http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31&int1=0&int2=0"
 	@echo
 	$(BUILD)/orvo-graph serve demo --listen $(DEMO_LISTEN)
 
