@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/odbc_values.h"
+#include "platform/row_statements.h"
 #include "platform/sql_text.h"
 #include "platform/text.h"
 
@@ -120,17 +121,8 @@ class OdbcSession : public EngineSession {
 
   Variant insertRow(std::string_view table, const std::vector<std::string>& columns,
                     const std::vector<Variant>& values, std::string_view keyColumn) override {
-    std::string sql = "INSERT INTO " + quoteName(table);
-    if (columns.empty()) {
-      sql += isMysql_ ? " () VALUES ()" : " DEFAULT VALUES";
-    } else {
-      std::string names, marks;
-      for (const std::string& column : columns) {
-        names += (names.empty() ? "" : ",") + quoteName(column);
-        marks += marks.empty() ? "?" : ",?";
-      }
-      sql += " (" + names + ") VALUES (" + marks + ")";
-    }
+    const std::string sql =
+        insertStatement(quoter(), table, columns, isMysql_ ? " () VALUES ()" : " DEFAULT VALUES");
     OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
     OdbcParameters parameters;
     for (const Variant& value : values) parameters.add(value);
@@ -143,11 +135,7 @@ class OdbcSession : public EngineSession {
                  const std::vector<Variant>& values, std::string_view keyColumn,
                  const Variant& key) override {
     if (columns.empty()) return;
-    std::string sql = "UPDATE " + quoteName(table) + " SET ";
-    for (size_t i = 0; i < columns.size(); ++i) {
-      sql += (i ? "," : "") + quoteName(columns[i]) + "=?";
-    }
-    sql += " WHERE " + quoteName(keyColumn) + "=?";
+    const std::string sql = updateStatement(quoter(), table, columns, keyColumn);
     OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
     OdbcParameters parameters;
     for (const Variant& value : values) parameters.add(value);
@@ -168,7 +156,7 @@ class OdbcSession : public EngineSession {
     OdbcParameters parameters;
     parameters.add(key);
     parameters.bind(stmt);
-    run(stmt, "SELECT * FROM " + quoteName(table) + " WHERE " + quoteName(keyColumn) + "=?");
+    run(stmt, selectRowStatement(quoter(), table, keyColumn));
     return readResult(stmt);
   }
 
@@ -205,6 +193,10 @@ class OdbcSession : public EngineSession {
 
   // An identifier in the driver's quotes, a quote inside doubled. A driver without a quote
   // takes plain names only (letters, digits, "_" and non-ASCII characters).
+  NameQuoter quoter() const {
+    return [this](std::string_view name) { return quoteName(name); };
+  }
+
   std::string quoteName(std::string_view name) const {
     if (!quote_.empty()) return quote_ + replaceAll(name, quote_, quote_ + quote_) + quote_;
     bool plain = !name.empty();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/column_values.h"
 #include "platform/convert.h"
 #include "platform/data.h"
 #include "platform/date.h"
@@ -20,29 +21,6 @@ constexpr SQLLEN kTextChunk = 4096;
 // long.
 constexpr size_t kLongTextBytes = 4000;
 constexpr double kSecondsPerDay = 86400;
-
-// A whole number as Long, or as Double when it does not fit 32 bits.
-Variant wholeValue(int64_t x) {
-  if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max()) {
-    return Variant(static_cast<int32_t>(x));
-  }
-  return Variant(static_cast<double>(x));
-}
-
-Variant smallValue(int64_t x) {
-  if (x >= std::numeric_limits<int16_t>::min() && x <= std::numeric_limits<int16_t>::max()) {
-    return Variant(static_cast<short>(x));
-  }
-  return wholeValue(x);
-}
-
-Variant numericValue(double x) {
-  if (x == static_cast<double>(static_cast<int64_t>(x)) && x >= -2147483648.0 &&
-      x <= 2147483647.0) {
-    return Variant(static_cast<int32_t>(x));
-  }
-  return Variant(x);
-}
 
 // Reads a fixed-size value of C type `cType` into `target`; false for NULL.
 template <typename T>

@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/column_values.h"
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/row_statements.h"
 #include "platform/sql_text.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/text.h"
@@ -94,30 +96,6 @@ int32_t codeOfStorageClass(int storage) {
     default:
       return adtype::kVarWChar;  // text, or only nulls
   }
-}
-
-// A whole number as Long, or as Double when it does not fit 32 bits.
-Variant wholeValue(int64_t x) {
-  if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max()) {
-    return Variant(static_cast<int32_t>(x));
-  }
-  return Variant(static_cast<double>(x));
-}
-
-// A SMALLINT value: Integer, widened rather than cut when the file holds a larger number.
-Variant smallValue(int64_t x) {
-  if (x >= std::numeric_limits<int16_t>::min() && x <= std::numeric_limits<int16_t>::max()) {
-    return Variant(static_cast<short>(x));
-  }
-  return wholeValue(x);
-}
-
-// A NUMERIC value stored as a real: Long when whole and within 32 bits, else Double.
-Variant numericValue(double x) {
-  if (x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x)) {
-    return Variant(static_cast<int32_t>(x));
-  }
-  return Variant(x);
 }
 
 std::string columnText(sqlite3_stmt* stmt, int i) {
@@ -236,18 +214,7 @@ class SqliteSession : public EngineSession {
 
   Variant insertRow(std::string_view table, const std::vector<std::string>& columns,
                     const std::vector<Variant>& values, std::string_view keyColumn) override {
-    std::string sql = "INSERT INTO " + quoteName(table);
-    if (columns.empty()) {
-      sql += " DEFAULT VALUES";
-    } else {
-      std::string names, marks;
-      for (const std::string& column : columns) {
-        names += (names.empty() ? "" : ",") + quoteName(column);
-        marks += marks.empty() ? "?" : ",?";
-      }
-      sql += " (" + names + ") VALUES (" + marks + ")";
-    }
-    Statement stmt = prepare(sql);
+    Statement stmt = prepare(insertStatement(quoteName, table, columns));
     bindAll(stmt.get(), values, 1);
     while (step(stmt.get())) {
     }
@@ -258,12 +225,7 @@ class SqliteSession : public EngineSession {
                  const std::vector<Variant>& values, std::string_view keyColumn,
                  const Variant& key) override {
     if (columns.empty()) return;
-    std::string sql = "UPDATE " + quoteName(table) + " SET ";
-    for (size_t i = 0; i < columns.size(); ++i) {
-      sql += (i ? "," : "") + quoteName(columns[i]) + "=?";
-    }
-    sql += " WHERE " + quoteName(keyColumn) + "=?";
-    Statement stmt = prepare(sql);
+    Statement stmt = prepare(updateStatement(quoteName, table, columns, keyColumn));
     int next = bindAll(stmt.get(), values, 1);
     bind(stmt.get(), next, key);
     while (step(stmt.get())) {
@@ -274,8 +236,7 @@ class SqliteSession : public EngineSession {
 
   ResultData selectRow(std::string_view table, std::string_view keyColumn,
                        const Variant& key) override {
-    Statement stmt =
-        prepare("SELECT * FROM " + quoteName(table) + " WHERE " + quoteName(keyColumn) + "=?");
+    Statement stmt = prepare(selectRowStatement(quoteName, table, keyColumn));
     bind(stmt.get(), 1, key);
     return readResult(stmt.get());
   }

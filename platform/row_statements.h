@@ -1,0 +1,26 @@
+// The statements that write a recordset's row back and read it again, with a "?" parameter
+// for every value, shared by the engines. `quote` writes a table or column name as the
+// engine reads it; values never go into the text.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvo {
+
+using NameQuoter = std::function<std::string(std::string_view)>;
+
+// INSERT INTO t (a,b) VALUES (?,?); a row without values takes `emptyRow` after the table.
+std::string insertStatement(const NameQuoter& quote, std::string_view table,
+                            const std::vector<std::string>& columns,
+                            std::string_view emptyRow = " DEFAULT VALUES");
+// UPDATE t SET a=?,b=? WHERE key=?
+std::string updateStatement(const NameQuoter& quote, std::string_view table,
+                            const std::vector<std::string>& columns, std::string_view keyColumn);
+// SELECT * FROM t WHERE key=?
+std::string selectRowStatement(const NameQuoter& quote, std::string_view table,
+                               std::string_view keyColumn);
+
+}  // namespace orvo
