@@ -40,17 +40,38 @@ SQLCHAR* sqlText(std::string_view text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
 }
 
-// A value for a connection string: as it is when nothing in it could be read as syntax,
-// else in braces. Fails for what braces cannot hold in every driver's reading.
-std::string connectionValue(std::string_view value) {
-  if (value.find('}') != std::string_view::npos || value.find('\0') != std::string_view::npos) {
+bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+// A value of a connection string as drivers read it: as it is when nothing in it could be
+// read as syntax, in braces when it holds a ";", starts with "{" or has a blank at an end. A
+// value already in braces ({SQLite3 ODBC Driver}) stays as it is. Fails for what braces
+// cannot hold in every driver's reading.
+std::string driverValue(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return std::string(value);
+  if (value.find('\0') != std::string_view::npos) {
+    raise(errc::kEngine, "A connection string value holds a zero byte.");
+  }
+  bool plain =
+      value.empty() || (value.find(';') == std::string_view::npos && value.front() != '{' &&
+                        !isBlankChar(value.front()) && !isBlankChar(value.back()));
+  if (plain) return std::string(value);
+  if (value.find('}') != std::string_view::npos) {
+    raise(errc::kEngine,
+          "A connection string value holds both \";\" or blanks and \"}\", "
+          "which cannot be passed to every ODBC driver.");
+  }
+  return "{" + std::string(value) + "}";
+}
+
+// A user name or password: never a ";" or "}", since some drivers (the SQLite one) end a
+// braced value at its first ";" and would read the rest as keys of their own.
+std::string credentialValue(std::string_view value) {
+  if (value.find_first_of(";}") != std::string_view::npos) {
     raise(errc::kEngine,
           "The user name or password holds a character that cannot be passed to "
           "the ODBC driver.");
   }
-  bool plain = value.find_first_of(";{=") == std::string_view::npos && value.front() != ' ' &&
-               value.back() != ' ' && value.front() != '\t' && value.back() != '\t';
-  return plain ? std::string(value) : "{" + std::string(value) + "}";
+  return driverValue(value);
 }
 
 class OdbcSession : public EngineSession {
@@ -287,17 +308,20 @@ std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString
 
 std::string withCredentials(std::string_view connectionString, std::string_view user,
                             std::string_view password) {
+  // The string is written anew from its pairs: drivers read "key=value;" without the blanks
+  // around "=" and the quoted values this layer's reading allows, and a driver that misreads
+  // a key (" Server") drops it and may connect to another database.
   auto pairs = parseConnectionString(connectionString);
-  std::string out(connectionString);
-  auto append = [&](std::string_view key, std::string_view value) {
-    if (value.empty() || pairs.contains(lowerText(key))) return;
-    size_t end = out.find_last_not_of(" \t\r\n");
-    out.erase(end == std::string::npos ? 0 : end + 1);
-    if (!out.empty() && out.back() != ';') out += ';';
-    out += std::string(key) + "=" + connectionValue(value);
+  std::string out;
+  auto add = [&](std::string_view key, const std::string& value) {
+    if (!out.empty()) out += ';';
+    out += key;
+    out += '=';
+    out += value;
   };
-  append("UID", user);
-  append("PWD", password);
+  for (const auto& [key, value] : pairs) add(key, driverValue(value));
+  if (!user.empty() && !pairs.contains("uid")) add("UID", credentialValue(user));
+  if (!password.empty() && !pairs.contains("pwd")) add("PWD", credentialValue(password));
   return out;
 }
 

@@ -29,10 +29,11 @@ namespace orvo {
 // manager's or the driver's diagnostic message.
 std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString);
 
-// The connection string with UID and PWD added for a non-empty user and password when it
-// has no such key (without regard to case). A value with a blank at either end or one of
-// ";{}=" is put in braces; a value holding "}" or a zero byte cannot be passed safely to every
-// driver and fails with an engine error.
+// The connection string as the driver is given it: written anew from its pairs as
+// "key=value;..." (keys in lower case, values trimmed and unquoted, a value holding ";" or
+// starting with "{" in braces), with UID and PWD added for a non-empty user and password when
+// it has no such key. A user or password holding ";" or "}", or a value holding a zero byte,
+// cannot be passed safely to every driver and fails with an engine error.
 std::string withCredentials(std::string_view connectionString, std::string_view user,
                             std::string_view password);
 

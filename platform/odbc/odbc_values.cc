@@ -3,6 +3,7 @@
 // the engine converts to the column's type.
 #include "platform/odbc/odbc_values.h"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -49,6 +50,35 @@ Variant readText(const OdbcHandle& stmt, SQLUSMALLINT column) {
     if (rc == SQL_SUCCESS || !full) break;
   }
   return Variant(std::move(text));
+}
+
+// Reads a number cell as the driver's text and converts it here. Asked for an integer, a
+// driver that reports a whole-number type for a column holding fractions (the SQLite driver
+// does for expressions such as sum()) would cut them; asked for a number, one whose column
+// holds text (SQLite's columns may) would give Null. A text that is not a number stays text.
+Variant readNumber(const OdbcHandle& stmt, SQLUSMALLINT column, OdbcColumnKind kind) {
+  Variant cell = readText(stmt, column);
+  if (!cell.isString()) return cell;
+  const std::string& text = cell.str();
+  const char* end = text.data() + text.size();
+  int64_t whole = 0;
+  if (auto [p, ec] = std::from_chars(text.data(), end, whole); ec == std::errc() && p == end) {
+    switch (kind) {
+      case OdbcColumnKind::kSmallInt:
+        return smallValue(whole);
+      case OdbcColumnKind::kReal:
+        return Variant(static_cast<double>(whole));
+      case OdbcColumnKind::kNumeric:
+        return numericValue(static_cast<double>(whole));
+      default:
+        return wholeValue(whole);
+    }
+  }
+  double real = 0;
+  if (auto [p, ec] = std::from_chars(text.data(), end, real); ec == std::errc() && p == end) {
+    return kind == OdbcColumnKind::kReal ? Variant(real) : numericValue(real);
+  }
+  return cell;
 }
 
 // The seconds after midnight of a time of day, as a fraction of a day (nanoseconds kept).
@@ -124,17 +154,10 @@ OdbcColumnType columnTypeOf(SQLSMALLINT sqlType) {
 Variant readCell(const OdbcHandle& stmt, SQLUSMALLINT column, OdbcColumnKind kind) {
   switch (kind) {
     case OdbcColumnKind::kSmallInt:
-    case OdbcColumnKind::kWhole: {
-      SQLBIGINT x = 0;
-      if (!readFixed(stmt, column, SQL_C_SBIGINT, x)) return Variant::null();
-      return kind == OdbcColumnKind::kSmallInt ? smallValue(x) : wholeValue(x);
-    }
+    case OdbcColumnKind::kWhole:
     case OdbcColumnKind::kReal:
-    case OdbcColumnKind::kNumeric: {
-      double x = 0;
-      if (!readFixed(stmt, column, SQL_C_DOUBLE, x)) return Variant::null();
-      return kind == OdbcColumnKind::kNumeric ? numericValue(x) : Variant(x);
-    }
+    case OdbcColumnKind::kNumeric:
+      return readNumber(stmt, column, kind);
     case OdbcColumnKind::kText:
       return readText(stmt, column);
     case OdbcColumnKind::kDateTime: {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/convert.h"
 #include "platform/data.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -137,6 +138,29 @@ TEST_F(OdbcTest, TypeCodesAndValuesFollowTheReportedSqlType) {
   for (int32_t i = 0; i < rs->fieldCount(); ++i) {
     EXPECT_TRUE(rs->field(i).value().isNull()) << rs->field(i).name();
   }
+}
+
+// The driver may report a whole-number type for an expression whose later rows hold
+// fractions, and a SQLite column may hold text: number cells are read as text and converted,
+// so nothing is cut and a text is kept as text.
+TEST_F(OdbcTest, NumberCellsAreNeitherCutNorLost) {
+  createDatabase(
+      "create table s(m TEXT, v REAL, n NUMERIC);"
+      "insert into s values ('a', 0, 1), ('b', 14.25, 'abc'), ('c', 99.9, 2.5), ('d', 0, null);");
+  auto totals = query("select m, ifnull(sum(v), 0) as total from s group by m order by m");
+  std::string read;
+  for (; !totals->eof(); totals->moveNext()) read += CStr(totals->field("total").value()) + " ";
+  EXPECT_EQ("0 14.25 99.9 0 ", read);
+
+  auto cells = query("select n from s order by rowid");
+  std::vector<Variant> values;
+  for (; !cells->eof(); cells->moveNext()) values.push_back(cells->field(0).value());
+  ASSERT_EQ(4u, values.size());
+  EXPECT_EQ("1", CStr(values[0]));
+  ASSERT_TRUE(values[1].isString());
+  EXPECT_EQ("abc", values[1].str());
+  EXPECT_DOUBLE_EQ(2.5, values[2].dbl());
+  EXPECT_TRUE(values[3].isNull());
 }
 
 TEST_F(OdbcTest, EmptyResultIsAtBothEndsAndPagesMoveToTheirFirstRow) {
@@ -327,19 +351,26 @@ TEST_F(OdbcUpdateTest, ChineseTextGoesBothWaysWholeAndUnchanged) {
   }
 }
 
-TEST(OdbcConnectionStringTest, UserAndPasswordAreAddedWhenTheStringNamesNone) {
+// The driver gets the string written anew from its pairs, so blanks and quotes the layer
+// reads never reach a driver that would misread them, and the user and password are added
+// when the string names none.
+TEST(OdbcConnectionStringTest, IsWrittenAnewWithTheUserAndPassword) {
   struct Case {
     std::string text, user, password, expected;  // expected "" for an error
   };
   const Case cases[] = {
-      {"DSN=sales", "", "", "DSN=sales"},
-      {"DSN=sales;  ", "ann", "secret", "DSN=sales;UID=ann;PWD=secret"},
-      {"DSN=sales;uid=bob", "ann", "pw", "DSN=sales;uid=bob;PWD=pw"},
-      {"DSN=sales;Pwd=x", "ann", "pw", "DSN=sales;Pwd=x;UID=ann"},
-      {"DSN=sales", "ann", "a;DSN=other", "DSN=sales;UID=ann;PWD={a;DSN=other}"},
-      {"DSN=sales", " ann", "{x", "DSN=sales;UID={ ann};PWD={{x}"},
+      {"DSN=sales", "", "", "dsn=sales"},
+      {"DSN=sales;  ", "ann", "secret", "dsn=sales;UID=ann;PWD=secret"},
+      {"DSN=sales;uid=bob", "ann", "pw", "dsn=sales;uid=bob;PWD=pw"},
+      {"DSN=sales;Pwd=x", "ann", "pw", "dsn=sales;pwd=x;UID=ann"},
+      {"Driver = {PostgreSQL Unicode} ; Server = 127.0.0.1; Port= 5432 ;Note='a;b'", "", "",
+       "driver={PostgreSQL Unicode};note={a;b};port=5432;server=127.0.0.1"},
+      {"DSN=sales", " ann", "{x", "dsn=sales;UID={ ann};PWD={{x}"},
+      // Some drivers end a braced value at its first ";": a password could add keys.
+      {"DSN=sales", "ann", "a;DSN=other", ""},
       {"DSN=sales", "ann", "a}b", ""},
       {"DSN=sales", "ann", std::string("a\0b", 3), ""},
+      {"DSN=sales;Note=' a}'", "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.user + " / " + c.password);
