@@ -237,7 +237,10 @@ class OdbcSession : public EngineSession {
                       const std::vector<Variant>& values, std::string_view keyColumn) {
     if (!keyColumn.empty()) {
       for (size_t i = 0; i < columns.size(); ++i) {
-        if (equalsNoCase(columns[i], keyColumn)) return values[i];
+        // A Null key lets the engine assign one, as an absent one does.
+        if (equalsNoCase(columns[i], keyColumn) && !values[i].isNull() && !values[i].isEmpty()) {
+          return values[i];
+        }
       }
     }
     if (!isSqlite_) return Variant::null();

@@ -322,7 +322,10 @@ class SqliteSession : public EngineSession {
     sqlite3_int64 rowid = sqlite3_last_insert_rowid(db_);
     if (keyColumn.empty()) return wholeValue(rowid);
     for (size_t i = 0; i < columns.size(); ++i) {
-      if (equalsNoCase(columns[i], keyColumn)) return values[i];
+      // A Null key lets the engine assign one, as an absent one does.
+      if (equalsNoCase(columns[i], keyColumn) && !values[i].isNull() && !values[i].isEmpty()) {
+        return values[i];
+      }
     }
     Statement stmt =
         prepare("SELECT " + quoteName(keyColumn) + " FROM " + quoteName(table) + " WHERE rowid=?");

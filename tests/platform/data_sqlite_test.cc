@@ -320,7 +320,14 @@ TEST_F(UpdateTest, AddNewInsertsAndReadsBackTheEnginesValues) {
   rs->update();
   EXPECT_EQ(5, rs->field("id").value().lng());
   EXPECT_EQ("none", rs->field("note").value().str());
-  EXPECT_EQ(2, rs->recordCount());
+
+  rs->addNew();  // a Null key: the engine assigns one, and the row is read back
+  rs->field("id").setValue(Variant::null());
+  rs->field("标题").setValue(Variant("第三"));
+  rs->update();
+  EXPECT_EQ(6, rs->field("id").value().lng());
+  EXPECT_EQ("第三", rs->field("标题").value().str());
+  EXPECT_EQ(3, rs->recordCount());
 }
 
 TEST_F(UpdateTest, UpdateWritesOnlyTheRowOfTheKey) {
