@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/column_values.h"
@@ -43,10 +44,14 @@ Variant readText(const OdbcHandle& stmt, SQLUSMALLINT column) {
     if (rc == SQL_NO_DATA) break;  // the last call returned the end exactly
     if (!SQL_SUCCEEDED(rc)) stmt.fail();
     if (indicator == SQL_NULL_DATA) return Variant::null();
-    // SQL_NO_TOTAL or a length beyond the buffer: the buffer is full.
+    // A length beyond the buffer: the buffer is full. SQL_NO_TOTAL (the driver cannot tell
+    // the length) leaves the zero-terminated text of this piece in the buffer.
     bool full = indicator == SQL_NO_TOTAL || indicator >= kTextChunk;
     if (!full && indicator < 0) stmt.fail();
-    text.append(chunk, static_cast<size_t>(full ? kTextChunk - 1 : indicator));
+    size_t got = indicator == SQL_NO_TOTAL ? strnlen(chunk, kTextChunk - 1)
+                 : full                    ? kTextChunk - 1
+                                           : static_cast<size_t>(indicator);
+    text.append(chunk, got);
     if (rc == SQL_SUCCESS || !full) break;
   }
   return Variant(std::move(text));

@@ -337,7 +337,16 @@ TEST_F(OdbcUpdateTest, ChineseTextGoesBothWaysWholeAndUnchanged) {
   // Longer than a read chunk, so multi-byte characters are split across chunks.
   std::string longText;
   for (int i = 0; i < 2000; ++i) longText += "图表数据";
-  const std::string texts[] = {"华东区销售额", longText, ""};
+  // A chunk holds 4,095 bytes and its terminating zero: texts that end exactly at, one short
+  // of and one past a chunk's end.
+  const std::string texts[] = {"华东区销售额",
+                               longText,
+                               "",
+                               std::string(4094, 'a'),
+                               std::string(4095, 'b'),
+                               std::string(4096, 'c'),
+                               std::string(8190, 'd'),
+                               std::string(8191, 'e')};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
     auto rs = query("Select * From 图表 where id=1", kLockOptimistic);
