@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "component/ini_reader.h"
 #include "platform/memhost/mem_objects.h"
 #include "platform/text.h"
@@ -123,6 +125,22 @@ TEST_F(SessionSettings, MissingFileGivesEmptySettings) {
   EXPECT_EQ(session.get("System_pass").str(), "");
   EXPECT_EQ(session.get("forbid").str(), "");
   EXPECT_FALSE(isLoggedIn(session));
+}
+
+// Random settings texts made of the characters the reader cares about (brackets, "=",
+// quotes, line ends, a byte order mark, GBK lead and trail bytes): the value read is always
+// UTF-8 text within the value limit.
+TEST(IniReaderTest, RandomTextsGiveUtf8ValuesWithinTheLimit) {
+  const std::string alphabet = "[]ab=;\"' \r\n\t\xEF\xBB\xBF\x81\x40\xA1\xFE\x5D\x3D\xC3\xA9";
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<size_t> length(0, 600), pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(length(random), '\0');
+    for (char& c : text) c = alphabet[pick(random)];
+    const std::string value = readIniValue(text, "a", "b");
+    ASSERT_TRUE(isValidUtf8(value)) << ::testing::PrintToString(text);
+    EXPECT_LE(utf8ToGbk(value).size(), kIniValueLimit);
+  }
 }
 
 }  // namespace
