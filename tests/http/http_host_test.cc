@@ -3,13 +3,17 @@
 // their safety, limits, page errors, logging and stop.
 #include "platform/http/http_host.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "assets/assets.h"
@@ -499,6 +503,82 @@ TEST_F(HttpHostTest, PagesAreCompressedWithGzipOnly) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->get_header_value("Content-Encoding"), c.encoding) << c.accepted;
   }
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// True when `answer` holds a whole response: its headers and as many body bytes as its
+// Content-Length says.
+bool wholeResponse(const std::string& answer) {
+  size_t end = answer.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  size_t at = answer.find("Content-Length: ");
+  size_t length = at < end ? std::stoul(answer.substr(at + 16)) : 0;
+  return answer.size() >= end + 4 + length;
+}
+
+// Sends `bytes` on a fresh connection and returns what the server answered: one whole
+// response, or what came before it closed the connection or a second passed.
+std::string rawExchange(int port, const std::string& bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval wait{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    for (ssize_t n; !wholeResponse(answer) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return answer;
+}
+
+// Malformed requests of every kind get an answer or a closed connection, never a crash, and
+// the server goes on serving.
+TEST_F(HttpHostTest, MalformedRequestsLeaveTheServerServing) {
+  auto server = start();
+  const int port = server->host().port();
+  std::vector<std::string> requests = {
+      "\r\n\r\n",
+      "GET\r\n\r\n",
+      "GET /echo.asp?a=%ZZ%%%\xFF HTTP/1.1\r\nHost: x\r\n\r\n",
+      "GET /../../etc/passwd HTTP/1.1\r\n\r\n",
+      "POST /echo.asp HTTP/1.1\r\nContent-Length: -5\r\n\r\nabc",
+      "POST /echo.asp HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\nabc",
+      "POST /echo.asp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n",
+      "POST /echo.asp HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=x\r\n"
+      "Content-Length: 11\r\n\r\n--x\r\nbroken",
+      "GET / HTTP/1.1\r\nCookie: ORVOSESSID=" + std::string(5000, 'f') + "\r\n\r\n",
+      "GET /echo.asp HTTP/1.1\r\n" + std::string(20000, 'h') + ": v\r\n\r\n",
+  };
+  std::mt19937 random(20261222);
+  const std::string alphabet = "GET POST/echo.asp?a=%2&;\r\n: HTTP/1.1\x80\xFF";
+  std::uniform_int_distribution<size_t> length(0, 200), pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 100; ++i) {
+    std::string request(length(random), '\0');
+    for (char& c : request) c = alphabet[pick(random)];
+    requests.push_back(request + "\r\n\r\n");
+  }
+  int answered = 0;
+  for (const std::string& request : requests) {
+    std::string answer = rawExchange(port, request);
+    EXPECT_TRUE(answer.empty() || answer.starts_with("HTTP/1.1 ")) << answer.substr(0, 80);
+    answered += !answer.empty();
+  }
+  EXPECT_GT(answered, 50) << "most malformed requests get an answer (400 and the like)";
+  auto after = server->client().Get("/markup.asp");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
 }
 
 }  // namespace
