@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/text.h"
+
 namespace orvo {
 namespace {
 
@@ -68,6 +72,25 @@ TEST(CharsetTest, NamesAndTargetParts) {
   EXPECT_EQ(queryPart("/a.asp?x=1?y"), "x=1?y");
   EXPECT_EQ(queryPart("/a.asp"), "");
   EXPECT_EQ(pathPart("/a.asp?x=1"), "/a.asp");
+}
+
+// Random query strings of escapes, separators and broken bytes: every decoded name and value
+// is valid UTF-8 in either charset, and nothing reads past the text.
+TEST(DecodeFieldsTest, RandomQueryStringsGiveValidText) {
+  const std::string alphabet = "a=&+%2F%ZZ%C3%A9%B1%ED%FF\x80\xC3;";
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<size_t> length(0, 60), pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string query(length(random), '\0');
+    for (char& c : query) c = alphabet[pick(random)];
+    EXPECT_LE(percentDecode(query, true).size(), query.size());
+    for (PageCharset charset : {PageCharset::kGbk, PageCharset::kUtf8}) {
+      const KeyValues fields = decodeFields(query, charset);
+      for (const auto& [name, value] : fields.entries()) {
+        ASSERT_TRUE(isValidUtf8(name) && isValidUtf8(value)) << ::testing::PrintToString(query);
+      }
+    }
+  }
 }
 
 }  // namespace
