@@ -11,52 +11,23 @@
 #include "platform/data.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "tests/support/sqlite_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
 namespace {
 
-// Runs fn and returns the ScriptError it raised; fails the test when it raised none.
-ScriptError errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ScriptError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return ScriptError(0, "");
-}
+using testing::createSqliteDatabase;
+using testing::errorOf;
+using testing::sqliteScalar;
 
 // A database file in a temporary folder, made with the SQLite library directly.
 class DataTest : public ::testing::Test {
  protected:
-  void createDatabase(const std::string& script) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path_.c_str(), &db,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
-    char* message = nullptr;
-    int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
-    std::string error = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(SQLITE_OK, rc) << error;
-  }
+  void createDatabase(const std::string& script) { createSqliteDatabase(path_, script); }
 
   // The first column of the first row of a query, read with the library directly.
-  std::string scalar(const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    std::string value = "<error>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      value = text ? reinterpret_cast<const char*>(text) : "<null>";
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
-  }
+  std::string scalar(const std::string& sql) { return sqliteScalar(path_, sql); }
 
   std::shared_ptr<Connection> connect() {
     auto connection = std::make_shared<Connection>();
