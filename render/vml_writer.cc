@@ -81,6 +81,17 @@ void appendRectOpen(std::string& out, std::string_view id, const Placement& box,
   out += '\'';
 }
 
+// One end point of a line: NAME qXpx,Ypxq, e.g. " from='70px,120.5px'".
+void appendEndPoint(std::string& out, std::string_view name, char q, double x, double y) {
+  out += name;
+  out += q;
+  appendNumberText(out, x);
+  out += "px,"sv;
+  appendNumberText(out, y);
+  out += "px"sv;
+  out += q;
+}
+
 // A line's opening tag up to and including its end points, quoted with q:
 // "<v:line id=qIDq alt=qq style='...' from=qX1px,Y1pxq to=qX2px,Y2pxq" (tag left open).
 void appendLineOpen(std::string& out, char q, std::string_view id, bool flip, std::string_view z,
@@ -96,20 +107,9 @@ void appendLineOpen(std::string& out, char q, std::string_view id, bool flip, st
   if (flip) out += "flip:y;"sv;
   out += "z-index:"sv;
   out += z;
-  out += "' from="sv;
-  out += q;
-  appendNumberText(out, x1);
-  out += "px,"sv;
-  appendNumberText(out, y1);
-  out += "px"sv;
-  out += q;
-  out += " to="sv;
-  out += q;
-  appendNumberText(out, x2);
-  out += "px,"sv;
-  appendNumberText(out, y2);
-  out += "px"sv;
-  out += q;
+  out += '\'';
+  appendEndPoint(out, " from=", q, x1, y1);
+  appendEndPoint(out, " to=", q, x2, y2);
 }
 
 // " coordsize=q21600,21600q strokecolor=qCq strokeweight=qWq>" of segments and leaders.
