@@ -62,8 +62,13 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
     case 1:
       OnEndPage();
       return {};
+    case 2:
+      copyright(a[0]);
+      return {};
     case 3:
       return GetConn();
+    case 4:
+      return save(a[0], a[1]);
     case 6:
       SayHello1();
       return {};
@@ -94,6 +99,9 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
       return FormatStr(a[0]);
     case 16:
       return forbid(a[0]);
+    case 17:
+      copyright_tishi();
+      return {};
     default:
       break;  // not built yet
   }
