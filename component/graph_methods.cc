@@ -90,6 +90,9 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
       return table2(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
     case 11:
       return table3(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    case 12:
+      field();
+      return {};
     case 13:
       del();
       return {};

@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "render/chart_data.h"
+#include "render/driver_texts.h"
 #include "store/chart_store.h"
 
 namespace orvo {
@@ -42,10 +43,6 @@ constexpr std::string_view kCaptionHead =
     "Server.CreateObject(&quot;Orvo_Graph.Graph&quot;)<br>";
 constexpr std::string_view kCaptionTail =
     ",时间参数1,时间参数2,字符参数1,字符参数2,数字参数1,数字参数2<br>%&gt;</font>";
-
-constexpr std::string_view kErrorHead = "<br>(Zorka)发生错误,错误描述:<br>";
-
-constexpr std::string_view kPathTag = "$path_ky$";
 
 // The values a chart call takes from its definition row.
 struct ChartPlacement {
@@ -159,7 +156,7 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
     dataConn = std::make_shared<Connection>();
     dataConn->setCursorLocation(kUseClient);
     dataConn->setConnectionString(
-        replaceAll(CStr(chartRs->field("数据库").value()), kPathTag, folder() + "/"));
+        resolveDataSource(CStr(chartRs->field("数据库").value()), folder()));
     dataConn->open("", "", -1);
 
     chartRs->close();
@@ -175,7 +172,7 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
     drawChart(*this, placement, data);
     response().write(kEpilogue);
   } catch (const ScriptError& e) {
-    response().write(std::string(kErrorHead) + e.description());
+    response().write(runErrorMessage(e));
   }
 }
 
