@@ -4,6 +4,7 @@
 // preview link are percent-encoded.
 #include "console/chart_list.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,16 +52,6 @@ constexpr std::string_view kFrameEnd = " &nbsp;</span></td></tr></table>";
 
 // The current page when the request names no page of the list.
 Variant firstPage() { return Variant(static_cast<short>(1)); }
-
-// The request's page as a 16-bit page number, halves to even; nothing when it is missing,
-// no number or too large.
-std::optional<int32_t> requestedPage(const std::string& text) {
-  std::optional<double> number = parseNumber(text);
-  if (!number) return std::nullopt;
-  double rounded = roundHalfEven(*number);
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
-  return static_cast<int32_t>(rounded);
-}
 
 std::string fieldText(Recordset& rs, std::string_view name) {
   return storedText(rs.field(name).value());
@@ -147,7 +138,8 @@ ChartListPage openChartList(Graph& graph) {
   if (rs.pageCount() > 0) {
     std::string requested = graph.request().item("page");
     rs.setPageSize(kRowsPerPage);
-    std::optional<int32_t> number = requestedPage(requested);
+    // The page as a 16-bit number; one that is missing, no number or too large names no page.
+    std::optional<int32_t> number = wholeNumber(requested, INT16_MIN, INT16_MAX);
     const bool onList = number && *number >= 1 && *number <= rs.pageCount();
     page.current = onList ? Variant(std::move(requested)) : firstPage();
     rs.setAbsolutePage(CLng(page.current));

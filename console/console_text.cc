@@ -55,4 +55,12 @@ std::string queryValue(std::string_view text) {
   return out;
 }
 
+std::optional<int32_t> wholeNumber(std::string_view text, int32_t low, int32_t high) {
+  std::optional<double> number = parseNumber(text);
+  if (!number) return std::nullopt;
+  const double rounded = roundHalfEven(*number);
+  if (!(rounded >= low && rounded <= high)) return std::nullopt;
+  return static_cast<int32_t>(rounded);
+}
+
 }  // namespace orvo

@@ -2,6 +2,8 @@
 // for values written into form boxes, and percent-encoding for values in link addresses.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,9 @@ std::string htmlEscape(std::string_view text);
 // `text` with the ASCII characters that would break a query string (blank % & # + ' " < >)
 // written as %XX; every other character is kept as it is.
 std::string queryValue(std::string_view text);
+
+// A request text read as a number and rounded halves to even, as CInt and CLng convert it;
+// nothing, instead of an error, when it is no number or the result lies outside [low, high].
+std::optional<int32_t> wholeNumber(std::string_view text, int32_t low, int32_t high);
 
 }  // namespace orvo
