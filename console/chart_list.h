@@ -18,12 +18,16 @@ struct ChartListPage {
 };
 
 // Opens the list query on the administrator's store connection (GetConn) into graph.rs and
-// settles the current page. Store errors are raised to the page. Call once per console page,
-// on the page's own thread.
+// settles the current page from Request("page"). Writes nothing. Needs the login: without it
+// GetConn gives no connection and the open fails (3709); store errors are raised to the page.
+// Call once per console page, on the page's own thread.
 ChartListPage openChartList(Graph& graph);
 
 // Writes the list table, its rows of the current page, the totals row and the page links,
-// which close the console frame, then closes graph.rs. Needs openChartList first.
+// then closes graph.rs and writes the end of the console frame (the caller has written the
+// frame head and toolbar row up to the opened list cell). Needs the result of openChartList
+// on the same graph, with graph.rs untouched in between. Titles, times and ids are written
+// as stored; the values of the preview links are percent-encoded.
 void writeChartList(Graph& graph, const ChartListPage& page);
 
 }  // namespace orvo
