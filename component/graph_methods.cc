@@ -69,6 +69,9 @@ Variant Graph::invoke(size_t method, std::vector<Variant>& a) {
       return GetConn();
     case 4:
       return save(a[0], a[1]);
+    case 5:
+      index();
+      return {};
     case 6:
       SayHello1();
       return {};

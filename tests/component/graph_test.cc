@@ -76,16 +76,6 @@ TEST(GraphObject, MethodsBeforeBindingFailAsUnsetObjects) {
   }
 }
 
-TEST(GraphObject, AMethodNotBuiltYetAnswersLikeAnUnknownOne) {
-  Graph graph("/x");
-  try {
-    callByName(graph, "index", {});
-    FAIL();
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(e.number(), 438);
-  }
-}
-
 TEST(GraphObject, ListsTheInterfaceInOrder) {
   Graph graph("/x");
   const char* expected[] = {

@@ -1,0 +1,150 @@
+// Graph::index, the administration console: one address answers every console action. In
+// this order it writes the page head, checks the request, deletes and logs out on request,
+// logs in, and then writes either the login form or the logged-in page: save dispatch,
+// notice script, toolbar row, chart list, status row and the add or edit form. It writes no
+// redirect and traps no errors.
+#include <string>
+#include <string_view>
+
+#include "component/graph.h"
+#include "console/chart_editor.h"
+#include "console/chart_list.h"
+#include "console/installation_settings.h"
+#include "platform/convert.h"
+#include "platform/dispatch.h"
+#include "platform/text.h"
+
+namespace orvo {
+
+namespace {
+
+// The longest password the login compares (the password box takes no more).
+constexpr size_t kPasswordChars = 40;
+
+void writeAll(Response& out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) out.write(piece);
+}
+
+void writeHead(Response& out) {
+  writeAll(out, {"<title>", ProductCaption, "</title>"});
+  writeAll(out, {"<style type=text/css >.STYLE3 {font-size: 12; }.STYLE4 {font-size: 12px}",
+                 ".STYLE5 {color: #FF0000}.STYLE6 {color: #FFFFFF}",
+                 ".STYLE7 {font-size: 12px; color: #009900; }.STYLE9 {font-size: 14px}</style>"});
+}
+
+// A present value that is not a number marks a tampered request.
+bool notNumeric(const std::string& value) { return !value.empty() && !IsNumeric(Variant(value)); }
+
+// A tampered id or page: the message, and the visitor is logged out.
+void checkRequest(Graph& graph) {
+  const Request& request = graph.request();
+  if (!notNumeric(request.item("id")) && !notNumeric(request.item("page"))) return;
+  writeAll(graph.response(), {" 你想干什么?    Q我吗? ", ContactNumber, " "});
+  graph.session().set("pass", Variant(""));
+}
+
+void logOut(Session& session) {
+  session.set("pass", Variant(""));
+  session.set("forbid", Variant(""));
+  session.set("System_pass", Variant(""));
+}
+
+// Logs in when the typed password, tidied and cut to 40 characters, is the configured one.
+void logIn(Graph& graph) {
+  std::string posted = graph.request().form("pass");
+  Variant typed(posted);
+  graph.FormatStr(typed);
+  std::string entered = leftChars(CStr(typed), kPasswordChars);
+  Variant configured = graph.session().get("system_pass");
+  std::string configuredText = CStr(configured);
+  if (configuredText == entered && !posted.empty() && !configuredText.empty()) {
+    graph.session().set("pass", configured);
+  }
+}
+
+void writeLoginForm(Response& out) {
+  writeAll(out,
+           {"<br><br><br><br><form name=form1 method=post action=index.asp >",
+            "<table  width=200 border=1 align=center cellSpacing=0  borderColorLight=#6595D6 "
+            "borderColorDark=white>",
+            "<tr><td height=22 background=bg1.gif class=STYLE6><div align=center class=STYLE9 "
+            "><strong>管理密码</strong></div></td>",
+            "</tr> <tr> <td><label><input name=pass type=password id=pass size=30   maxlength=40 "
+            "></label></td></tr><tr><td><label>",
+            "<div align=left ><input type=submit name=Submit value=登陆 ></div></label></td></tr>",
+            "<tr><td><div align=center><a href=", VendorSiteUrl, " target=_blank class=STYLE7 >",
+            VendorCreditText, "</a></div></td>", "</tr></table></form>"});
+}
+
+// The posted id as a 16-bit integer; a post without one gives 0.
+Variant postedId(const Request& request) {
+  std::string id = request.form("id");
+  return Variant(static_cast<short>(id.empty() ? 0 : CInt(Variant(id))));
+}
+
+// Saves an edit that posts an id, then an add that posts a title; returns the outcome.
+std::string dispatchSave(Graph& graph, const std::string& action) {
+  const Request& request = graph.request();
+  Variant outcome;
+  if (action == "edit" && !request.form("id").empty()) {
+    Variant id = postedId(request), word("edit");
+    outcome = graph.save(id, word);
+  }
+  if (action == "add" && !request.form("biaoti").empty()) {
+    Variant id = postedId(request), word("add");
+    outcome = graph.save(id, word);
+  }
+  return CStr(outcome);
+}
+
+// The frame table and its toolbar row: add link, credit line (written by a second component
+// object of the page, called by name), notice area, logout link; the list row follows.
+void writeToolbar(Graph& graph) {
+  Response& out = graph.response();
+  writeAll(out, {"<table width=800 border=1 align=center cellSpacing=0 borderColorLight=#6595D6 "
+                 "borderColorDark=white>",
+                 "<tr><td height=20 class=STYLE4>", "<table width=100% border=0>", "<tr>",
+                 "<td>&nbsp;"});
+  Variant credit = graph.server().createObject(kGraphProgId);
+  writeAll(out, {"<a href=?a=add class=STYLE3>新建图表</a> &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;",
+                 "</td>", "<td>&nbsp;"});
+  callByName(*credit.object(), "copyright", {Variant(short{1})});
+  writeAll(out, {"</td>", "<td>", "<a href=", VendorSiteUrl,
+                 " target=_blank ><font color=red><div id=zorka></div></font></a>",
+                 "<script type=text/javascript>MiniSite.zorka.print('zorka');</script>", "</td>",
+                 "<td>&nbsp;", "</td>", "<td>&nbsp;", "&nbsp;&nbsp;<a href=index.asp?a=out>退出</a>",
+                 "</td>", "</tr>", "</table>", "</td></tr><tr><td class=STYLE4>"});
+}
+
+void writeStatusRow(Response& out, const std::string& outcome) {
+  writeAll(out, {"<table width=800 border=0 align=center cellpadding=2 cellspacing=2 >", "<tr>",
+                 "<td>"});
+  if (outcome == "add_ok") out.write("  <span class=STYLE9 >添加成功</span>");
+  out.write(" </td></tr></table>");
+}
+
+}  // namespace
+
+void Graph::index() {
+  writeHead(response());
+  checkRequest(*this);
+  const std::string action = request().item("a");
+  if (action == "del") del();
+  if (action == "out") logOut(session());
+  logIn(*this);
+  if (!IsLoggedIn()) {
+    writeLoginForm(response());
+    return;
+  }
+
+  const std::string outcome = dispatchSave(*this, action);
+  ChartListPage list = openChartList(*this);
+  copyright_tishi();
+  writeToolbar(*this);
+  writeChartList(*this, list);
+  writeStatusRow(response(), outcome);
+  if (action == "add" && outcome != "add_ok") writeAddForm(*this);
+  if (action == "edit") writeEditForm(*this, list.current, outcome);
+}
+
+}  // namespace orvo
