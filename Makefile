@@ -37,7 +37,7 @@ demo: deps
 	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31"
 	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=4&time1=2026-01-01&time2=2026-12-31&int1=10"
 	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=5&time1=2026-11-01&time2=2026-11-14"
-	@echo "Console:                http://$(DEMO_LISTEN)/index.asp (the README lists the methods this build has)"
+	@echo "Console:                http://$(DEMO_LISTEN)/index.asp"
 	@echo "Administrator password: $$(sed -n 's/^System_pass=//p' demo/system.ini | tr -d '\r')"
 	@echo
 	$(BUILD)/orvo-graph serve demo --listen $(DEMO_LISTEN)
