@@ -1,6 +1,7 @@
 // The chart component Graph ("Orvo_Graph.Graph"): one object per page. The host binds it to
 // the page with OnStartPage and unbinds it with OnEndPage; every method writes its HTML into
 // the page's Response. Its methods are callable by name (late binding) in interface order.
+// Thread safety: one Graph belongs to one page; it is not shared between threads.
 //
 // The methods are defined beside the features they belong to: the page binding and
 // settings here, the store operations in store/, the chart driver and renderers in render/,
@@ -34,17 +35,14 @@ class Graph : public Object {
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
 
-  // Late binding: the 18 methods of the interface, in interface order.
+  // Late binding: the methods of the interface that are built, in interface order
+  // (component/graph_methods.cc).
   std::span<const MethodInfo> methods() const override;
-  Variant invoke(size_t method, std::vector<Variant>& args) override;
 
   // --- the interface, in order ---
   void OnStartPage(Variant& PassedScriptingContext);
   void OnEndPage();
-  void copyright(Variant& i);
   Variant GetConn();
-  Variant save(Variant& id, Variant& a);
-  void index();
   void SayHello1();
   void tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
           std::string& str2, int32_t& int1, int32_t& int2);
@@ -56,12 +54,10 @@ class Graph : public Object {
                  Variant& all_height, Variant& line_no, Variant& biaoti_tu);
   Variant table3(Variant& t, Variant& total1, Variant& total, Variant& table_x, Variant& table_y,
                  Variant& all_width, Variant& all_height, Variant& table_type, Variant& biaoti_tu);
-  void field();
   void del();
   Variant FormatSQL(Variant& str);
   Variant FormatStr(Variant& str);
   Variant forbid(Variant& str);
-  void copyright_tishi();
 
   // The logged-in test on the bound session.
   bool IsLoggedIn() const;
@@ -84,7 +80,6 @@ class Graph : public Object {
   std::string storePath;
   std::string versionText;
 
- public:
   // The bound host objects; each fails with 91 (object not set) before OnStartPage.
   orvo::Request& request() const;
   orvo::Response& response() const;
