@@ -171,13 +171,16 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
 
   Registry registry;
   registerGraph(registry, args.folder);
+  args.host.startPage = kStartPage;
+  args.host.builtInFiles = builtInFiles();
   HttpHost host(registry, hostRoutes(), args.host);
   SignalStopper stopper(host);
   if (std::string problem = host.bind(); !problem.empty()) {
     err << "orvo-graph serve: " << problem << "\n";
     return 1;
   }
-  out << "Serving " << args.folder << " on http://" << host.address() << "/index.asp (Ctrl-C stops)"
+  out << "Serving " << args.folder << " on http://" << host.address() << kStartPage
+      << " (Ctrl-C stops)"
       << std::endl;
   host.serve();
   out << "Stopped." << std::endl;

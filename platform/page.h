@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch.h"
@@ -25,6 +27,9 @@ struct Route {
   std::string method;
   std::vector<std::string> argumentFields;
 };
+
+// The route of `routes` answering `path` (matched without regard to case), or nullptr.
+const Route* findRoute(std::span<const Route> routes, std::string_view path);
 
 struct PageError {
   int32_t number = 0;

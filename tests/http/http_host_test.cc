@@ -123,7 +123,12 @@ class HttpHostTest : public ::testing::Test {
   HttpHostTest() {
     registry.add("Test.Page", [this] { return std::make_shared<TestPage>(pageLog); });
   }
+  // A host of the test routes with "/index.asp" as its start page and one built-in image.
   std::unique_ptr<RunningHost> start(HttpHostOptions options = {}) {
+    if (options.startPage.empty()) options.startPage = "/index.asp";
+    if (options.builtInFiles.empty()) {
+      options.builtInFiles = {{"/bg1.gif", "image/gif", assets::kBg1Gif}};
+    }
     return std::make_unique<RunningHost>(registry, testRoutes(), std::move(options));
   }
 
@@ -276,9 +281,18 @@ TEST_F(HttpHostTest, RootRedirectsToTheStartPage) {
   EXPECT_EQ(r->get_header_value("Location"), "/index.asp");
 }
 
+TEST_F(HttpHostTest, WithoutAStartPageTheRootIsAPathLikeAnyOther) {
+  RunningHost server(registry, testRoutes());
+  for (const char* path : {"/", "/bg1.gif"}) {
+    auto r = server.client().Get(path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404) << path << ": the host knows no page or file of its own";
+  }
+}
+
 TEST_F(HttpHostTest, HeaderImageIsBuiltIn) {
   auto server = start();
-  auto r = server->client().Get("/bg1.gif");
+  auto r = server->client().Get("/BG1.gif");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "image/gif");
