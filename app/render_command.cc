@@ -12,7 +12,7 @@
 #include "app/commands.h"
 #include "app/routes.h"
 #include "component/graph.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 #include "platform/page.h"
 #include "platform/text.h"
 

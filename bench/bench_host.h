@@ -8,7 +8,7 @@
 
 #include "component/graph.h"
 #include "platform/dispatch.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 #include "platform/page.h"
 
 namespace orvo::bench {

@@ -14,7 +14,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/host.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 namespace orvo {
 
