@@ -26,8 +26,8 @@ bool isSqlSpace(char c) {
 // comment left open runs to the end of the text.
 size_t afterComment(std::string_view text, size_t i, const Reading& reading) {
   std::string_view opening = text.substr(i, 2);
-  bool dashes =
-      opening == "--" && (!reading.dashNeedsBlank || i + 2 == text.size() || isSqlSpace(text[i + 2]));
+  bool dashes = opening == "--" &&
+                (!reading.dashNeedsBlank || i + 2 == text.size() || isSqlSpace(text[i + 2]));
   if (dashes || (reading.hashComments && text[i] == '#')) {
     size_t end = text.find('\n', i + 1);
     return end == std::string_view::npos ? text.size() : end + 1;

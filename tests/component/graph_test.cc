@@ -88,8 +88,8 @@ TEST(GraphObject, AMethodNotBuiltYetAnswersLikeAnUnknownOne) {
 
 TEST(GraphObject, ListsTheBuiltMethodsInInterfaceOrder) {
   Graph graph("/x");
-  const char* expected[] = {"OnStartPage", "OnEndPage", "GetConn",   "SayHello1", "tu",
-                            "makeColor",   "table1",    "table2",    "table3",    "del",
+  const char* expected[] = {"OnStartPage", "OnEndPage", "GetConn", "SayHello1", "tu",
+                            "makeColor",   "table1",    "table2",  "table3",    "del",
                             "FormatSQL",   "FormatStr", "forbid"};
   auto methods = graph.methods();
   ASSERT_EQ(methods.size(), std::size(expected));

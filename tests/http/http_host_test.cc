@@ -55,10 +55,9 @@ class TestPage : public Object {
                                    std::dynamic_pointer_cast<ScriptingContext>(a[0].object());
                              }),
         bindMethod<TestPage>("OnEndPage", {}, [](TestPage& p, Args&) { p.context_.reset(); }),
-        bindMethod<TestPage>("Markup", {},
-                             [](TestPage& p, Args&) {
-                               p.write("<title>图表管理系统</title>\xF0\x9F\x98\x80");
-                             }),
+        bindMethod<TestPage>(
+            "Markup", {},
+            [](TestPage& p, Args&) { p.write("<title>图表管理系统</title>\xF0\x9F\x98\x80"); }),
         bindMethod<TestPage>("Echo", {{"a", ParamType::Text, true}},
                              [](TestPage& p, Args& a) { p.echo(a[0].str()); }),
         bindMethod<TestPage>("Count", {}, [](TestPage& p, Args&) { p.count(); }),

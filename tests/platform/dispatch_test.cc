@@ -76,8 +76,8 @@ TEST(MethodTable, RunsTheWiredCodeAndRefusesUnknownNamesAndWrongCounts) {
     int32_t number;
   };
   const Case cases[] = {
-      {"Missing", 0, 438}, {"", 0, 438}, {"Noop", 1, 450}, {"Describe", 4, 450},
-      {"Describe", 6, 450}, {"Fail", 0, 450},
+      {"Missing", 0, 438},  {"", 0, 438},         {"Noop", 1, 450},
+      {"Describe", 4, 450}, {"Describe", 6, 450}, {"Fail", 0, 450},
   };
   for (const Case& c : cases) {
     probe.seen = {Variant("untouched")};
@@ -99,9 +99,8 @@ TEST(MethodTable, BindsVoidAndValueCodeOfTheObjectsOwnClass) {
     std::span<const MethodInfo> methods() const override {
       static const std::vector<MethodInfo> table = {
           bindMethod<Counter>("Bump", {}, [](Counter& c, std::vector<Variant>&) { ++c.calls; }),
-          bindMethod<Counter>("Calls", {}, [](Counter& c, std::vector<Variant>&) {
-            return Variant(c.calls);
-          }),
+          bindMethod<Counter>("Calls", {},
+                              [](Counter& c, std::vector<Variant>&) { return Variant(c.calls); }),
       };
       return table;
     }

@@ -21,7 +21,8 @@ class Recorder : public Object {
         bindMethod<Recorder>("OnStartPage", {{"ctx", ParamType::Variant, true}},
                              [](Recorder& r, Args& a) { r.start(a[0]); }),
         bindMethod<Recorder>("OnEndPage", {}, [](Recorder& r, Args&) { r.end(); }),
-        bindMethod<Recorder>("Show", {{"text", ParamType::Text, true}, {"n", ParamType::Int16, true}},
+        bindMethod<Recorder>("Show",
+                             {{"text", ParamType::Text, true}, {"n", ParamType::Int16, true}},
                              [](Recorder& r, Args& a) { r.write(a[0].str() + "/" + CStr(a[1])); }),
         bindMethod<Recorder>("EndThenWrite", {},
                              [](Recorder& r, Args&) {
@@ -34,10 +35,9 @@ class Recorder : public Object {
                                r.write("kept");
                                raise(errc::kTypeMismatch);
                              }),
-        bindMethod<Recorder>("MakeChild", {},
-                             [](Recorder& r, Args&) {
-                               r.context_->server()->createObject("Test.Child");
-                             }),
+        bindMethod<Recorder>(
+            "MakeChild", {},
+            [](Recorder& r, Args&) { r.context_->server()->createObject("Test.Child"); }),
     };
     return table;
   }

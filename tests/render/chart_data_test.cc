@@ -125,8 +125,8 @@ TEST_F(ChartDataTest, ABadValueInAnyRowFailsTheWholeRead) {
                {"e", 0},
                {"f", 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(errorOfReading(std::string("select label, value from t where label in ('a', '") + c.row +
-                      "') order by label"),
+    EXPECT_EQ(errorOfReading(std::string("select label, value from t where label in ('a', '") +
+                             c.row + "') order by label"),
               c.error)
         << c.row;
   }

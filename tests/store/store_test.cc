@@ -12,8 +12,8 @@
 namespace orvo {
 namespace {
 
-using testing::GraphPage;
 using testing::errorNumberOf;
+using testing::GraphPage;
 using testing::Installation;
 using testing::visitorSession;
 
