@@ -1,87 +1,63 @@
-// orvo-graph init DIR [--password PW]: a new installation with an empty chart store.
+// orvo-graph init DIR [--demo] [--password PW]: a new installation with an empty chart store.
 #include <filesystem>
 #include <ostream>
 
 #include "app/commands.h"
 #include "app/demo.h"
 #include "app/installation.h"
+#include "app/options.h"
 
 namespace orvo {
 
 namespace {
 
-constexpr const char* kInitUsage =
-    "usage: orvo-graph init DIR [--demo] [--password PW]\n"
-    "\n"
-    "Creates the installation folder DIR (if needed) with an empty chart store orvo.mdb and\n"
-    "the settings file system.ini (GBK). Without --password a random administrator password\n"
-    "is generated and printed once. Existing files are never overwritten: when DIR already\n"
-    "holds orvo.mdb or system.ini, nothing is changed.\n"
-    "\n"
-    "  --demo         also add demo.db, a sample data source, and one sample chart of every\n"
-    "                 kind (bars, horizontal bars, pie with legend, pie with leaders, lines)\n"
-    "  --password PW  the administrator password (default: a random one, printed once)\n";
+const CommandSpec& initSpec() {
+  static const CommandSpec spec{
+      "init",
+      {{"DIR", "the installation folder"}},
+      {{"--demo", "",
+        "also add demo.db, a sample data source, and one sample chart of every\n"
+        "kind (bars, horizontal bars, pie with legend, pie with leaders, lines)"},
+       {"--password", "PW", "the administrator password (default: a random one, printed once)"}},
+      "Creates the installation folder DIR (if needed) with an empty chart store orvo.mdb and\n"
+      "the settings file system.ini (GBK). Without --password a random administrator password\n"
+      "is generated and printed once. Existing files are never overwritten: when DIR already\n"
+      "holds orvo.mdb or system.ini, nothing is changed.\n"};
+  return spec;
+}
+
+// Creates the installation and, with `demo`, its demo data; "" when done, else why not.
+std::string install(const std::string& folder, const std::string& password, bool demo) {
+  if (demo && std::filesystem::exists(std::filesystem::symlink_status(folder + "/demo.db"))) {
+    return folder + "/demo.db already exists; nothing was changed";
+  }
+  InstallResult result = createInstallation(folder, password);
+  if (!result.ok) return result.message;
+  return demo ? addDemo(folder) : "";
+}
 
 }  // namespace
 
-int initCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  std::string folder, password;
-  bool passwordGiven = false, demo = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "--help" || word == "-h") {
-      out << kInitUsage;
-      return 0;
-    } else if (word == "--demo") {
-      demo = true;
-    } else if (word == "--password") {
-      if (i + 1 >= args.size()) {
-        err << "orvo-graph init: --password needs a value\n";
-        return 2;
-      }
-      password = args[++i];
-      passwordGiven = true;
-    } else if (word.starts_with("--")) {
-      err << "orvo-graph init: unknown option '" << word << "'\n" << kInitUsage;
-      return 2;
-    } else if (folder.empty()) {
-      folder = word;
-    } else {
-      err << "orvo-graph init: unexpected argument '" << word << "'\n" << kInitUsage;
-      return 2;
+int initCommand(const Args& words, std::ostream& out, std::ostream& err) {
+  ParsedArgs args = parseArgs(initSpec(), words);
+  if (auto answered = answerHelpOrProblem(initSpec(), args, out, err)) return *answered;
+  const std::string& folder = args.positionals[0];
+  const std::string* givenPassword = args.value("--password");
+  if (givenPassword) {
+    if (std::string problem = passwordProblem(*givenPassword); !problem.empty()) {
+      return badArguments(initSpec(), problem, err);
     }
   }
-  if (folder.empty()) {
-    err << "orvo-graph init: the installation folder DIR is missing\n" << kInitUsage;
-    return 2;
-  }
-  if (passwordGiven) {
-    if (std::string problem = passwordProblem(password); !problem.empty()) {
-      err << "orvo-graph init: " << problem << "\n";
-      return 2;
-    }
-  } else {
-    password = randomPassword();
-  }
-  if (demo && std::filesystem::exists(std::filesystem::symlink_status(folder + "/demo.db"))) {
-    err << "orvo-graph init: " << folder << "/demo.db already exists; nothing was changed\n";
+  const std::string password = givenPassword ? *givenPassword : randomPassword();
+  const bool demo = args.has("--demo");
+  if (std::string problem = install(folder, password, demo); !problem.empty()) {
+    err << "orvo-graph init: " << problem << "\n";
     return 1;
-  }
-  InstallResult result = createInstallation(folder, password);
-  if (!result.ok) {
-    err << "orvo-graph init: " << result.message << "\n";
-    return 1;
-  }
-  if (demo) {
-    if (std::string error = addDemo(folder); !error.empty()) {
-      err << "orvo-graph init: " << error << "\n";
-      return 1;
-    }
   }
   out << "Created the installation " << folder
       << (demo ? " (orvo.mdb with sample charts, system.ini, demo.db).\n"
                : " (orvo.mdb, system.ini).\n");
-  if (!passwordGiven) {
+  if (!givenPassword) {
     out << "Administrator password (shown only now, kept in " << folder
         << "/system.ini): " << password << "\n";
   }

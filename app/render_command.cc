@@ -10,28 +10,37 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "app/options.h"
 #include "app/routes.h"
 #include "component/graph.h"
-#include "platform/memhost/mem_objects.h"
 #include "platform/page.h"
+#include "platform/page_objects.h"
 #include "platform/text.h"
 
 namespace orvo {
 
 namespace {
 
-constexpr std::string_view kRenderUsage =
-    "usage: orvo-graph render DIR ID [--time1 T --time2 T --str1 S --str2 S --int1 N --int2 N]\n"
-    "                         [--charset utf-8|gbk]\n"
-    "\n"
-    "Draws the chart ID of the installation DIR as a visitor who is not logged in sees it\n"
-    "and writes the page to stdout (UTF-8, or GBK with --charset gbk). The options give the\n"
-    "values of the statement's tags; each takes the next word as it stands, even one that\n"
-    "starts with \"-\". An option left out is empty text (0 for --int1 and --int2).\n"
-    "\n"
-    "exit status: 0 the page ran to its end (also when it shows the chart's own error\n"
-    "message), 1 an error left the page (the page is written with its error block),\n"
-    "2 bad arguments.\n";
+const CommandSpec& renderSpec() {
+  static const CommandSpec spec{
+      "render",
+      {{"DIR", "the installation folder"}, {"ID", "the chart id"}},
+      {{"--time1", "T", "the value of $time_ky1$"},
+       {"--time2", "T", "the value of $time_ky2$"},
+       {"--str1", "S", "the value of $str_ky1$"},
+       {"--str2", "S", "the value of $str_ky2$"},
+       {"--int1", "N", "the value of $int_ky1$ (default 0)"},
+       {"--int2", "N", "the value of $int_ky2$ (default 0)"},
+       {"--charset", "utf-8|gbk", "charset of the page written (default utf-8)"}},
+      "Draws the chart ID of the installation DIR as a visitor who is not logged in sees it\n"
+      "and writes the page to stdout. The options give the values of the statement's tags;\n"
+      "each takes the next word as it stands, even one that starts with \"-\". An option left\n"
+      "out is empty text (0 for --int1 and --int2).\n",
+      "exit status: 0 the page ran to its end (also when it shows the chart's own error\n"
+      "message), 1 an error left the page (the page is written with its error block),\n"
+      "2 bad arguments.\n"};
+  return spec;
+}
 
 constexpr std::string_view kTagOptions[] = {"time1", "time2", "str1", "str2", "int1", "int2"};
 
@@ -39,15 +48,8 @@ struct RenderOptions {
   std::string folder;
   std::string id;
   std::map<std::string, std::string> fields;  // request field -> value
-  bool gbk = false;
+  PageCharset charset = PageCharset::kUtf8;
 };
-
-bool isTagOption(std::string_view name) {
-  for (std::string_view tag : kTagOptions) {
-    if (tag == name) return true;
-  }
-  return false;
-}
 
 // A whole number that fits a 16-bit signed integer, written as digits with an optional "-".
 bool isInt16Text(std::string_view text) {
@@ -57,32 +59,19 @@ bool isInt16Text(std::string_view text) {
   return ec == std::errc() && ptr == end && value >= -32768 && value <= 32767;
 }
 
-// Reads the arguments into `options`; returns "" when they are sound, else what is wrong.
-std::string parseArguments(const Args& args, RenderOptions& options) {
-  std::string* positional[] = {&options.folder, &options.id};
-  size_t positionals = 0;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word.starts_with("--")) {
-      std::string name = word.substr(2);
-      if (!isTagOption(name) && name != "charset") return "unknown option '" + word + "'";
-      if (i + 1 >= args.size()) return word + " needs a value";
-      const std::string& value = args[++i];
-      if (name != "charset") {
-        options.fields[name] = value;
-      } else if (equalsNoCase(value, "gbk") || equalsNoCase(value, "utf-8")) {
-        options.gbk = equalsNoCase(value, "gbk");
-      } else {
-        return "--charset must be utf-8 or gbk, not '" + value + "'";
-      }
-    } else if (positionals < 2) {
-      *positional[positionals++] = word;
-    } else {
-      return "unexpected argument '" + word + "'";
+// Reads the parsed arguments into `options`; returns "" when they are sound, else what is
+// wrong.
+std::string readOptions(const ParsedArgs& args, RenderOptions& options) {
+  options.folder = args.positionals[0];
+  options.id = args.positionals[1];
+  for (std::string_view tag : kTagOptions) {
+    if (const std::string* value = args.value("--" + std::string(tag))) {
+      options.fields[std::string(tag)] = *value;
     }
   }
-  if (positionals < 1) return "the installation folder DIR is missing";
-  if (positionals < 2) return "the chart id ID is missing";
+  if (std::string problem = readCharsetOption(args, options.charset); !problem.empty()) {
+    return problem;
+  }
   if (!isInt16Text(options.id)) {
     return "the chart id must be a whole number from -32768 to 32767, not '" + options.id + "'";
   }
@@ -110,23 +99,14 @@ KeyValues chartQuery(const RenderOptions& options) {
   return query;
 }
 
-bool isHelpWord(std::string_view word) { return word == "--help" || word == "-h"; }
-
 }  // namespace
 
-int renderCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  // --help counts only where it is not the value of an option.
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (isHelpWord(args[i])) {
-      out << kRenderUsage;
-      return 0;
-    }
-    if (args[i].starts_with("--")) ++i;
-  }
+int renderCommand(const Args& words, std::ostream& out, std::ostream& err) {
+  ParsedArgs args = parseArgs(renderSpec(), words);
+  if (auto answered = answerHelpOrProblem(renderSpec(), args, out, err)) return *answered;
   RenderOptions options;
-  if (std::string problem = parseArguments(args, options); !problem.empty()) {
-    err << "orvo-graph render: " << problem << "\n" << kRenderUsage;
-    return 2;
+  if (std::string problem = readOptions(args, options); !problem.empty()) {
+    return badArguments(renderSpec(), problem, err);
   }
 
   Registry registry;
@@ -134,7 +114,7 @@ int renderCommand(const Args& args, std::ostream& out, std::ostream& err) {
   Page page(registry, std::make_shared<MemRequest>(chartQuery(options)),
             std::make_shared<MemSession>(), std::make_shared<MemApplication>());
   PageResult result = page.run(*findRoute("/tu_dll.asp"));
-  out << (options.gbk ? utf8ToGbk(result.body) : result.body);
+  out << (options.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : result.body);
   out.flush();
   return result.error ? 1 : 0;
 }

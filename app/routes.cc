@@ -1,10 +1,10 @@
-// The host route table.
+// The site of an installation: its routes, start page and built-in files.
 #include "app/routes.h"
 
 #include <string>
 
+#include "assets/assets.h"
 #include "component/graph.h"
-#include "platform/text.h"
 
 namespace orvo {
 
@@ -20,11 +20,8 @@ const std::vector<Route>& hostRoutes() {
   return routes;
 }
 
-const Route* findRoute(std::string_view path) {
-  for (const Route& route : hostRoutes()) {
-    if (equalsNoCase(route.path, path)) return &route;
-  }
-  return nullptr;
-}
+const Route* findRoute(std::string_view path) { return findRoute(hostRoutes(), path); }
+
+std::vector<BuiltInFile> builtInFiles() { return {{"/bg1.gif", "image/gif", assets::kBg1Gif}}; }
 
 }  // namespace orvo

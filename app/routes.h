@@ -1,10 +1,12 @@
-// The routes of the page hosts: the script pages an installation serves, as data. The HTTP
-// host and `orvo-graph render` both run their pages from this one table.
+// What an installation's site holds, as data for the hosts: the script pages (the HTTP host
+// and `orvo-graph render` both run their pages from this one table), the start page and the
+// files built into the program.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
+#include "platform/http/http_host.h"
 #include "platform/page.h"
 
 namespace orvo {
@@ -14,7 +16,13 @@ namespace orvo {
 // "Orvo_Graph.Graph".
 const std::vector<Route>& hostRoutes();
 
-// The route answering `path` (matched without regard to case, as the hosts do), or nullptr.
+// The route of hostRoutes() answering `path` (matched without regard to case), or nullptr.
 const Route* findRoute(std::string_view path);
+
+// The page "/" leads to: the console.
+inline constexpr std::string_view kStartPage = "/index.asp";
+
+// The files built into the program that the HTTP host serves: the header image /bg1.gif.
+std::vector<BuiltInFile> builtInFiles();
 
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/options.h"
 #include "app/routes.h"
 #include "component/graph.h"
 #include "platform/http/http_host.h"
@@ -24,21 +25,22 @@ namespace orvo {
 
 namespace {
 
-constexpr const char* kServeUsage =
-    "usage: orvo-graph serve DIR [--listen HOST:PORT] [--threads N] [--charset gbk|utf-8]\n"
-    "                            [--session-timeout MINUTES] [--web-root PATH]\n"
-    "\n"
-    "Serves the installation DIR (made by 'orvo-graph init') over HTTP: /index.asp (the\n"
-    "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
-    "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n"
-    "\n"
-    "  --listen HOST:PORT         address to listen on (default 127.0.0.1:8080; port 0 takes\n"
-    "                             any free port)\n"
-    "  --threads N                worker threads, 1 to 1024 (default 8)\n"
-    "  --charset gbk|utf-8        charset of pages, query strings and forms (default gbk)\n"
-    "  --session-timeout MINUTES  a visitor's session ends after this idle time (default 20)\n"
-    "  --web-root PATH            also serve the static files under PATH (never any file of\n"
-    "                             DIR)\n";
+const CommandSpec& serveSpec() {
+  static const CommandSpec spec{
+      "serve",
+      {{"DIR", "the installation folder"}},
+      {{"--listen", "HOST:PORT",
+        "address to listen on (default 127.0.0.1:8080;\nport 0 takes any free port)"},
+       {"--threads", "N", "worker threads, 1 to 1024 (default 8)"},
+       {"--charset", "gbk|utf-8", "charset of pages, query strings and forms (default gbk)"},
+       {"--session-timeout", "MINUTES",
+        "a visitor's session ends after this idle time (default 20)"},
+       {"--web-root", "PATH", "also serve the static files under PATH (never any file of DIR)"}},
+      "Serves the installation DIR (made by 'orvo-graph init') over HTTP: /index.asp (the\n"
+      "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
+      "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n"};
+  return spec;
+}
 
 struct ServeArgs {
   std::string folder;
@@ -54,30 +56,28 @@ std::optional<int> parseNumber(const std::string& text, int low, int high) {
   return value;
 }
 
-// Applies one option with its value; "" when it was fine, else what is wrong.
-std::string applyOption(const std::string& option, const std::string& value, ServeArgs& args) {
-  HttpHostOptions& host = args.host;
-  if (option == "--listen") {
-    if (!parseListenAddress(value)) return "--listen needs HOST:PORT, not '" + value + "'";
-    host.listen = value;
-  } else if (option == "--threads") {
-    std::optional<int> n = parseNumber(value, 1, 1024);
-    if (!n) return "--threads needs a number from 1 to 1024, not '" + value + "'";
-    host.threads = *n;
-  } else if (option == "--charset") {
-    std::optional<PageCharset> charset = parseCharset(value);
-    if (!charset) return "--charset needs gbk or utf-8, not '" + value + "'";
-    host.charset = *charset;
-  } else if (option == "--session-timeout") {
-    std::optional<int> minutes = parseNumber(value, 1, 7 * 24 * 60);
-    if (!minutes)
-      return "--session-timeout needs whole minutes from 1 to 10080, not '" + value + "'";
-    host.sessionTimeout = std::chrono::minutes(*minutes);
-  } else if (option == "--web-root") {
-    host.webRoot = value;
-  } else {
-    return "unknown option '" + option + "'";
+// Reads the parsed options into `host`; "" when they are fine, else what is wrong.
+std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
+  if (const std::string* value = parsed.value("--listen")) {
+    if (!parseListenAddress(*value)) return "--listen needs HOST:PORT, not '" + *value + "'";
+    host.listen = *value;
   }
+  if (const std::string* value = parsed.value("--threads")) {
+    std::optional<int> n = parseNumber(*value, 1, 1024);
+    if (!n) return "--threads needs a number from 1 to 1024, not '" + *value + "'";
+    host.threads = *n;
+  }
+  if (std::string problem = readCharsetOption(parsed, host.charset); !problem.empty()) {
+    return problem;
+  }
+  if (const std::string* value = parsed.value("--session-timeout")) {
+    std::optional<int> minutes = parseNumber(*value, 1, 7 * 24 * 60);
+    if (!minutes) {
+      return "--session-timeout needs whole minutes from 1 to 10080, not '" + *value + "'";
+    }
+    host.sessionTimeout = std::chrono::minutes(*minutes);
+  }
+  if (const std::string* value = parsed.value("--web-root")) host.webRoot = *value;
   return "";
 }
 
@@ -105,22 +105,10 @@ std::string checkFolders(ServeArgs& args) {
   return "";
 }
 
-// Parses the words after "serve"; "" when they are fine, else what is wrong.
-std::string parseServeArgs(const std::vector<std::string>& words, ServeArgs& args) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word.starts_with("--")) {
-      if (i + 1 >= words.size()) return word + " needs a value";
-      if (std::string problem = applyOption(word, words[++i], args); !problem.empty()) {
-        return problem;
-      }
-    } else if (args.folder.empty()) {
-      args.folder = word;
-    } else {
-      return "unexpected argument '" + word + "'";
-    }
-  }
-  if (args.folder.empty()) return "the installation folder DIR is missing";
+// Reads the parsed words after "serve"; "" when they are fine, else what is wrong.
+std::string readServeArgs(const ParsedArgs& parsed, ServeArgs& args) {
+  args.folder = parsed.positionals[0];
+  if (std::string problem = readHostOptions(parsed, args.host); !problem.empty()) return problem;
   return checkFolders(args);
 }
 
@@ -157,28 +145,25 @@ class SignalStopper {
 }  // namespace
 
 int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-  for (const std::string& word : words) {
-    if (word == "--help" || word == "-h") {
-      out << kServeUsage;
-      return 0;
-    }
-  }
+  ParsedArgs parsed = parseArgs(serveSpec(), words);
+  if (auto answered = answerHelpOrProblem(serveSpec(), parsed, out, err)) return *answered;
   ServeArgs args;
-  if (std::string problem = parseServeArgs(words, args); !problem.empty()) {
-    err << "orvo-graph serve: " << problem << "\n" << kServeUsage;
-    return 2;
+  if (std::string problem = readServeArgs(parsed, args); !problem.empty()) {
+    return badArguments(serveSpec(), problem, err);
   }
 
   Registry registry;
   registerGraph(registry, args.folder);
+  args.host.startPage = kStartPage;
+  args.host.builtInFiles = builtInFiles();
   HttpHost host(registry, hostRoutes(), args.host);
   SignalStopper stopper(host);
   if (std::string problem = host.bind(); !problem.empty()) {
     err << "orvo-graph serve: " << problem << "\n";
     return 1;
   }
-  out << "Serving " << args.folder << " on http://" << host.address() << "/index.asp (Ctrl-C stops)"
-      << std::endl;
+  out << "Serving " << args.folder << " on http://" << host.address() << kStartPage
+      << " (Ctrl-C stops)" << std::endl;
   host.serve();
   out << "Stopped." << std::endl;
   return 0;

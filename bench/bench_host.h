@@ -8,8 +8,8 @@
 
 #include "component/graph.h"
 #include "platform/dispatch.h"
-#include "platform/memhost/mem_objects.h"
 #include "platform/page.h"
+#include "platform/page_objects.h"
 
 namespace orvo::bench {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 namespace orvo::bench {
 

@@ -1,6 +1,7 @@
 // The chart component Graph ("Orvo_Graph.Graph"): one object per page. The host binds it to
 // the page with OnStartPage and unbinds it with OnEndPage; every method writes its HTML into
 // the page's Response. Its methods are callable by name (late binding) in interface order.
+// Thread safety: one Graph belongs to one page; it is not shared between threads.
 //
 // The methods are defined beside the features they belong to: the page binding and
 // settings here, the store operations in store/, the chart driver and renderers in render/,
@@ -34,9 +35,9 @@ class Graph : public Object {
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
 
-  // Late binding: the 18 methods of the interface, in interface order.
+  // Late binding: the 18 methods of the interface, in interface order
+  // (component/graph_methods.cc).
   std::span<const MethodInfo> methods() const override;
-  Variant invoke(size_t method, std::vector<Variant>& args) override;
 
   // --- the interface, in order ---
   void OnStartPage(Variant& PassedScriptingContext);
@@ -84,7 +85,6 @@ class Graph : public Object {
   std::string storePath;
   std::string versionText;
 
- public:
   // The bound host objects; each fails with 91 (object not set) before OnStartPage.
   orvo::Request& request() const;
   orvo::Response& response() const;

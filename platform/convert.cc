@@ -10,6 +10,7 @@
 #include "platform/date.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace orvo {
 namespace {
@@ -17,8 +18,6 @@ namespace {
 // The automation date range: 100-01-01 to 9999-12-31.
 constexpr double kMinDateDays = -657434;
 constexpr double kMaxDateDays = 2958465.99999999;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 enum class NumberRead { kOk, kNotNumber, kOverflow };
 
@@ -69,8 +68,7 @@ bool isTooLarge(std::string_view s) {
 }
 
 NumberRead readNumber(std::string_view text, double& value) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = trimSpacesAndTabs(text);
   if (!hasNumberShape(text)) return NumberRead::kNotNumber;
   std::string_view digits = text[0] == '+' ? text.substr(1) : text;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -197,8 +195,7 @@ Variant comparable(const Variant& v) {
 }
 
 bool isBooleanText(std::string_view text, bool& value) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = trimSpacesAndTabs(text);
   auto equalsWord = [&](std::string_view word) {
     if (text.size() != word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i) {

@@ -20,11 +20,12 @@ constexpr int32_t kArgumentOutOfRange = 3001;
 constexpr std::string_view kArgumentOutOfRangeText =
     "参数类型不正确，或不在可以接受的范围之内，或与其他参数冲突。";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The blanks around the parts of a connection string and the words of a statement.
+bool isBlankOrLineBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && isBlankOrLineBreak(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlankOrLineBreak(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -50,7 +51,7 @@ std::string readQuoted(std::string_view text, size_t& i, char quote) {
 // (an ODBC driver name such as {SQLite3 ODBC Driver} keeps its braces and may hold a ";");
 // a "{" elsewhere is an ordinary character.
 std::string_view readPlain(std::string_view text, size_t& i) {
-  while (i < text.size() && isBlank(text[i])) ++i;
+  while (i < text.size() && isBlankOrLineBreak(text[i])) ++i;
   size_t start = i;
   if (i < text.size() && text[i] == '{') {
     size_t close = text.find('}', i);
@@ -103,7 +104,7 @@ std::string updatableTable(std::string_view sql) {
   size_t i = 0;
   auto skipBlanks = [&] {
     size_t start = i;
-    while (i < sql.size() && isBlank(sql[i])) ++i;
+    while (i < sql.size() && isBlankOrLineBreak(sql[i])) ++i;
     return i > start;
   };
   auto word = [&](std::string_view w) {
@@ -120,7 +121,7 @@ std::string updatableTable(std::string_view sql) {
   bool blank = skipBlanks();
   std::string table = readTableName(sql, i, blank);
   if (table.empty()) return "";
-  if (i < sql.size() && !isBlank(sql[i]) && sql[i] != ';') return "";
+  if (i < sql.size() && !isBlankOrLineBreak(sql[i]) && sql[i] != ';') return "";
   return table;
 }
 
@@ -182,7 +183,7 @@ std::map<std::string, std::string> parseConnectionString(std::string_view text) 
     std::string value;
     if (i < text.size() && text[i] == '=') {
       ++i;
-      while (i < text.size() && isBlank(text[i])) ++i;
+      while (i < text.size() && isBlankOrLineBreak(text[i])) ++i;
       if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
         value = readQuoted(text, i, text[i]);
         while (i < text.size() && text[i] != ';') ++i;  // blanks after the closing quote

@@ -8,8 +8,6 @@
 
 namespace orvo {
 
-Variant Object::invoke(size_t, std::vector<Variant>&) { raise(errc::kNoSuchMethod); }
-
 Variant Object::value() const { raise(errc::kNoSuchMethod); }
 
 size_t findMethod(const Object& object, std::string_view name) {
@@ -71,7 +69,7 @@ Variant callByName(Object& object, std::string_view name, std::vector<Variant>& 
   };
   Variant result;
   try {
-    result = object.invoke(index, work);
+    result = method.call(object, work);
   } catch (...) {
     restoreAll();
     throw;

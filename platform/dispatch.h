@@ -1,5 +1,9 @@
 // Late binding: objects that expose methods by name, calls by name with the coercion of
 // arguments to the declared parameter types, and the registry of programmatic identifiers.
+//
+// Thread safety: method tables are built once and only read; calls on one object must not
+// overlap (a page and its objects belong to one worker at a time). A Registry is filled
+// before it is shared, after which create() and contains() may run on several threads.
 #pragma once
 
 #include <functional>
@@ -7,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/variant.h"
@@ -23,21 +28,45 @@ struct ParamInfo {
   bool byRef = true;
 };
 
+class Object;
+
+// The code a method name is bound to. It receives the object and exactly one value per
+// parameter, already converted to the parameter's type; it may change the values, and for
+// by-reference parameters the caller sees the change. What it returns is the call's result.
+using MethodCall = std::function<Variant(Object& self, std::vector<Variant>& args)>;
+
+// One entry of a method table: a name, its parameters and the code it calls.
 struct MethodInfo {
   std::string_view name;
   std::vector<ParamInfo> params;
+  MethodCall call;
 };
 
+// An entry of the method table of class T: `code(T&, std::vector<Variant>&)` returns a Variant
+// or nothing (the call then gives Empty). The entry must only be called on a T (callByName
+// calls an object's entries on that same object).
+template <class T, class Code>
+MethodInfo bindMethod(std::string_view name, std::vector<ParamInfo> params, Code code) {
+  return {name, std::move(params), [code](Object& self, std::vector<Variant>& args) -> Variant {
+            T& target = static_cast<T&>(self);
+            if constexpr (std::is_void_v<std::invoke_result_t<Code&, T&, std::vector<Variant>&>>) {
+              code(target, args);
+              return {};
+            } else {
+              return code(target, args);
+            }
+          }};
+}
+
 // Base of everything a Variant can hold as an object. An object that can be called by name
-// lists its methods in interface order and runs one by its index; `args` then holds exactly
-// one value per parameter, already converted to the parameter's type. The callee may change
-// the values; for by-reference parameters the caller sees the change.
+// lists its methods in interface order; every entry is wired to its code, and a name that is
+// not in the table answers 438.
 class Object {
  public:
   virtual ~Object() = default;
 
+  // The method table. It lives as long as the object and does not change.
   virtual std::span<const MethodInfo> methods() const { return {}; }
-  virtual Variant invoke(size_t method, std::vector<Variant>& args);
   // The default value (what Response.Write or CStr of the object gives). Fails with 438
   // unless the object has one.
   virtual Variant value() const;

@@ -44,6 +44,13 @@ std::string escapeHtml(std::string_view text) {
 
 }  // namespace
 
+const Route* findRoute(std::span<const Route> routes, std::string_view path) {
+  for (const Route& route : routes) {
+    if (equalsNoCase(route.path, path)) return &route;
+  }
+  return nullptr;
+}
+
 class Page::Context : public ScriptingContext {
  public:
   std::shared_ptr<orvo::Application> application() const override { return application_; }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch.h"
 #include "platform/host.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 namespace orvo {
 
@@ -25,6 +27,9 @@ struct Route {
   std::string method;
   std::vector<std::string> argumentFields;
 };
+
+// The route of `routes` answering `path` (matched without regard to case), or nullptr.
+const Route* findRoute(std::span<const Route> routes, std::string_view path);
 
 struct PageError {
   int32_t number = 0;

@@ -15,9 +15,9 @@ constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";  // U+FFFD
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Length of the well-formed UTF-8 sequence starting at s[i], or 0 when the bytes there are
-// not one (overlong forms, surrogates and code points above U+10FFFF are not).
-size_t validSequenceLength(std::string_view s, size_t i) {
+}  // namespace
+
+size_t utf8SequenceLength(std::string_view s, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char lead = byte(i);
   if (lead < 0x80) return 1;
@@ -44,9 +44,11 @@ size_t validSequenceLength(std::string_view s, size_t i) {
   return length;
 }
 
+namespace {
+
 // Bytes taken by the character at s[i]: a well-formed sequence, or one invalid byte.
 size_t charSize(std::string_view s, size_t i) {
-  size_t length = validSequenceLength(s, i);
+  size_t length = utf8SequenceLength(s, i);
   return length == 0 ? 1 : length;
 }
 
@@ -246,7 +248,7 @@ std::string utf8ToGbk(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   while (cd.convert(utf8, out, false) != 0) {
-    size_t length = validSequenceLength(utf8, 0);
+    size_t length = utf8SequenceLength(utf8);
     if (length == 0) {
       out += '?';
       length = 1;
@@ -265,11 +267,33 @@ std::string utf8ToGbk(std::string_view utf8) {
 
 bool isValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    size_t length = validSequenceLength(s, i);
+    size_t length = utf8SequenceLength(s, i);
     if (length == 0) return false;
     i += length;
   }
   return true;
+}
+
+std::string repairUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    size_t length = utf8SequenceLength(bytes, i);
+    if (length == 0) {
+      out.append(kReplacementChar);
+      length = 1;
+    } else {
+      out.append(bytes.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string_view trimSpacesAndTabs(std::string_view s) {
+  while (!s.empty() && isSpaceOrTab(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpaceOrTab(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace orvo

@@ -1,4 +1,6 @@
 // Text helpers. Text is UTF-8 inside the program; "characters" are Unicode code points.
+// Thread safety: every function may run on several threads at once (the GBK conversion
+// keeps one converter per thread).
 #pragma once
 
 #include <cstddef>
@@ -30,7 +32,18 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK; a character GBK lacks becomes a numeric character reference "&#N;",
 // and an invalid UTF-8 byte becomes "?".
 std::string utf8ToGbk(std::string_view utf8);
+// Length in bytes of the well-formed UTF-8 sequence starting at s[i], or 0 when the bytes
+// there are not one (a stray continuation byte, a cut sequence, an overlong form, a surrogate
+// or a code point above U+10FFFF). `i` must be less than s.size().
+size_t utf8SequenceLength(std::string_view s, size_t i = 0);
 // True when the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view s);
+// Valid UTF-8 stays; every byte that is not part of a well-formed sequence becomes U+FFFD.
+std::string repairUtf8(std::string_view bytes);
+
+// The blanks the scripting platform drops around a number or a word: space and tab.
+constexpr bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+// `s` without the spaces and tabs at either end.
+std::string_view trimSpacesAndTabs(std::string_view s);
 
 }  // namespace orvo

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memhost/key_values.h"
+#include "platform/key_values.h"
 
 namespace orvo {
 
@@ -22,11 +22,7 @@ std::string_view charsetLabel(PageCharset charset);
 // as it is. With `plusIsBlank` (query strings and forms) "+" becomes a blank.
 std::string percentDecode(std::string_view text, bool plusIsBlank);
 
-// Valid UTF-8 stays; every invalid byte (overlong forms and surrogates included) becomes
-// U+FFFD.
-std::string repairUtf8(std::string_view bytes);
-
-// Bytes received in `charset` as UTF-8 text: GBK is converted, UTF-8 repaired.
+// Bytes received in `charset` as UTF-8 text: GBK is converted, UTF-8 repaired (repairUtf8).
 std::string textFromCharset(std::string_view bytes, PageCharset charset);
 
 // The fields of "a=1&b=2" (a query string or an urlencoded form body): names and values

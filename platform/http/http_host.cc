@@ -1,4 +1,4 @@
-// The HTTP page host over cpp-httplib: routing, pages, the header image, static files,
+// The HTTP page host over cpp-httplib: routing, pages, built-in files, static files,
 // limits, logging and stop.
 #include "platform/http/http_host.h"
 
@@ -23,9 +23,6 @@ namespace orvo {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-constexpr std::string_view kStartPage = "/index.asp";
-constexpr std::string_view kHeaderImagePath = "/bg1.gif";
 
 // When the request on this worker thread began; set before routing, read by the access log.
 // Requests the library refuses before routing (a request line too long) have none.
@@ -120,7 +117,7 @@ class HttpHost::Impl {
   void servePage(const Route& route, const httplib::Request& req, std::string_view body,
                  httplib::Response& res);
   void serveStatic(std::string_view path, httplib::Response& res);
-  const Route* findRoute(std::string_view path) const;
+  const BuiltInFile* findBuiltInFile(std::string_view path) const;
   void logAccess(const httplib::Request& req, const httplib::Response& res);
 
   const Registry& registry_;
@@ -212,12 +209,12 @@ void HttpHost::Impl::installHandlers() {
 
 void HttpHost::Impl::handleGet(const httplib::Request& req, httplib::Response& res) {
   std::string path = percentDecode(pathPart(req.target), false);
-  if (const Route* route = findRoute(path)) {
+  if (const Route* route = findRoute(routes_, path)) {
     servePage(*route, req, "", res);
-  } else if (path == "/") {
-    res.set_redirect(std::string(kStartPage), 302);
-  } else if (equalsNoCase(path, kHeaderImagePath)) {
-    res.set_content(std::string(options_.headerImage), "image/gif");
+  } else if (path == "/" && !options_.startPage.empty()) {
+    res.set_redirect(options_.startPage, 302);
+  } else if (const BuiltInFile* file = findBuiltInFile(path)) {
+    res.set_content(std::string(file->bytes), file->contentType);
     res.set_header("Cache-Control", "max-age=3600");
   } else {
     serveStatic(path, res);
@@ -244,7 +241,7 @@ void HttpHost::Impl::handlePost(const httplib::Request& req, httplib::Response& 
     return;
   }
   std::string path = percentDecode(pathPart(req.target), false);
-  if (const Route* route = findRoute(path)) {
+  if (const Route* route = findRoute(routes_, path)) {
     servePage(*route, req, body, res);
   } else {
     res.status = 405;
@@ -285,9 +282,9 @@ void HttpHost::Impl::serveStatic(std::string_view path, httplib::Response& res) 
   res.set_content(std::move(*bytes), std::string(StaticFiles::contentType(*file)).c_str());
 }
 
-const Route* HttpHost::Impl::findRoute(std::string_view path) const {
-  for (const Route& route : routes_) {
-    if (equalsNoCase(route.path, path)) return &route;
+const BuiltInFile* HttpHost::Impl::findBuiltInFile(std::string_view path) const {
+  for (const BuiltInFile& file : options_.builtInFiles) {
+    if (equalsNoCase(file.path, path)) return &file;
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
-// The HTTP page host: serves the routes' pages through the page runner, the built-in header
-// image, static files under an optional web root, and nothing of the installation folder.
+// The HTTP page host: serves the routes' pages through the page runner, the files built into
+// the program, static files under an optional web root, and nothing of the installation
+// folder. What the site holds (its routes, start page and built-in files) is given as data.
 // Each visitor has a server-side session; pages of one session run one at a time. One access
 // line per request and one line per page error go to the log (stderr unless told otherwise).
 #pragma once
@@ -12,12 +13,18 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/assets.h"
 #include "platform/dispatch.h"
 #include "platform/http/form_decoding.h"
 #include "platform/page.h"
 
 namespace orvo {
+
+// A file built into the program, served as it is to GET with an hour's cache lifetime.
+struct BuiltInFile {
+  std::string path;  // matched without regard to case
+  std::string contentType;
+  std::string_view bytes;  // must stay valid as long as the host
+};
 
 struct HttpHostOptions {
   std::string listen = "127.0.0.1:8080";  // HOST:PORT; port 0 takes any free port
@@ -28,11 +35,14 @@ struct HttpHostOptions {
   std::string installationFolder{};                                // absolute; never served
   size_t bodyLimit = 1 << 20;                                      // larger request bodies get 413
   size_t urlLimit = 8 << 10;                                       // longer request targets get 414
-  std::string_view headerImage = assets::kBg1Gif;                  // served as /bg1.gif
+  std::string startPage{};  // where "/" redirects to; "" answers "/" like any other path
+  std::vector<BuiltInFile> builtInFiles{};
   // Receives each log line (without newline); null writes them to stderr.
   std::function<void(std::string_view line)> log{};
 };
 
+// Thread safety: stop() may be called from any thread; the other members belong to the
+// thread that owns the host. Pages run on the host's worker threads.
 class HttpHost {
  public:
   // `registry` must outlive the host. Routes are matched by path without regard to case and

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/http/form_decoding.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 namespace orvo {
 

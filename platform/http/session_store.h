@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 namespace orvo {
 

@@ -17,7 +17,7 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/odbc_values.h"
 #include "platform/row_statements.h"
-#include "platform/sql_text.h"
+#include "platform/statement_check.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -40,8 +40,6 @@ SQLCHAR* sqlText(std::string_view text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
 }
 
-bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
-
 // A value of a connection string as drivers read it: as it is when nothing in it could be
 // read as syntax, in braces when it holds a ";", starts with "{" or has a blank at an end. A
 // value already in braces ({SQLite3 ODBC Driver}) stays as it is. Fails for what braces
@@ -53,7 +51,7 @@ std::string driverValue(std::string_view value) {
   }
   bool plain =
       value.empty() || (value.find(';') == std::string_view::npos && value.front() != '{' &&
-                        !isBlankChar(value.front()) && !isBlankChar(value.back()));
+                        !isSpaceOrTab(value.front()) && !isSpaceOrTab(value.back()));
   if (plain) return std::string(value);
   if (value.find('}') != std::string_view::npos) {
     raise(errc::kEngine,

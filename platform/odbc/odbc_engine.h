@@ -2,7 +2,7 @@
 // string as given (a DSN, or a driver name or driver library path with its own keys).
 //
 // - One statement per execute(): a text with a ";" outside quotes and comments followed by
-//   anything but blanks, ";" and comments is refused before anything runs (sql_text.h); the
+//   anything but blanks, ";" and comments is refused before anything runs (statement_check.h); the
 //   driver is given the text up to that ";".
 // - Values are typed by the SQL type the driver reports for each column (DataTypeEnum codes,
 //   see data.h); text goes both ways as the driver's narrow characters, which are UTF-8 here.

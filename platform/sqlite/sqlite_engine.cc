@@ -18,8 +18,8 @@
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/row_statements.h"
-#include "platform/sql_text.h"
 #include "platform/sqlite/handle_pool.h"
+#include "platform/statement_check.h"
 #include "platform/text.h"
 
 namespace orvo {

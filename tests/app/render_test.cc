@@ -109,7 +109,7 @@ TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
       {{dir, "32768"}, "whole number"},
       {{dir, "7", "--frob", "x"}, "unknown option '--frob'"},
       {{dir, "7", "--int1"}, "--int1 needs a value"},
-      {{dir, "7", "--charset", "latin1"}, "--charset must be utf-8 or gbk"},
+      {{dir, "7", "--charset", "latin1"}, "--charset needs gbk or utf-8"},
       {{dir, "7", "8"}, "unexpected argument '8'"},
       {{dir + "/nowhere", "7"}, "does not exist"},
       {{empty.path(), "7"}, "holds no chart store orvo.mdb"},

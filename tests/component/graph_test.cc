@@ -84,14 +84,18 @@ TEST(GraphObject, ListsTheInterfaceInOrder) {
       "field",       "del",       "FormatSQL", "FormatStr", "forbid", "copyright_tishi"};
   auto methods = graph.methods();
   ASSERT_EQ(methods.size(), std::size(expected));
-  for (size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(methods[i].name, expected[i]);
-  EXPECT_EQ(findMethod(graph, "TU"), 7u);
-  const auto& tu = methods[7].params;
+  for (size_t i = 0; i < methods.size(); ++i) {
+    EXPECT_EQ(methods[i].name, expected[i]);
+    EXPECT_TRUE(methods[i].call) << methods[i].name << " is listed but not wired";
+  }
+  const auto& tu = methods[findMethod(graph, "TU")].params;
   ASSERT_EQ(tu.size(), 7u);
   EXPECT_EQ(tu[0].type, ParamType::Int16);
-  EXPECT_EQ(tu[1].type, ParamType::Text);
+  for (size_t i = 1; i <= 4; ++i) EXPECT_EQ(tu[i].type, ParamType::Text);
   EXPECT_EQ(tu[5].type, ParamType::Int32);
-  EXPECT_FALSE(methods[8].params[0].byRef) << "makeColor takes its length by value";
+  EXPECT_EQ(tu[6].type, ParamType::Int32);
+  EXPECT_FALSE(methods[findMethod(graph, "makeColor")].params[0].byRef)
+      << "makeColor takes its length by value";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "component/ini_reader.h"
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 #include "platform/text.h"
 #include "tests/support/temp_dir.h"
 

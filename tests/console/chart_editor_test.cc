@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "tests/support/installation.h"
+#include "tests/support/script_errors.h"
 
 namespace orvo {
 namespace {
@@ -368,12 +369,7 @@ TEST_F(ChartEditorTest, NoFormWithoutAStoredChartOfThatId) {
 TEST_F(ChartEditorTest, EditFormFailsWithoutTheLogin) {
   storePlain(1);
   GraphPage page(inst, visitorSession("wrong"), {{"id", "1"}});
-  try {
-    writeEditForm(page.graph(), Variant("1"), "");
-    FAIL() << "the chart was read without a connection";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(e.number(), errc::kConnectionClosed);
-  }
+  EXPECT_EQ(testing::errorNumberOf([&] { writeEditForm(page.graph(), Variant("1"), ""); }), errc::kConnectionClosed);
   EXPECT_EQ(page.finish(), "");
 }
 

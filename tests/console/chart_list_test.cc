@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "tests/support/installation.h"
+#include "tests/support/script_errors.h"
 
 namespace orvo {
 namespace {
@@ -311,12 +312,7 @@ TEST_F(ChartListTest, RowsAreOrderedByTitle) {
 TEST_F(ChartListTest, OpeningFailsWithoutTheLogin) {
   storeNumbered(1);
   GraphPage page(inst, visitorSession("wrong"));
-  try {
-    openChartList(page.graph());
-    FAIL() << "the list opened without a connection";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(e.number(), errc::kConnectionClosed);
-  }
+  EXPECT_EQ(testing::errorNumberOf([&] { openChartList(page.graph()); }), errc::kConnectionClosed);
   EXPECT_EQ(page.finish(), "");
 }
 

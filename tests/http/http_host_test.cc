@@ -47,66 +47,58 @@ class TestPage : public Object {
   explicit TestPage(PageLog& log) : log_(log) {}
 
   std::span<const MethodInfo> methods() const override {
+    using Args = std::vector<Variant>;
     static const std::vector<MethodInfo> table = {
-        {"OnStartPage", {{"ctx", ParamType::Variant, true}}},
-        {"OnEndPage", {}},
-        {"Markup", {}},
-        {"Echo", {{"a", ParamType::Text, true}}},
-        {"Count", {}},
-        {"Slow", {}},
-        {"Fail", {}},
-        {"Vars", {}},
+        bindMethod<TestPage>("OnStartPage", {{"ctx", ParamType::Variant, true}},
+                             [](TestPage& p, Args& a) {
+                               p.context_ =
+                                   std::dynamic_pointer_cast<ScriptingContext>(a[0].object());
+                             }),
+        bindMethod<TestPage>("OnEndPage", {}, [](TestPage& p, Args&) { p.context_.reset(); }),
+        bindMethod<TestPage>(
+            "Markup", {},
+            [](TestPage& p, Args&) { p.write("<title>图表管理系统</title>\xF0\x9F\x98\x80"); }),
+        bindMethod<TestPage>("Echo", {{"a", ParamType::Text, true}},
+                             [](TestPage& p, Args& a) { p.echo(a[0].str()); }),
+        bindMethod<TestPage>("Count", {}, [](TestPage& p, Args&) { p.count(); }),
+        bindMethod<TestPage>("Slow", {}, [](TestPage& p, Args&) { p.slow(); }),
+        bindMethod<TestPage>("Fail", {},
+                             [](TestPage& p, Args&) {
+                               p.write("before");
+                               raise(errc::kTypeMismatch);
+                             }),
+        bindMethod<TestPage>("Vars", {}, [](TestPage& p, Args&) { p.vars(); }),
     };
     return table;
   }
 
-  Variant invoke(size_t method, std::vector<Variant>& args) override {
-    switch (method) {
-      case 0:
-        context_ = std::dynamic_pointer_cast<ScriptingContext>(args[0].object());
-        return {};
-      case 1:
-        context_.reset();
-        return {};
-      case 2:
-        write("<title>图表管理系统</title>\xF0\x9F\x98\x80");
-        return {};
-      case 3:
-        write("a=" + args[0].str() + ";q=" + request().queryString("q") +
-              ";f=" + request().form("f") + ";n=" + std::to_string(request().form("big").size()));
-        return {};
-      case 4: {
-        Variant n = context_->session()->get("n");
-        int next = n.isEmpty() ? 1 : static_cast<int>(n.lng()) + 1;
-        context_->session()->set("n", Variant(static_cast<int32_t>(next)));
-        write(std::to_string(next));
-        return {};
-      }
-      case 5: {
-        Interval interval{Clock::now(), {}};
-        ++log_.slowStarted;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        interval.end = Clock::now();
-        std::lock_guard lock(log_.mutex);
-        log_.slowPages.push_back(interval);
-        write("slept");
-        return {};
-      }
-      case 6:
-        write("before");
-        raise(errc::kTypeMismatch);
-      case 7:
-        for (const char* name :
-             {"HTTP_USER_AGENT", "REMOTE_ADDR", "REQUEST_METHOD", "URL", "PATH_INFO",
-              "QUERY_STRING", "SERVER_NAME", "SERVER_PORT", "HTTP_HOST", "HTTP_REFERER"}) {
-          write(std::string(name) + "=" + request().serverVariables(name) + "\n");
-        }
-        return {};
-    }
-    return {};
-  }
-
  private:
+  void echo(const std::string& a) {
+    write("a=" + a + ";q=" + request().queryString("q") + ";f=" + request().form("f") +
+          ";n=" + std::to_string(request().form("big").size()));
+  }
+  void count() {
+    Variant n = context_->session()->get("n");
+    int next = n.isEmpty() ? 1 : static_cast<int>(n.lng()) + 1;
+    context_->session()->set("n", Variant(static_cast<int32_t>(next)));
+    write(std::to_string(next));
+  }
+  void slow() {
+    Interval interval{Clock::now(), {}};
+    ++log_.slowStarted;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    interval.end = Clock::now();
+    std::lock_guard lock(log_.mutex);
+    log_.slowPages.push_back(interval);
+    write("slept");
+  }
+  void vars() {
+    for (const char* name :
+         {"HTTP_USER_AGENT", "REMOTE_ADDR", "REQUEST_METHOD", "URL", "PATH_INFO", "QUERY_STRING",
+          "SERVER_NAME", "SERVER_PORT", "HTTP_HOST", "HTTP_REFERER"}) {
+      write(std::string(name) + "=" + request().serverVariables(name) + "\n");
+    }
+  }
   Request& request() { return *context_->request(); }
   void write(const std::string& text) { context_->response()->write(text); }
 
@@ -130,7 +122,12 @@ class HttpHostTest : public ::testing::Test {
   HttpHostTest() {
     registry.add("Test.Page", [this] { return std::make_shared<TestPage>(pageLog); });
   }
+  // A host of the test routes with "/index.asp" as its start page and one built-in image.
   std::unique_ptr<RunningHost> start(HttpHostOptions options = {}) {
+    if (options.startPage.empty()) options.startPage = "/index.asp";
+    if (options.builtInFiles.empty()) {
+      options.builtInFiles = {{"/bg1.gif", "image/gif", assets::kBg1Gif}};
+    }
     return std::make_unique<RunningHost>(registry, testRoutes(), std::move(options));
   }
 
@@ -283,9 +280,18 @@ TEST_F(HttpHostTest, RootRedirectsToTheStartPage) {
   EXPECT_EQ(r->get_header_value("Location"), "/index.asp");
 }
 
+TEST_F(HttpHostTest, WithoutAStartPageTheRootIsAPathLikeAnyOther) {
+  RunningHost server(registry, testRoutes());
+  for (const char* path : {"/", "/bg1.gif"}) {
+    auto r = server.client().Get(path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404) << path << ": the host knows no page or file of its own";
+  }
+}
+
 TEST_F(HttpHostTest, HeaderImageIsBuiltIn) {
   auto server = start();
-  auto r = server->client().Get("/bg1.gif");
+  auto r = server->client().Get("/BG1.gif");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "image/gif");

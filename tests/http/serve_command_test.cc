@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "assets/assets.h"
 #include "platform/text.h"
 #include "tests/support/installation.h"
 
@@ -162,6 +163,11 @@ TEST(ServeCommandTest, ServesTheInstallationUntilSigtermThenExitsZero) {
   auto image = client.Get("/bg1.gif");
   ASSERT_TRUE(image);
   EXPECT_EQ(image->status, 200);
+  EXPECT_EQ(image->body, assets::kBg1Gif);
+  auto root = client.Get("/");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->status, 302);
+  EXPECT_EQ(root->get_header_value("Location"), "/index.asp");
   auto store = client.Get("/orvo.mdb");
   ASSERT_TRUE(store);
   EXPECT_EQ(store->status, 404);

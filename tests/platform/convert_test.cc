@@ -9,19 +9,12 @@
 #include "platform/date.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
+#include "tests/support/script_errors.h"
 
 namespace orvo {
 namespace {
 
-// The error number a call fails with, or 0 when it succeeds.
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ScriptError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorNumberOf;
 
 // An object whose default value is a fixed variant.
 class Valued : public Object {
@@ -69,7 +62,7 @@ TEST(ConvertTest, CIntRoundsHalvesToEvenAndOverflowsAtTheEdges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(show(c.input));
     int16_t got = 0;
-    EXPECT_EQ(c.error, errorOf([&] { got = CInt(c.input); }));
+    EXPECT_EQ(c.error, errorNumberOf([&] { got = CInt(c.input); }));
     if (c.error == 0) {
       EXPECT_EQ(c.expected, got);
     }
@@ -92,7 +85,7 @@ TEST(ConvertTest, CLngRoundsHalvesToEvenAndOverflowsAtTheEdges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(show(c.input));
     int32_t got = 0;
-    EXPECT_EQ(c.error, errorOf([&] { got = CLng(c.input); }));
+    EXPECT_EQ(c.error, errorNumberOf([&] { got = CLng(c.input); }));
     if (c.error == 0) {
       EXPECT_EQ(c.expected, got);
     }
@@ -180,10 +173,10 @@ TEST(ConvertTest, CStrOfEveryKind) {
       {object(1.25), "1.25"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, CStr(c.input));
-  EXPECT_EQ(94, errorOf([] { CStr(Variant::null()); }));
-  EXPECT_EQ(13, errorOf([] { CStr(array()); }));
-  EXPECT_EQ(91, errorOf([] { CStr(Variant(std::shared_ptr<Object>())); }));
-  EXPECT_EQ(438, errorOf([] { CStr(Variant(std::make_shared<Object>())); }));
+  EXPECT_EQ(94, errorNumberOf([] { CStr(Variant::null()); }));
+  EXPECT_EQ(13, errorNumberOf([] { CStr(array()); }));
+  EXPECT_EQ(91, errorNumberOf([] { CStr(Variant(std::shared_ptr<Object>())); }));
+  EXPECT_EQ(438, errorNumberOf([] { CStr(Variant(std::make_shared<Object>())); }));
 }
 
 TEST(ConvertTest, CDblAndCBool) {
@@ -191,9 +184,9 @@ TEST(ConvertTest, CDblAndCBool) {
   EXPECT_EQ(39452.5, CDbl(Variant::date(39452.5)));
   EXPECT_EQ(3.5, CDbl(object(" 3.5 ")));
   EXPECT_EQ(0, CDbl(Variant()));
-  EXPECT_EQ(13, errorOf([] { CDbl("12abc"); }));
-  EXPECT_EQ(6, errorOf([] { CDbl("-1e309"); }));
-  EXPECT_EQ(94, errorOf([] { CDbl(Variant::null()); }));
+  EXPECT_EQ(13, errorNumberOf([] { CDbl("12abc"); }));
+  EXPECT_EQ(6, errorNumberOf([] { CDbl("-1e309"); }));
+  EXPECT_EQ(94, errorNumberOf([] { CDbl(Variant::null()); }));
 
   EXPECT_TRUE(CBool(" TRUE "));
   EXPECT_FALSE(CBool("false"));
@@ -201,8 +194,8 @@ TEST(ConvertTest, CDblAndCBool) {
   EXPECT_FALSE(CBool("0"));
   EXPECT_FALSE(CBool(Variant()));
   EXPECT_TRUE(CBool(Variant(short{2})));
-  EXPECT_EQ(13, errorOf([] { CBool("yes"); }));
-  EXPECT_EQ(94, errorOf([] { CBool(Variant::null()); }));
+  EXPECT_EQ(13, errorNumberOf([] { CBool("yes"); }));
+  EXPECT_EQ(94, errorNumberOf([] { CBool(Variant::null()); }));
 }
 
 TEST(ConvertTest, CDateKeepsDatesReadsTextsAndCountsDays) {
@@ -224,7 +217,7 @@ TEST(ConvertTest, CDateKeepsDatesReadsTextsAndCountsDays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.days);
     Variant got;
-    EXPECT_EQ(c.error, errorOf([&] { got = CDate(c.input); }));
+    EXPECT_EQ(c.error, errorNumberOf([&] { got = CDate(c.input); }));
     if (c.error != 0) continue;
     ASSERT_EQ(VarType::Date, got.type());
     EXPECT_EQ(c.days, got.dateDays());
@@ -278,7 +271,7 @@ TEST(ConvertTest, IntFloorsKeepingTheKind) {
     EXPECT_EQ(c.value, CDbl(got));
   }
   EXPECT_TRUE(Int(Variant::null()).isNull());
-  EXPECT_EQ(13, errorOf([] { Int("x"); }));
+  EXPECT_EQ(13, errorNumberOf([] { Int("x"); }));
 }
 
 TEST(ConvertTest, CompareTextsByBytesAndMixedKindsAsNumbers) {
@@ -313,9 +306,9 @@ TEST(ConvertTest, CompareTextsByBytesAndMixedKindsAsNumbers) {
     EXPECT_EQ(-c.order, compare(c.b, c.a));
     EXPECT_EQ(c.order == 0, equals(c.a, c.b));
   }
-  EXPECT_EQ(13, errorOf([] { compare("abc", 1); }));
-  EXPECT_EQ(94, errorOf([] { compare(Variant::null(), 1); }));
-  EXPECT_EQ(94, errorOf([] { compare("a", Variant::null()); }));
+  EXPECT_EQ(13, errorNumberOf([] { compare("abc", 1); }));
+  EXPECT_EQ(94, errorNumberOf([] { compare(Variant::null(), 1); }));
+  EXPECT_EQ(94, errorNumberOf([] { compare("a", Variant::null()); }));
 }
 
 TEST(ConvertTest, ErrorsCarryThePlatformDescription) {

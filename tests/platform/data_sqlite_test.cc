@@ -11,6 +11,7 @@
 #include "platform/data.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "tests/support/script_errors.h"
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,27 +13,33 @@ namespace {
 // by value, variant by reference). It doubles the numbers, appends "!" to the text and sets
 // both variants to "changed"; the result is the text it received.
 class Probe : public Object {
+  using Args = std::vector<Variant>;
+
  public:
   std::span<const MethodInfo> methods() const override {
     static const std::vector<MethodInfo> table = {
-        {"Noop", {}},
-        {"Describe",
-         {{"a", ParamType::Int16, true},
-          {"b", ParamType::Int32, true},
-          {"c", ParamType::Text, true},
-          {"d", ParamType::Variant, false},
-          {"e", ParamType::Variant, true}}},
-        {"Fail", {{"e", ParamType::Variant, true}}},
+        bindMethod<Probe>("Noop", {}, [](Probe& p, Args& a) { p.seen = a; }),
+        bindMethod<Probe>("Describe",
+                          {{"a", ParamType::Int16, true},
+                           {"b", ParamType::Int32, true},
+                           {"c", ParamType::Text, true},
+                           {"d", ParamType::Variant, false},
+                           {"e", ParamType::Variant, true}},
+                          [](Probe& p, Args& a) { return p.describe(a); }),
+        bindMethod<Probe>("Fail", {{"e", ParamType::Variant, true}},
+                          [](Probe& p, Args& a) {
+                            p.seen = a;
+                            a[0] = "touched";
+                            raise(errc::kDivisionByZero);
+                          }),
     };
     return table;
   }
-  Variant invoke(size_t method, std::vector<Variant>& args) override {
+  std::vector<Variant> seen;
+
+ private:
+  Variant describe(Args& args) {
     seen = args;
-    if (method == 2) {
-      args[0] = "touched";
-      raise(errc::kDivisionByZero);
-    }
-    if (method != 1) return {};
     args[0] = static_cast<short>(args[0].integer() * 2);
     args[1] = args[1].lng() * 2;
     args[2] = args[2].str() + "!";
@@ -41,7 +47,6 @@ class Probe : public Object {
     args[4] = "changed";
     return args[2];
   }
-  std::vector<Variant> seen;
 };
 
 TEST(LateBinding, FindsMethodsWithoutRegardToCaseInInterfaceOrder) {
@@ -55,6 +60,57 @@ TEST(LateBinding, FindsMethodsWithoutRegardToCaseInInterfaceOrder) {
     EXPECT_EQ(e.number(), 438);
     EXPECT_EQ(e.description(), "对象不支持此属性或方法");
   }
+}
+
+// The method table itself: a wired entry runs its own code and gives its result, a name
+// outside the table is 438 and a wrong count is 450, neither running any code.
+TEST(MethodTable, RunsTheWiredCodeAndRefusesUnknownNamesAndWrongCounts) {
+  Probe probe;
+  probe.seen = {Variant("before")};
+  EXPECT_TRUE(callByName(probe, "NOOP", {}).isEmpty()) << "code without a result gives Empty";
+  EXPECT_TRUE(probe.seen.empty()) << "Noop's own code records its (no) arguments";
+
+  struct Case {
+    std::string_view name;
+    size_t argumentCount;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"Missing", 0, 438},  {"", 0, 438},         {"Noop", 1, 450},
+      {"Describe", 4, 450}, {"Describe", 6, 450}, {"Fail", 0, 450},
+  };
+  for (const Case& c : cases) {
+    probe.seen = {Variant("untouched")};
+    std::vector<Variant> args(c.argumentCount, Variant(1));
+    try {
+      callByName(probe, c.name, args);
+      ADD_FAILURE() << c.name << " with " << c.argumentCount << " arguments ran";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.name << " with " << c.argumentCount;
+    }
+    ASSERT_EQ(probe.seen.size(), 1u);
+    EXPECT_EQ(probe.seen[0].str(), "untouched") << "no code runs for " << c.name;
+  }
+}
+
+TEST(MethodTable, BindsVoidAndValueCodeOfTheObjectsOwnClass) {
+  struct Counter : Object {
+    int calls = 0;
+    std::span<const MethodInfo> methods() const override {
+      static const std::vector<MethodInfo> table = {
+          bindMethod<Counter>("Bump", {}, [](Counter& c, std::vector<Variant>&) { ++c.calls; }),
+          bindMethod<Counter>("Calls", {},
+                              [](Counter& c, std::vector<Variant>&) { return Variant(c.calls); }),
+      };
+      return table;
+    }
+  };
+  Counter first, second;
+  callByName(first, "bump", {});
+  callByName(first, "bump", {});
+  callByName(second, "bump", {});
+  EXPECT_EQ(callByName(first, "Calls", {}).lng(), 2) << "each call runs on its own object";
+  EXPECT_EQ(callByName(second, "Calls", {}).lng(), 1);
 }
 
 TEST(LateBinding, CoercesArgumentsAndCopiesByReferenceValuesBack) {

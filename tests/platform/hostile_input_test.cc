@@ -12,7 +12,7 @@
 #include "platform/data.h"
 #include "platform/date.h"
 #include "platform/error.h"
-#include "platform/sql_text.h"
+#include "platform/statement_check.h"
 #include "platform/text.h"
 
 namespace orvo {

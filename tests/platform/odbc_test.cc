@@ -18,6 +18,7 @@
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/odbc/odbc_engine.h"
+#include "tests/support/script_errors.h"
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/temp_dir.h"
 

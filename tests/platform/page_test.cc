@@ -16,46 +16,43 @@ class Recorder : public Object {
   Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
 
   std::span<const MethodInfo> methods() const override {
+    using Args = std::vector<Variant>;
     static const std::vector<MethodInfo> table = {
-        {"OnStartPage", {{"ctx", ParamType::Variant, true}}},
-        {"OnEndPage", {}},
-        {"Show", {{"text", ParamType::Text, true}, {"n", ParamType::Int16, true}}},
-        {"EndThenWrite", {}},
-        {"WriteThenFail", {}},
-        {"MakeChild", {}},
+        bindMethod<Recorder>("OnStartPage", {{"ctx", ParamType::Variant, true}},
+                             [](Recorder& r, Args& a) { r.start(a[0]); }),
+        bindMethod<Recorder>("OnEndPage", {}, [](Recorder& r, Args&) { r.end(); }),
+        bindMethod<Recorder>("Show",
+                             {{"text", ParamType::Text, true}, {"n", ParamType::Int16, true}},
+                             [](Recorder& r, Args& a) { r.write(a[0].str() + "/" + CStr(a[1])); }),
+        bindMethod<Recorder>("EndThenWrite", {},
+                             [](Recorder& r, Args&) {
+                               r.write("before");
+                               r.context_->response()->end();
+                               r.write("after");
+                             }),
+        bindMethod<Recorder>("WriteThenFail", {},
+                             [](Recorder& r, Args&) {
+                               r.write("kept");
+                               raise(errc::kTypeMismatch);
+                             }),
+        bindMethod<Recorder>(
+            "MakeChild", {},
+            [](Recorder& r, Args&) { r.context_->server()->createObject("Test.Child"); }),
     };
     return table;
   }
 
-  Variant invoke(size_t method, std::vector<Variant>& args) override {
-    switch (method) {
-      case 0:
-        context_ = std::dynamic_pointer_cast<ScriptingContext>(args[0].object());
-        log_.push_back(name_ + ".start");
-        return {};
-      case 1:
-        log_.push_back(name_ + ".end");
-        context_.reset();
-        return {};
-      case 2:
-        context_->response()->write(args[0].str() + "/" + CStr(args[1]));
-        return {};
-      case 3:
-        context_->response()->write("before");
-        context_->response()->end();
-        context_->response()->write("after");
-        return {};
-      case 4:
-        context_->response()->write("kept");
-        raise(errc::kTypeMismatch);
-      case 5:
-        context_->server()->createObject("Test.Child");
-        return {};
-    }
-    return {};
-  }
-
  private:
+  void start(const Variant& context) {
+    context_ = std::dynamic_pointer_cast<ScriptingContext>(context.object());
+    log_.push_back(name_ + ".start");
+  }
+  void end() {
+    log_.push_back(name_ + ".end");
+    context_.reset();
+  }
+  void write(const std::string& text) { context_->response()->write(text); }
+
   std::string name_;
   std::vector<std::string>& log_;
   std::shared_ptr<ScriptingContext> context_;

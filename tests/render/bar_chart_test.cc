@@ -11,6 +11,7 @@
 #include "component/graph.h"
 #include "platform/error.h"
 #include "platform/page.h"
+#include "tests/render/vml_markup.h"
 
 namespace orvo {
 namespace {
@@ -21,37 +22,21 @@ using S = std::string;
 
 // --- the templates, piece by piece as described; numbers are given as text ---
 
-const S kLineOpening =
-    "<!--[if gte vml 1]><v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;"
-    "text-align:left;top:0;flip:y;z-index:-1' from='";
-const S kIfVml = "<!--[if gte vml 1]>";
+namespace markup = testing::markup;
+using markup::labelBox;
+using markup::n;
+using markup::textBody;
+using markup::title;
 
-S plainLine(S x1, S y1, S x2, S y2) {
-  return kLineOpening + x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 + "px'/><![endif]-->";
-}
-S gridLine(S x1, S y1, S x2, S y2) {
-  return kLineOpening + x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 + "px' strokecolor='" +
-         "#69f" + "'/><![endif]-->";
-}
-S labelBox(S x, S y, S w) {
-  return "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='position:absolute;left:" +
-         x + "px;top:" + y + "px;width:" + w + "px;height:18px;z-index:1'>";
-}
-S rightClosingConditional(S text) {
-  return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
-         "width='100%' height='100%'><tr><td align='right'>" +
-         text + "</td></tr></table></v:textbox></v:shape><![endif]-->";
-}
-S centred(S text) {
-  return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
-         "width='100%' height='100%'><tr><td align='center'>" +
-         text + "</td></tr></table></v:textbox></v:shape>";
-}
-S right(S text) {
-  return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
-         "width='100%' height='100%'><tr><td align='right'>" +
-         text + "</td></tr></table></v:textbox></v:shape>";
-}
+// The bar chart writes its lines and background inside a VML conditional, and its scale
+// labels as a box whose body closes the conditional.
+const S kIfVml = "<!--[if gte vml 1]>";
+S plainLine(S x1, S y1, S x2, S y2) { return markup::ifVml(markup::plainLine(x1, y1, x2, y2)); }
+S gridLine(S x1, S y1, S x2, S y2) { return markup::ifVml(markup::gridLine(x1, y1, x2, y2)); }
+S background(S p, S y, S w, S h) { return markup::ifVml(markup::background(p, y, w, h)); }
+S rightClosingConditional(S text) { return textBody("right", text) + "<![endif]-->"; }
+S centred(S text) { return textBody("center", text); }
+S right(S text) { return textBody("right", text); }
 S gradientA(S light) { return "<v:fill color2='" + light + "' rotate='t' type='gradient'/>"; }
 S gradientB(S light) {
   return "<v:fill color2='" + light + "' rotate='t' angle='-90' focus='100%' type='gradient'/>";
@@ -62,20 +47,6 @@ S bar(S x, S y, S w, S h, S strong, S gradient, S thickness = "20") {
          gradient + "<o:extrusion v:ext='view' backdepth='" + thickness + "pt' color='" + strong +
          "' on='t'/>" + "</v:rect>";
 }
-S background(S p, S y, S w, S h) {
-  return "<!--[if gte vml 1]><v:rect id='_x0000_s1027' alt='' style='position:absolute;left:" + p +
-         "px;top:" + y + "px;width:" + w + "px;height:" + h +
-         "px;z-index:-1' fillcolor='#9cf' stroked='f'><v:fill rotate='t' angle='-45' "
-         "focus='100%' type='gradient'/></v:rect><![endif]-->";
-}
-S title(S p, S top, S w, S text) {
-  return "<v:textbox inset='0px,0px,0px,0px' style='position:absolute;left:" + p + "px;top:" + top +
-         "px;width:" + w + "px;height:" + "20" +
-         "px;z-index:-1' ><table  border='0' cellpadding='1' cellspacing='2' width='100%' "
-         "height='100%'><tr><td align='center'>" +
-         text + "</td></tr></table></v:textbox></v:shape>";
-}
-S n(int x) { return std::to_string(x); }
 
 // --- the page and the call ---
 

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "render/chart_tables.h"
 #include "tests/support/installation.h"
+#include "tests/support/script_errors.h"
 
 namespace orvo {
 namespace {
@@ -33,13 +34,8 @@ class ChartDataTest : public ::testing::Test {
   }
 
   // The error number of reading `sql`, 0 when it succeeds.
-  int32_t errorOf(const std::string& sql) {
-    try {
-      read(sql);
-    } catch (const ScriptError& e) {
-      return e.number();
-    }
-    return 0;
+  int32_t errorOfReading(const std::string& sql) {
+    return testing::errorNumberOf([&] { read(sql); });
   }
 
   Installation inst;
@@ -129,12 +125,12 @@ TEST_F(ChartDataTest, ABadValueInAnyRowFailsTheWholeRead) {
                {"e", 0},
                {"f", 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(errorOf(std::string("select label, value from t where label in ('a', '") + c.row +
-                      "') order by label"),
+    EXPECT_EQ(errorOfReading(std::string("select label, value from t where label in ('a', '") +
+                             c.row + "') order by label"),
               c.error)
         << c.row;
   }
-  EXPECT_EQ(errorOf("select label from t"), errc::kItemNotFound);
+  EXPECT_EQ(errorOfReading("select label from t"), errc::kItemNotFound);
 }
 
 }  // namespace

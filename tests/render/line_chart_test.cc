@@ -13,6 +13,7 @@
 #include "component/graph.h"
 #include "platform/error.h"
 #include "platform/host.h"
+#include "tests/render/vml_markup.h"
 
 namespace orvo {
 namespace {
@@ -26,37 +27,19 @@ Elements operator+(Elements a, const Elements& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-S n(int x) { return std::to_string(x); }
 
 // --- the templates, piece by piece as described; numbers are given as text ---
 
-const S kLineOpening =
-    "<v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;text-align:left;top:0;"
-    "flip:y;z-index:-1' from='";
+using testing::markup::background;
+using testing::markup::gridLine;
+using testing::markup::labelBox;
+using testing::markup::n;
+using testing::markup::plainLine;
+using testing::markup::title;
+
 const S kSegmentEnd = "</v:line>\r";
 
-S plainLine(S x1, S y1, S x2, S y2) {
-  return kLineOpening + x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 + "px'/>";
-}
-S gridLine(S x1, S y1, S x2, S y2) {
-  return kLineOpening + x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 + "px' strokecolor='" +
-         "#69f" + "'/>";
-}
-S background(S p, S y, S w, S h) {
-  return "<v:rect id='_x0000_s1027' alt='' style='position:absolute;left:" + p + "px;top:" + y +
-         "px;width:" + w + "px;height:" + h +
-         "px;z-index:-1' fillcolor='#9cf' stroked='f'><v:fill rotate='t' angle='-45' "
-         "focus='100%' type='gradient'/></v:rect>";
-}
-S labelBox(S x, S y, S w, S h = "18") {
-  return "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='position:absolute;left:" +
-         x + "px;top:" + y + "px;width:" + w + "px;height:" + h + "px;z-index:1'>";
-}
-S text(S align, S body) {
-  return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
-         "width='100%' height='100%'><tr><td align='" +
-         align + "'>" + body + "</td></tr></table></v:textbox></v:shape>";
-}
+S text(S align, S body) { return testing::markup::textBody(align, body); }
 S segment(S x1, S y1, S x2, S y2, S colour, S weight) {
   return "<v:line id=\"_x0000_s1025\" alt=\"\" style='position:absolute;left:0;text-align:left;"
          "top:0;z-index:1' from=\"" +
@@ -80,18 +63,7 @@ S legendFrame(S left, S top, S height) {
   return "<v:rect id='_x0000_s1025' style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:100px;height:" + height + "px;z-index:1'/>";
 }
-S swatch(S left, S top, S colour) {
-  return "<v:rect id='_x0000_s1040' alt='' style='position:absolute;left:" + left +
-         "px;top:" + top + "px;width:30px;height:20px;z-index:1' fillcolor='" + colour +
-         "'><v:fill color2='" + colour + "' rotate='t' focus='100%' type='gradient'/></v:rect>";
-}
-S title(S p, S top, S w, S body) {
-  return "<v:textbox inset='0px,0px,0px,0px' style='position:absolute;left:" + p + "px;top:" + top +
-         "px;width:" + w + "px;height:" + "20" +
-         "px;z-index:-1' ><table  border='0' cellpadding='1' cellspacing='2' width='100%' "
-         "height='100%'><tr><td align='center'>" +
-         body + "</td></tr></table></v:textbox></v:shape>";
-}
+S swatch(S left, S top, S colour) { return testing::markup::swatch(left, top, colour, colour); }
 
 // Background, value grid and axes of the standard plot: table_x 10, table_y 20, 200 x 100, so
 // P = 80, the right edge 280, the bottom 120 and steps of 20 px; labels ScaleTop down by fifths.

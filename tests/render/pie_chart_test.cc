@@ -11,6 +11,7 @@
 #include "component/graph.h"
 #include "platform/error.h"
 #include "platform/page.h"
+#include "tests/render/vml_markup.h"
 
 namespace orvo {
 namespace {
@@ -33,20 +34,12 @@ S frame(S left, S top, S height) {
   return "<v:rect id='_x0000_s1025' style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:180px;height:" + height + "px;z-index:1'/>";
 }
+using testing::markup::n;
+using testing::markup::swatch;
 S textBox(S left, S top, S width, S height) {
-  return "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='position:absolute;left:" +
-         left + "px;top:" + top + "px;width:" + width + "px;height:" + height + "px;z-index:1'>";
+  return testing::markup::labelBox(left, top, width, height);
 }
-S legendText(S text) {
-  return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
-         "width='100%' height='100%'><tr><td align='left'>" +
-         text + "</td></tr></table></v:textbox></v:shape>";
-}
-S swatch(S left, S top, S light, S strong) {
-  return "<v:rect id='_x0000_s1040' alt='' style='position:absolute;left:" + left +
-         "px;top:" + top + "px;width:30px;height:20px;z-index:1' fillcolor='" + light + "'>" +
-         "<v:fill color2='" + strong + "' rotate='t' focus='100%' type='gradient'/></v:rect>";
-}
+S legendText(S text) { return testing::markup::textBody("left", text); }
 S dot(S left, S top) {
   return "<v:oval id='_x0000_s1027' style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:4px;height:4px; z-index:2' fillcolor='#111111' strokecolor='#111111'/>" + "\r";
@@ -62,13 +55,7 @@ S leaderText(S text) {
          "width=100% height='100%'><tr><td align='left'>" +
          text + "</td></tr></table></v:textbox></v:shape>";
 }
-S title(S text) {
-  return "<v:textbox inset='0px,0px,0px,0px' style='position:absolute;left:200px;top:370px;"
-         "width:250px;height:20px;z-index:-1' ><table  border='0' cellpadding='1' "
-         "cellspacing='2' width='100%' height='100%'><tr><td align='center'>" +
-         text + "</td></tr></table></v:textbox></v:shape>";
-}
-S n(int x) { return std::to_string(x); }
+S title(S text) { return testing::markup::title("200", "370", "250", text); }
 
 // The pie box is 200, 100, 250 x 250 in every case, so R = 450: the frame starts at 470,
 // 120, the label boxes at 475, the swatches at 530, the value boxes at 560; row i's top is

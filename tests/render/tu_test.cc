@@ -230,9 +230,23 @@ class RecordingGraph : public Graph {
  public:
   using Graph::Graph;
 
-  Variant invoke(size_t method, std::vector<Variant>& args) override {
-    std::string_view name = methods()[method].name;
-    if (!name.starts_with("table")) return Graph::invoke(method, args);
+  // Graph's own table with the renderers rebound to record().
+  std::span<const MethodInfo> methods() const override {
+    static const std::vector<MethodInfo> table = [this] {
+      auto own = Graph::methods();
+      std::vector<MethodInfo> t(own.begin(), own.end());
+      for (MethodInfo& m : t) {
+        if (!m.name.starts_with("table")) continue;
+        m.call = [name = m.name](Object& self, std::vector<Variant>& args) {
+          return static_cast<RecordingGraph&>(self).record(name, args);
+        };
+      }
+      return t;
+    }();
+    return table;
+  }
+
+  Variant record(std::string_view name, const std::vector<Variant>& args) {
     calledName = name;
     calledArgs.clear();
     for (const Variant& v : args) calledArgs.push_back(describe(v));

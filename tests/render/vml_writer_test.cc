@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 namespace orvo {
 namespace {

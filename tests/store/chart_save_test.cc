@@ -16,12 +16,14 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "tests/support/installation.h"
+#include "tests/support/script_errors.h"
 
 namespace orvo {
 namespace {
 
 using testing::GraphPage;
 using testing::Installation;
+using testing::errorNumberOf;
 using testing::visitorSession;
 
 // A complete, valid editor form.
@@ -60,15 +62,6 @@ class ChartSaveTest : public ::testing::Test {
     return inst.scalar("SELECT \"" + name + "\" FROM 图表 WHERE " + where);
   }
   std::string rowCount() { return inst.scalar("SELECT count(*) FROM 图表"); }
-  int32_t errorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const ScriptError& e) {
-      return e.number();
-    }
-    return 0;
-  }
-
   Installation inst;
 };
 
@@ -158,13 +151,13 @@ TEST_F(ChartSaveTest, AnyOtherWordOverwritesTheRowWithTheId) {
 TEST_F(ChartSaveTest, RefusalsRaiseAndStoreNothing) {
   inst.exec("INSERT INTO 图表 (id, 标题) VALUES (3, 'old')");
   // An id that names no row: there is no current row to set.
-  EXPECT_EQ(errorOf([&] { save(validForm(), Variant(9), "edit"); }), errc::kNoCurrentRecord);
+  EXPECT_EQ(errorNumberOf([&] { save(validForm(), Variant(9), "edit"); }), errc::kNoCurrentRecord);
   // A visitor has no store connection.
   GraphPage visitor(inst, visitorSession("wrong"), {}, validForm());
   Variant id(0), a("add");
-  EXPECT_EQ(errorOf([&] { visitor.graph().save(id, a); }), errc::kConnectionClosed);
+  EXPECT_EQ(errorNumberOf([&] { visitor.graph().save(id, a); }), errc::kConnectionClosed);
   // A number field that passes the check but is no id.
-  EXPECT_EQ(errorOf([&] { save(validForm(), Variant("x"), "edit"); }), errc::kTypeMismatch);
+  EXPECT_EQ(errorNumberOf([&] { save(validForm(), Variant("x"), "edit"); }), errc::kTypeMismatch);
   EXPECT_EQ(rowCount(), "1");
   EXPECT_EQ(column("标题"), "old");
 }

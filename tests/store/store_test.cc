@@ -7,10 +7,12 @@
 
 #include "platform/error.h"
 #include "tests/support/installation.h"
+#include "tests/support/script_errors.h"
 
 namespace orvo {
 namespace {
 
+using testing::errorNumberOf;
 using testing::GraphPage;
 using testing::Installation;
 using testing::visitorSession;
@@ -23,15 +25,6 @@ class StoreTest : public ::testing::Test {
     }
   }
   std::string ids() { return inst.scalar("SELECT group_concat(id, ',') FROM 图表"); }
-  int32_t errorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const ScriptError& e) {
-      return e.number();
-    }
-    return 0;
-  }
-
   Installation inst;
 };
 
@@ -83,7 +76,7 @@ TEST_F(StoreTest, DelRefusesVisitorsAndNonNumericIds) {
   EXPECT_EQ(visitor.finish(), "失败，没有权限！");
 
   GraphPage admin(inst, visitorSession(inst.password()), {{"id", "1 or 1=1"}});
-  EXPECT_EQ(errorOf([&] { admin.graph().del(); }), errc::kTypeMismatch);
+  EXPECT_EQ(errorNumberOf([&] { admin.graph().del(); }), errc::kTypeMismatch);
   EXPECT_EQ(ids(), "1,2");
 }
 
@@ -102,14 +95,14 @@ TEST_F(StoreTest, SayHello1ListsTheIdsEachFollowedByAComma) {
 TEST_F(StoreTest, SayHello1FailsForAVisitorThroughTheMissingConnection) {
   addCharts({3});
   GraphPage visitor(inst, visitorSession());
-  EXPECT_EQ(errorOf([&] { visitor.graph().SayHello1(); }), errc::kConnectionClosed);
+  EXPECT_EQ(errorNumberOf([&] { visitor.graph().SayHello1(); }), errc::kConnectionClosed);
   EXPECT_EQ(visitor.finish(), "");
 }
 
 TEST_F(StoreTest, MissingStoreFileIsAnErrorAndStaysMissing) {
   std::filesystem::remove(inst.storePath());
   GraphPage admin(inst, visitorSession(inst.password()));
-  EXPECT_NE(errorOf([&] { admin.graph().GetConn(); }), 0);
+  EXPECT_NE(errorNumberOf([&] { admin.graph().GetConn(); }), 0);
   EXPECT_FALSE(std::filesystem::exists(inst.storePath()));
 }
 

@@ -1,15 +1,11 @@
 // Test helpers for data-access tests: SQLite files made and read with the SQLite library
-// directly, so the layer under test checks itself against the engine, and the error a call
-// raises.
+// directly, so the layer under test checks itself against the engine.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <functional>
 #include <string>
-
-#include "platform/error.h"
 
 namespace orvo::testing {
 
@@ -41,17 +37,6 @@ inline std::string sqliteScalar(const std::string& path, const std::string& sql)
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   return value;
-}
-
-// Runs fn and returns the ScriptError it raised; fails the test when it raised none.
-inline ScriptError errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ScriptError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return ScriptError(0, "");
 }
 
 }  // namespace orvo::testing

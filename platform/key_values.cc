@@ -1,5 +1,5 @@
 // Request fields with the host's key rules.
-#include "platform/memhost/key_values.h"
+#include "platform/key_values.h"
 
 #include "platform/text.h"
 

@@ -1,5 +1,5 @@
 // In-memory request, response and value stores.
-#include "platform/memhost/mem_objects.h"
+#include "platform/page_objects.h"
 
 #include "platform/text.h"
 

@@ -1,7 +1,7 @@
 // The single-statement checks shared by the engines: what may follow the end of a statement,
 // and where a statement ends when the engine does not say. Both readings of a text err on the
 // side of finding a second statement: an unclosed quote or comment runs to the end.
-#include "platform/sql_text.h"
+#include "platform/statement_check.h"
 
 namespace orvo {
 namespace {
@@ -17,7 +17,8 @@ struct Reading {
 constexpr Reading kStandard{false, false, false, true};
 constexpr Reading kMysql{true, true, true, false};
 
-bool isBlank(char c) {
+// Every character an SQL engine reads as white space.
+bool isSqlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
@@ -25,8 +26,8 @@ bool isBlank(char c) {
 // comment left open runs to the end of the text.
 size_t afterComment(std::string_view text, size_t i, const Reading& reading) {
   std::string_view opening = text.substr(i, 2);
-  bool dashes =
-      opening == "--" && (!reading.dashNeedsBlank || i + 2 == text.size() || isBlank(text[i + 2]));
+  bool dashes = opening == "--" &&
+                (!reading.dashNeedsBlank || i + 2 == text.size() || isSqlSpace(text[i + 2]));
   if (dashes || (reading.hashComments && text[i] == '#')) {
     size_t end = text.find('\n', i + 1);
     return end == std::string_view::npos ? text.size() : end + 1;
@@ -72,7 +73,7 @@ size_t afterQuoted(std::string_view text, size_t i, const Reading& reading) {
 bool onlyBlanksAndCommentsIn(std::string_view text, const Reading& reading) {
   size_t i = 0;
   while (i < text.size()) {
-    if (isBlank(text[i]) || text[i] == ';') {
+    if (isSqlSpace(text[i]) || text[i] == ';') {
       ++i;
     } else if (size_t next = afterComment(text, i, reading); next != std::string_view::npos) {
       i = next;

@@ -1,6 +1,9 @@
-// In-memory intrinsic objects: a request over field collections, a buffering response and
-// value stores for sessions and the application. The HTTP host fills the same objects from
-// its requests; tests and `orvo-graph render` fill them by hand.
+// The page's intrinsic objects, held in memory: a request over field collections, a buffering
+// response and value stores for sessions and the application. Every host runs its pages with
+// them: the HTTP host fills them from its requests; tests and `orvo-graph render` (the
+// in-memory host) fill them by hand.
+// Thread safety: a request and a response belong to one page; the value stores (sessions,
+// the application) may be shared between threads.
 #pragma once
 
 #include <map>
@@ -8,7 +11,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/memhost/key_values.h"
+#include "platform/key_values.h"
 
 namespace orvo {
 
