@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "app/notice_script.h"
 #include "assets/assets.h"
 #include "component/graph.h"
+#include "console/installation_settings.h"
 
 namespace orvo {
 
@@ -22,6 +24,13 @@ const std::vector<Route>& hostRoutes() {
 
 const Route* findRoute(std::string_view path) { return findRoute(hostRoutes(), path); }
 
-std::vector<BuiltInFile> builtInFiles() { return {{"/bg1.gif", "image/gif", assets::kBg1Gif}}; }
+std::vector<BuiltInFile> builtInFiles(const std::string& folder) {
+  return {
+      {"/bg1.gif", "image/gif", [] { return std::string(assets::kBg1Gif); }},
+      // Short-lived, so that an operator's new notice shows soon.
+      {std::string(NoticeScriptUrl), "text/javascript; charset=utf-8",
+       [folder] { return noticeScript(folder); }, "max-age=60"},
+  };
+}
 
 }  // namespace orvo

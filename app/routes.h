@@ -3,6 +3,7 @@
 // files built into the program.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,8 @@ const Route* findRoute(std::string_view path);
 // The page "/" leads to: the console.
 inline constexpr std::string_view kStartPage = "/index.asp";
 
-// The files built into the program that the HTTP host serves: the header image /bg1.gif.
-std::vector<BuiltInFile> builtInFiles();
+// The files the HTTP host serves from the program for the installation `folder`: the header
+// image /bg1.gif and the console's notice script at NoticeScriptUrl (see notice_script.h).
+std::vector<BuiltInFile> builtInFiles(const std::string& folder);
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "component/graph.h"
+#include "component/settings.h"
 #include "console/chart_editor.h"
 #include "console/chart_list.h"
 #include "console/installation_settings.h"
@@ -17,9 +18,6 @@
 namespace orvo {
 
 namespace {
-
-// The longest password the login compares (the password box takes no more).
-constexpr size_t kPasswordChars = 40;
 
 void writeAll(Response& out, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) out.write(piece);
@@ -54,7 +52,7 @@ void logIn(Graph& graph) {
   std::string posted = graph.request().form("pass");
   Variant typed(posted);
   graph.FormatStr(typed);
-  std::string entered = leftChars(CStr(typed), kPasswordChars);
+  std::string entered = leftChars(CStr(typed), kLoginPasswordLength);
   Variant configured = graph.session().get("system_pass");
   std::string configuredText = CStr(configured);
   if (configuredText == entered && !posted.empty() && !configuredText.empty()) {

@@ -214,8 +214,8 @@ void HttpHost::Impl::handleGet(const httplib::Request& req, httplib::Response& r
   } else if (path == "/" && !options_.startPage.empty()) {
     res.set_redirect(options_.startPage, 302);
   } else if (const BuiltInFile* file = findBuiltInFile(path)) {
-    res.set_content(std::string(file->bytes), file->contentType);
-    res.set_header("Cache-Control", "max-age=3600");
+    res.set_content(file->content(), file->contentType);
+    res.set_header("Cache-Control", file->cacheControl);
   } else {
     serveStatic(path, res);
   }

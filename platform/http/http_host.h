@@ -19,11 +19,14 @@
 
 namespace orvo {
 
-// A file built into the program, served as it is to GET with an hour's cache lifetime.
+// A file the program serves itself, to GET: an image built into it, or a script made from the
+// installation. `content` gives the bytes on every request; it may be called from several
+// worker threads at once.
 struct BuiltInFile {
   std::string path;  // matched without regard to case
   std::string contentType;
-  std::string_view bytes;  // must stay valid as long as the host
+  std::function<std::string()> content;
+  std::string cacheControl = "max-age=3600";
 };
 
 struct HttpHostOptions {

@@ -4,7 +4,7 @@
 // of the list and of the editor go to the output folder.
 // Usage: node console_day.test.mjs PATH/TO/orvo-graph OUTPUT_FOLDER
 // Exits 77 (skipped) when no Chromium or playwright-core can be found.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { SKIP, browserKit, withServedDemo, run, report } from './support.mjs';
 
@@ -15,6 +15,7 @@ const TITLE = 'Browser 测试图表';
 const EDITED = 'Browser 测试图表 (改)';
 
 const LOGOUT = 'a[href="index.asp?a=out"]';
+const NOTICE = '系统维护通知';
 
 // Clicks `selector` and waits for the page it loads in the same window.
 async function clickAndLoad(page, selector) {
@@ -44,6 +45,9 @@ async function adminDay({ base, browser }) {
   await clickAndLoad(page, 'input[name=Submit]');
   check(await page.isVisible(LOGOUT), 'no logout link after the login');
   check(await dataRowCount(page) === 5, 'the demo list does not show five charts');
+  // The notice script of the installation fills the toolbar's notice area.
+  await page.waitForFunction((text) => document.getElementById('zorka').textContent === text,
+    NOTICE, { timeout: 5000 }).catch(() => failures.push('the notice area was not filled'));
 
   // Add a chart.
   await clickAndLoad(page, 'text=新建图表');
@@ -113,6 +117,8 @@ run(async () => {
   const kit = await browserKit();
   if (!kit) return SKIP;
   mkdirSync(outDir, { recursive: true });
-  const failures = await withServedDemo(program, kit, PASSWORD, adminDay);
+  const failures = await withServedDemo(program, kit, PASSWORD, adminDay, (site) => {
+    writeFileSync(join(site, 'notice.js'), `var __minisite__zorka__ = '<b>${NOTICE}</b>';\n`);
+  });
   return report(failures, `the administrator's day; screenshots in ${outDir}`);
 });

@@ -59,12 +59,14 @@ export async function browserKit() {
   }
 }
 
-// Creates a demo installation with `password`, serves it, runs `body({ base, browser })` and
-// stops everything. Returns the failures: those `body` reported and the server's own.
-export async function withServedDemo(program, kit, password, body) {
+// Creates a demo installation with `password`, lets `prepare(site)` add to it, serves it, runs
+// `body({ base, browser })` and stops everything. Returns the failures: those `body` reported
+// and the server's own.
+export async function withServedDemo(program, kit, password, body, prepare = () => {}) {
   const dir = mkdtempSync(join(tmpdir(), 'orvo-browser-'));
   const site = join(dir, 'site');
   execFileSync(program, ['init', site, '--demo', '--password', password]);
+  prepare(site);
   const port = await freePort();
   const base = `http://127.0.0.1:${port}`;
   const server = spawn(program, ['serve', site, '--listen', `127.0.0.1:${port}`], {

@@ -126,7 +126,7 @@ class HttpHostTest : public ::testing::Test {
   std::unique_ptr<RunningHost> start(HttpHostOptions options = {}) {
     if (options.startPage.empty()) options.startPage = "/index.asp";
     if (options.builtInFiles.empty()) {
-      options.builtInFiles = {{"/bg1.gif", "image/gif", assets::kBg1Gif}};
+      options.builtInFiles = {{"/bg1.gif", "image/gif", [] { return std::string(assets::kBg1Gif); }}};
     }
     return std::make_unique<RunningHost>(registry, testRoutes(), std::move(options));
   }
