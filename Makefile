@@ -3,10 +3,13 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: build check test asan deps clean demo bench
+.PHONY: build check test asan deps clean demo bench tidy
+
+# Extra CMake settings; `make check` adds -DORVO_WERROR=ON so that no warning gets in.
+CMAKE_FLAGS ?=
 
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -16,14 +19,18 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
 check: deps
-	$(MAKE) test
-	$(MAKE) asan
+	$(MAKE) test CMAKE_FLAGS=-DORVO_WERROR=ON
+	$(MAKE) asan CMAKE_FLAGS=-DORVO_WERROR=ON
+
+# clang-tidy with the root's .clang-tidy over every source of the tree (about 40 s on 8 cores).
+tidy: build
+	run-clang-tidy-14 -p $(BUILD) -quiet '$(CURDIR)/(app|component|platform|render|store|tests|bench)/'
 
 # A demo installation in demo/ (created once), served on 127.0.0.1:8080 until Ctrl-C.
 DEMO_LISTEN ?= 127.0.0.1:8080

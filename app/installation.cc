@@ -57,8 +57,8 @@ std::string passwordProblem(const std::string& password) {
   if (charLength(password) > kLoginPasswordLength) {
     return "the password is longer than 40 characters (the login reads no more)";
   }
-  if (password.find_first_of("\"") != std::string::npos ||
-      password.find("<%") != std::string::npos || password.find("%>") != std::string::npos) {
+  if (password.find('"') != std::string::npos || password.find("<%") != std::string::npos ||
+      password.find("%>") != std::string::npos) {
     return "the password holds a double quote, \"<%\" or \"%>\" (the login form changes them)";
   }
   return "";

@@ -128,7 +128,9 @@ class SignalStopper {
     });
   }
   ~SignalStopper() {
-    // When the host ended for another reason, wake the waiter with a signal of its own.
+    // When the host ended for another reason, wake the waiter with a signal of its own (the
+    // waiter takes SIGTERM with sigwait; it is blocked in every thread, so nothing ends).
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
     pthread_kill(waiter_.native_handle(), SIGTERM);
     waiter_.join();
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);

@@ -49,7 +49,7 @@ class Graph : public Object {
   void SayHello1();
   void tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
           std::string& str2, int32_t& int1, int32_t& int2);
-  Variant makeColor(Variant maxLen);
+  Variant makeColor(const Variant& maxLen);
   Variant table1(Variant& t, Variant& total, Variant& table_x, Variant& table_y, Variant& thickness,
                  Variant& table_width, Variant& all_width, Variant& all_height, Variant& table_type,
                  Variant& biaoti_tu);

@@ -6,6 +6,10 @@
 //   driver=... or dsn=... without provider                ODBC through unixODBC
 //   anything else                                         "未找到提供程序。该程序可能未正确安装。"
 // Every failure raises a ScriptError; an engine's failure carries the engine's message.
+//
+// Thread safety: a Connection, its Recordsets and their Fields belong to one page and are
+// used by one thread at a time; different connections may be used on different threads at
+// once (the engines share only their own guarded pools).
 #pragma once
 
 #include <cstdint>

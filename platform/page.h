@@ -2,6 +2,9 @@
 // one request and every object created during it, calls the page's method by name through
 // late binding, and ends the page: OnEndPage of every object it created, then the buffered
 // output, with an error block appended when an error left the method.
+//
+// Thread safety: a Page and the objects it creates belong to the one worker thread that runs
+// it; the Registry, Session and Application it is given may be shared with other pages.
 #pragma once
 
 #include <cstdint>

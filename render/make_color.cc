@@ -47,7 +47,7 @@ double unitDraw(SplitMix64& generator) {
 
 }  // namespace
 
-Variant Graph::makeColor(Variant maxLen) {
+Variant Graph::makeColor(const Variant& maxLen) {
   // Positions 1 to maxLen: a fractional length counts the whole positions up to it. A
   // length beyond the 32-bit range overflows rather than running out of memory.
   const double limit = std::floor(CDbl(maxLen));
@@ -56,7 +56,7 @@ Variant Graph::makeColor(Variant maxLen) {
   std::string digits;
   if (length > 0) digits.reserve(static_cast<size_t>(length));
   for (int32_t i = 0; i < length; ++i) {
-    int low = static_cast<int>(unitDraw(generator) * 2) == 0 ? 'A' : '4';
+    const char low = static_cast<int>(unitDraw(generator) * 2) == 0 ? 'A' : '4';
     digits.push_back(static_cast<char>(static_cast<int>(unitDraw(generator) * 6) + low));
   }
   return Variant(std::move(digits));

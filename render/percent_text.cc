@@ -51,7 +51,7 @@ std::string groupedWhole(std::string_view digits) {
 }  // namespace
 
 std::string percentText(double percent) {
-  const std::string text = numberText(percent);
+  std::string text = numberText(percent);
   if (!std::isfinite(percent)) return text;
   const bool negative = text.front() == '-';
   std::string digits = hundredths(std::string_view(text).substr(negative ? 1 : 0));

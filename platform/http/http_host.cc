@@ -191,7 +191,7 @@ void HttpHost::Impl::installHandlers() {
     }
   });
   server_.set_exception_handler(
-      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+      [this](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
         std::string what = "unknown error";
         try {
           std::rethrow_exception(error);
@@ -279,7 +279,7 @@ void HttpHost::Impl::serveStatic(std::string_view path, httplib::Response& res) 
     res.status = 404;
     return;
   }
-  res.set_content(std::move(*bytes), std::string(StaticFiles::contentType(*file)).c_str());
+  res.set_content(*bytes, std::string(StaticFiles::contentType(*file)).c_str());
 }
 
 const BuiltInFile* HttpHost::Impl::findBuiltInFile(std::string_view path) const {

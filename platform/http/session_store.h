@@ -6,6 +6,10 @@
 // idle time counts from the end of its last page) and expired (idle for the timeout or
 // longer). A leased session never expires; an expired one is dropped with its values and its
 // id is never given out again.
+//
+// Thread safety: every member of SessionStore may be called from any thread; a Lease belongs
+// to the thread that acquired it, and the session it holds is that page's alone until the
+// lease ends.
 #pragma once
 
 #include <chrono>

@@ -10,6 +10,9 @@
 // disk space. A handle that could only open its file read-only is not kept, so that a file
 // made writable later is written by the next connection. Handles are handed to one session
 // at a time; a handle given back with an open transaction is rolled back first.
+//
+// Thread safety: the pool is one per process, guarded by its own mutex; taking and giving
+// back handles is safe from any thread. A SqliteHandle belongs to one thread at a time.
 #pragma once
 
 #include <sqlite3.h>

@@ -21,7 +21,7 @@ struct Result {
   std::string out, err;
 };
 
-Result init(Args args) {
+Result init(const Args& args) {
   std::ostringstream out, err;
   int code = initCommand(args, out, err);
   return {code, out.str(), err.str()};

@@ -88,7 +88,7 @@ struct CliRun {
   std::string out, err;
 };
 
-CliRun run(std::vector<std::string> args) {
+CliRun run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int code = runCli(args, out, err);
   return {code, out.str(), err.str()};

@@ -46,7 +46,7 @@ class RenderCommandTest : public ::testing::Test {
         " and $int_ky2$ = 0 and ''$str_ky2$'' = ''''', 6)");
   }
 
-  RenderRun render(Args args) {
+  RenderRun render(const Args& args) {
     std::ostringstream out, err;
     int code = renderCommand(args, out, err);
     return {code, out.str(), err.str()};

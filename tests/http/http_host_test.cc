@@ -172,7 +172,7 @@ TEST_F(HttpHostTest, FormsOfOtherTypesRunThePageWithAnEmptyForm) {
 
 TEST_F(HttpHostTest, FormFieldOfAHundredKilobytesIsReceivedWhole) {
   auto server = start();
-  auto r = server->client().Post("/echo.asp", "big=" + std::string(100 * 1024, 'x'),
+  auto r = server->client().Post("/echo.asp", "big=" + std::string(size_t{100} * 1024, 'x'),
                                  "application/x-www-form-urlencoded");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
@@ -401,10 +401,10 @@ TEST_F(HttpHostTest, OversizedBodyAndUrlAreRefused) {
                                     "application/x-www-form-urlencoded");
   ASSERT_TRUE(body);
   EXPECT_EQ(body->status, 413);
-  auto url = server->client().Get("/echo.asp?a=" + std::string(9 * 1024, 'x'));
+  auto url = server->client().Get("/echo.asp?a=" + std::string(size_t{9} * 1024, 'x'));
   ASSERT_TRUE(url);
   EXPECT_EQ(url->status, 414);
-  auto fine = server->client().Get("/echo.asp?a=" + std::string(7 * 1024, 'x'));
+  auto fine = server->client().Get("/echo.asp?a=" + std::string(size_t{7} * 1024, 'x'));
   ASSERT_TRUE(fine);
   EXPECT_EQ(fine->status, 200);
 }
@@ -438,7 +438,7 @@ TEST_F(HttpHostTest, EveryRequestHasOneAccessLine) {
   auto page = server->client().Get("/markup.asp?secret=1");
   ASSERT_TRUE(page);
   ASSERT_TRUE(server->client().Get("/missing"));
-  ASSERT_TRUE(server->client().Get("/x?a=" + std::string(9 * 1024, 'x')));
+  ASSERT_TRUE(server->client().Get("/x?a=" + std::string(size_t{9} * 1024, 'x')));
   server->stop();
   // Lines are written once the answer is sent, so their order may differ from the requests'.
   ASSERT_EQ(server->log().size(), 3u);
@@ -562,6 +562,7 @@ TEST_F(HttpHostTest, MalformedRequestsLeaveTheServerServing) {
       "POST /echo.asp HTTP/1.1\r\nContent-Length: -5\r\n\r\nabc",
       "POST /echo.asp HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\nabc",
       "POST /echo.asp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one request written on two lines
       "POST /echo.asp HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=x\r\n"
       "Content-Length: 11\r\n\r\n--x\r\nbroken",
       "GET / HTTP/1.1\r\nCookie: ORVOSESSID=" + std::string(5000, 'f') + "\r\n\r\n",

@@ -28,7 +28,7 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome serve(std::vector<std::string> args) {
+Outcome serve(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int code = serveCommand(args, out, err);
   return {code, out.str(), err.str()};
@@ -46,7 +46,7 @@ TEST(ServeCommandTest, HelpDescribesTheOptions) {
 TEST(ServeCommandTest, BadArgumentsExitTwoWithTheCause) {
   Installation inst;
   TempDir empty;
-  std::string dir = inst.folder();
+  const std::string& dir = inst.folder();
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -89,7 +89,7 @@ TEST(ServeCommandTest, PortInUseExitsOne) {
 // the address.
 class ServedChild {
  public:
-  explicit ServedChild(std::vector<std::string> args) {
+  explicit ServedChild(const std::vector<std::string>& args) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();

@@ -115,6 +115,7 @@ TEST(TextTest, GbkConversionIsSafeOnSeveralThreads) {
   const std::string gbk = utf8ToGbk(text);
   const std::string back = gbkToUtf8(gbk);
   std::vector<std::thread> threads;
+  threads.reserve(4);
   std::vector<int> failures(4, 0);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {

@@ -31,17 +31,26 @@ using markup::title;
 // The bar chart writes its lines and background inside a VML conditional, and its scale
 // labels as a box whose body closes the conditional.
 const S kIfVml = "<!--[if gte vml 1]>";
-S plainLine(S x1, S y1, S x2, S y2) { return markup::ifVml(markup::plainLine(x1, y1, x2, y2)); }
-S gridLine(S x1, S y1, S x2, S y2) { return markup::ifVml(markup::gridLine(x1, y1, x2, y2)); }
-S background(S p, S y, S w, S h) { return markup::ifVml(markup::background(p, y, w, h)); }
-S rightClosingConditional(S text) { return textBody("right", text) + "<![endif]-->"; }
-S centred(S text) { return textBody("center", text); }
-S right(S text) { return textBody("right", text); }
-S gradientA(S light) { return "<v:fill color2='" + light + "' rotate='t' type='gradient'/>"; }
-S gradientB(S light) {
+S plainLine(const S& x1, const S& y1, const S& x2, const S& y2) {
+  return markup::ifVml(markup::plainLine(x1, y1, x2, y2));
+}
+S gridLine(const S& x1, const S& y1, const S& x2, const S& y2) {
+  return markup::ifVml(markup::gridLine(x1, y1, x2, y2));
+}
+S background(const S& p, const S& y, const S& w, const S& h) {
+  return markup::ifVml(markup::background(p, y, w, h));
+}
+S rightClosingConditional(const S& text) { return textBody("right", text) + "<![endif]-->"; }
+S centred(const S& text) { return textBody("center", text); }
+S right(const S& text) { return textBody("right", text); }
+S gradientA(const S& light) {
+  return "<v:fill color2='" + light + "' rotate='t' type='gradient'/>";
+}
+S gradientB(const S& light) {
   return "<v:fill color2='" + light + "' rotate='t' angle='-90' focus='100%' type='gradient'/>";
 }
-S bar(S x, S y, S w, S h, S strong, S gradient, S thickness = "20") {
+S bar(const S& x, const S& y, const S& w, const S& h, const S& strong, const S& gradient,
+      const S& thickness = "20") {
   return "<v:rect id='_x0000_s1025' alt='' style='position:absolute;left:" + x + "px;top:" + y +
          "px;width:" + w + "px;height:" + h + "px;z-index:1' fillcolor='" + strong + "'>" +
          gradient + "<o:extrusion v:ext='view' backdepth='" + thickness + "pt' color='" + strong +

@@ -39,31 +39,33 @@ using testing::markup::title;
 
 const S kSegmentEnd = "</v:line>\r";
 
-S text(S align, S body) { return testing::markup::textBody(align, body); }
-S segment(S x1, S y1, S x2, S y2, S colour, S weight) {
+S text(const S& align, const S& body) { return testing::markup::textBody(align, body); }
+S segment(const S& x1, const S& y1, const S& x2, const S& y2, const S& colour, const S& weight) {
   return "<v:line id=\"_x0000_s1025\" alt=\"\" style='position:absolute;left:0;text-align:left;"
          "top:0;z-index:1' from=\"" +
          x1 + "px," + y1 + "px\" to=\"" + x2 + "px," + y2 +
          "px\" coordsize=\"21600,21600\" strokecolor=\"" + colour + "\" strokeweight=\"" + weight +
          "\">";
 }
-S dash(S style) { return "<v:stroke dashstyle='" + style + "'/>"; }
+S dash(const S& style) { return "<v:stroke dashstyle='" + style + "'/>"; }
 // Markers take their top-left corner, 2 px up and left of the point.
-S square(S left, S top, S colour) {
+S square(const S& left, const S& top, const S& colour) {
   return "<v:rect id=\"_x0000_s1027\" style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:4px;height:4px; z-index:2' fillcolor=\"" + colour + "\" strokecolor=\"" +
          colour + "\"/>\r";
 }
-S circle(S left, S top, S colour) {
+S circle(const S& left, const S& top, const S& colour) {
   return "<v:oval id=\"_x0000_s1026\" style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:4px;height:4px;z-index:1' fillcolor=\"" + colour + "\" strokecolor=\"" + colour +
          "\"/>\r";
 }
-S legendFrame(S left, S top, S height) {
+S legendFrame(const S& left, const S& top, const S& height) {
   return "<v:rect id='_x0000_s1025' style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:100px;height:" + height + "px;z-index:1'/>";
 }
-S swatch(S left, S top, S colour) { return testing::markup::swatch(left, top, colour, colour); }
+S swatch(const S& left, const S& top, const S& colour) {
+  return testing::markup::swatch(left, top, colour, colour);
+}
 
 // Background, value grid and axes of the standard plot: table_x 10, table_y 20, 200 x 100, so
 // P = 80, the right edge 280, the bottom 120 and steps of 20 px; labels ScaleTop down by fifths.

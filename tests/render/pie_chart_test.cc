@@ -21,7 +21,7 @@ using S = std::string;
 
 // --- the templates, piece by piece as described; numbers are given as text ---
 
-S sector(S start, S sweep, S light, S strong) {
+S sector(const S& start, const S& sweep, const S& light, const S& strong) {
   return "<v:shape id='_x0000_s1025' alt='' style='position:absolute;left:200px;top:100px;"
          "width:250px;height:250px;z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
          "path='m750,700ae750,700,750,700," +
@@ -30,37 +30,37 @@ S sector(S start, S sweep, S light, S strong) {
          "<v:stroke joinstyle='round'/><v:formulas/><v:path o:connecttype='segments'/>" +
          "</v:shape>" + "\r";
 }
-S frame(S left, S top, S height) {
+S frame(const S& left, const S& top, const S& height) {
   return "<v:rect id='_x0000_s1025' style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:180px;height:" + height + "px;z-index:1'/>";
 }
 using testing::markup::n;
 using testing::markup::swatch;
-S textBox(S left, S top, S width, S height) {
+S textBox(const S& left, const S& top, const S& width, const S& height) {
   return testing::markup::labelBox(left, top, width, height);
 }
-S legendText(S text) { return testing::markup::textBody("left", text); }
-S dot(S left, S top) {
+S legendText(const S& text) { return testing::markup::textBody("left", text); }
+S dot(const S& left, const S& top) {
   return "<v:oval id='_x0000_s1027' style='position:absolute;left:" + left + "px;top:" + top +
          "px;width:4px;height:4px; z-index:2' fillcolor='#111111' strokecolor='#111111'/>" + "\r";
 }
-S leaderLine(S x1, S y1, S x2, S y2) {
+S leaderLine(const S& x1, const S& y1, const S& x2, const S& y2) {
   return "<v:line id='_x0000_s1025' alt='' style='position:absolute;left:0;text-align:left;"
          "top:0;z-index:1' from='" +
          x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 +
          "px' coordsize='21600,21600' strokecolor='#111111' strokeweight='1px'></v:line>";
 }
-S leaderText(S text) {
+S leaderText(const S& text) {
   return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
          "width=100% height='100%'><tr><td align='left'>" +
          text + "</td></tr></table></v:textbox></v:shape>";
 }
-S title(S text) { return testing::markup::title("200", "370", "250", text); }
+S title(const S& text) { return testing::markup::title("200", "370", "250", text); }
 
 // The pie box is 200, 100, 250 x 250 in every case, so R = 450: the frame starts at 470,
 // 120, the label boxes at 475, the swatches at 530, the value boxes at 560; row i's top is
 // 100 + 30 x i.
-S legendRow(int i, S label, S light, S strong, S valueAndPercent) {
+S legendRow(int i, const S& label, const S& light, const S& strong, const S& valueAndPercent) {
   const S top = n(100 + 30 * i);
   return textBox("475", top, "60", "30") + legendText(label) +
          swatch("530", n(103 + 30 * i), light, strong) + textBox("560", top, "100", "30") +
@@ -75,7 +75,7 @@ const Colours kFixed[] = {{"#d1ffd1", "#00ff00"}, {"#ffbbbb", "#ff0000"}, {"#ffe
                           {"#cff4f3", "#33cccc"}, {"#d9d9e5", "#666699"}, {"#ffc7ab", "#993300"},
                           {"#ecffb7", "#99cc00"}};
 
-S sectorOfRow(int row, S start, S sweep) {
+S sectorOfRow(int row, const S& start, const S& sweep) {
   return sector(start, sweep, kFixed[row - 1].light, kFixed[row - 1].strong);
 }
 
@@ -136,7 +136,7 @@ class PieChart : public ::testing::Test {
 };
 
 PieCall oneTwoTwo(Variant type) {
-  return PieCall{.rows = {{1, "甲"}, {1, "乙"}, {2, "丙"}}, .type = type};
+  return PieCall{.rows = {{1, "甲"}, {1, "乙"}, {2, "丙"}}, .type = std::move(type)};
 }
 
 // Values 1, 1 and 2 of a sum of 4: quarters, then a half.

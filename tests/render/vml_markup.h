@@ -18,36 +18,36 @@ inline const S kLineOpening =
     "<v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;text-align:left;top:0;"
     "flip:y;z-index:-1' from='";
 
-inline S plainLine(S x1, S y1, S x2, S y2) {
+inline S plainLine(const S& x1, const S& y1, const S& x2, const S& y2) {
   return kLineOpening + x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 + "px'/>";
 }
-inline S gridLine(S x1, S y1, S x2, S y2) {
+inline S gridLine(const S& x1, const S& y1, const S& x2, const S& y2) {
   return kLineOpening + x1 + "px," + y1 + "px' to='" + x2 + "px," + y2 + "px' strokecolor='" +
          "#69f" + "'/>";
 }
-inline S background(S p, S y, S w, S h) {
+inline S background(const S& p, const S& y, const S& w, const S& h) {
   return "<v:rect id='_x0000_s1027' alt='' style='position:absolute;left:" + p + "px;top:" + y +
          "px;width:" + w + "px;height:" + h +
          "px;z-index:-1' fillcolor='#9cf' stroked='f'><v:fill rotate='t' angle='-45' "
          "focus='100%' type='gradient'/></v:rect>";
 }
 // The opening of a label box; its body (textBody) follows.
-inline S labelBox(S x, S y, S w, S h = "18") {
+inline S labelBox(const S& x, const S& y, const S& w, const S& h = "18") {
   return "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='position:absolute;left:" +
          x + "px;top:" + y + "px;width:" + w + "px;height:" + h + "px;z-index:1'>";
 }
 // The body of a label box, aligned "left", "center" or "right", closing the box.
-inline S textBody(S align, S body) {
+inline S textBody(const S& align, const S& body) {
   return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
          "width='100%' height='100%'><tr><td align='" +
          align + "'>" + body + "</td></tr></table></v:textbox></v:shape>";
 }
-inline S swatch(S left, S top, S light, S strong) {
+inline S swatch(const S& left, const S& top, const S& light, const S& strong) {
   return "<v:rect id='_x0000_s1040' alt='' style='position:absolute;left:" + left +
          "px;top:" + top + "px;width:30px;height:20px;z-index:1' fillcolor='" + light + "'>" +
          "<v:fill color2='" + strong + "' rotate='t' focus='100%' type='gradient'/></v:rect>";
 }
-inline S title(S p, S top, S w, S body) {
+inline S title(const S& p, const S& top, const S& w, const S& body) {
   return "<v:textbox inset='0px,0px,0px,0px' style='position:absolute;left:" + p + "px;top:" + top +
          "px;width:" + w + "px;height:" + "20" +
          "px;z-index:-1' ><table  border='0' cellpadding='1' cellspacing='2' width='100%' "

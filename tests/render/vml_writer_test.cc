@@ -34,6 +34,7 @@ const std::string kTextOpen =
     "height='100%'><tr><td align='";
 const std::string kTextClose = "</td></tr></table></v:textbox></v:shape>";
 
+// NOLINTNEXTLINE(readability-function-size): one table of cases, one entry per element
 std::vector<ElementCase> elementCases() {
   const Wrapping bare = Wrapping::kBare;
   return {
