@@ -30,23 +30,25 @@ check: deps
 
 # clang-tidy with the root's .clang-tidy over every source of the tree (about 40 s on 8 cores).
 tidy: build
-	run-clang-tidy-14 -p $(BUILD) -quiet '$(CURDIR)/(app|component|platform|render|store|tests|bench)/'
+	run-clang-tidy-14 -p $(BUILD) -quiet '$(CURDIR)/(app|component|console|platform|render|store|workbench|tests|bench)/'
 
-# A demo installation in demo/ (created once), served on 127.0.0.1:8080 until Ctrl-C.
+# A demo installation in demo/ (created once), served on 127.0.0.1:8080 until Ctrl-C. The
+# settings keep only the password's hash, so every run sets a new password and prints it.
 DEMO_LISTEN ?= 127.0.0.1:8080
 demo: deps
 	$(MAKE) build
-	@test -e demo/orvo.mdb || $(BUILD)/orvo-graph init demo --demo
-	@echo
-	@echo "Sample charts, one of every kind, with the test values of their tags:"
-	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"
-	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=2&time1=2026-01-01&time2=2026-12-31"
-	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31"
-	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=4&time1=2026-01-01&time2=2026-12-31&int1=10"
-	@echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=5&time1=2026-11-01&time2=2026-11-14"
-	@echo "Console:                http://$(DEMO_LISTEN)/index.asp"
-	@echo "Administrator password: $$(sed -n 's/^System_pass=//p' demo/system.ini | tr -d '\r')"
-	@echo
+	@password=$$(if test -e demo/orvo.mdb; then $(BUILD)/orvo-graph passwd demo; \
+	             else $(BUILD)/orvo-graph init demo --demo; fi | sed -n 's/^Administrator password[^:]*: //p'); \
+	echo; \
+	echo "Sample charts, one of every kind, with the test values of their tags:"; \
+	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"; \
+	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=2&time1=2026-01-01&time2=2026-12-31"; \
+	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31"; \
+	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=4&time1=2026-01-01&time2=2026-12-31&int1=10"; \
+	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=5&time1=2026-11-01&time2=2026-11-14"; \
+	echo "Console:                http://$(DEMO_LISTEN)/index.asp"; \
+	echo "Administrator password: $$password"; \
+	echo
 	$(BUILD)/orvo-graph serve demo --listen $(DEMO_LISTEN)
 
 # The rendering benchmarks (release build); figures go to bench/README.md by hand.

@@ -18,6 +18,7 @@ constexpr std::string_view kUsage =
     "\n"
     "commands:\n"
     "  init DIR    create an installation: an empty chart store and system.ini\n"
+    "  passwd DIR  set a new administrator password\n"
     "  render DIR ID\n"
     "              draw the chart ID to stdout as a visitor sees it, without a server\n"
     "  serve DIR   serve the installation over HTTP (console, chart and workbench pages)\n"
@@ -42,6 +43,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   Args rest(args.begin() + 1, args.end());
   if (command == "init") return initCommand(rest, out, err);
+  if (command == "passwd") return passwdCommand(rest, out, err);
   if (command == "render") return renderCommand(rest, out, err);
   if (command == "serve") return serveCommand(rest, out, err);
   if (command == "version" || command == "--version") {

@@ -31,7 +31,7 @@ std::string install(const std::string& folder, const std::string& password, bool
   if (demo && std::filesystem::exists(std::filesystem::symlink_status(folder + "/demo.db"))) {
     return folder + "/demo.db already exists; nothing was changed";
   }
-  InstallResult result = createInstallation(folder, password);
+  InstallResult result = createInstallation(folder, password, PasswordStorage::kHashed);
   if (!result.ok) return result.message;
   return demo ? addDemo(folder) : "";
 }

@@ -14,6 +14,7 @@
 #include "app/sqlite_file.h"
 #include "assets/assets.h"
 #include "component/ini_reader.h"
+#include "component/password_hash.h"
 #include "component/settings.h"
 #include "platform/text.h"
 
@@ -74,7 +75,12 @@ std::string randomPassword() {
   return password;
 }
 
-InstallResult createInstallation(const std::string& folder, const std::string& password) {
+std::string storedPassword(const std::string& password, PasswordStorage storage) {
+  return storage == PasswordStorage::kHashed ? hashPassword(password) : password;
+}
+
+InstallResult createInstallation(const std::string& folder, const std::string& password,
+                                 PasswordStorage storage) {
   if (std::string problem = passwordProblem(password); !problem.empty()) return failure(problem);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -91,7 +97,8 @@ InstallResult createInstallation(const std::string& folder, const std::string& p
       !error.empty()) {
     return failure(error);
   }
-  if (std::string error = writeNewFile(settings, settingsText(password)); !error.empty()) {
+  if (std::string error = writeNewFile(settings, settingsText(storedPassword(password, storage)));
+      !error.empty()) {
     fs::remove(store, ec);
     return failure(error);
   }

@@ -17,8 +17,17 @@ std::string passwordProblem(const std::string& password);
 // A random password of 20 letters and digits from the system's random source.
 std::string randomPassword();
 
+// How system.ini keeps the administrator password: as its Argon2id hash (what the commands
+// write), or as the plain text (settings files written by hand; test fixtures).
+enum class PasswordStorage { kHashed, kPlain };
+
+// The value system.ini stores for `password`.
+std::string storedPassword(const std::string& password, PasswordStorage storage);
+
 // Creates `folder` (and its parents) when needed, then orvo.mdb and system.ini in it.
-// Refuses, changing nothing, when either file is already there.
-InstallResult createInstallation(const std::string& folder, const std::string& password);
+// Refuses, changing nothing, when either file is already there or the password is one the
+// login could never match (passwordProblem).
+InstallResult createInstallation(const std::string& folder, const std::string& password,
+                                 PasswordStorage storage);
 
 }  // namespace orvo

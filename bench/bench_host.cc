@@ -15,7 +15,7 @@ BenchInstallation::BenchInstallation() {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
-  InstallResult result = createInstallation(folder_, randomPassword());
+  InstallResult result = createInstallation(folder_, randomPassword(), PasswordStorage::kPlain);
   if (!result.ok) throw std::runtime_error(result.message);
   registerGraph(registry_, folder_);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "component/graph.h"
+#include "component/password_hash.h"
 #include "component/settings.h"
 #include "console/chart_editor.h"
 #include "console/chart_list.h"
@@ -47,17 +48,17 @@ void logOut(Session& session) {
   session.set("System_pass", Variant(""));
 }
 
-// Logs in when the typed password, tidied and cut to 40 characters, is the configured one.
+// Logs in when the typed password, tidied and cut to 40 characters, is the configured one
+// (the same text, or the text the configured hash was made from). The session then holds the
+// configured value as the entered password, so the logged-in test stays an equality.
 void logIn(Graph& graph) {
   std::string posted = graph.request().form("pass");
+  if (posted.empty()) return;
   Variant typed(posted);
   graph.FormatStr(typed);
   std::string entered = leftChars(CStr(typed), kLoginPasswordLength);
   Variant configured = graph.session().get("system_pass");
-  std::string configuredText = CStr(configured);
-  if (configuredText == entered && !posted.empty() && !configuredText.empty()) {
-    graph.session().set("pass", configured);
-  }
+  if (passwordMatches(CStr(configured), entered)) graph.session().set("pass", configured);
 }
 
 void writeLoginForm(Response& out) {

@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/installation.h"
 #include "component/ini_reader.h"
+#include "component/password_hash.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -40,7 +41,11 @@ TEST(InitCommand, CreatesStoreAndGbkSettingsWithTheGivenPassword) {
   EXPECT_EQ(r.out.find("管理Pw"), std::string::npos) << "a given password is not echoed";
 
   std::string ini = dir + "/system.ini";
-  EXPECT_EQ(GetIniValue("配置信息", "System_pass", ini), "管理Pw");
+  std::string stored = GetIniValue("配置信息", "System_pass", ini);
+  EXPECT_TRUE(stored.starts_with("$argon2id$")) << "the password is kept as its hash: " << stored;
+  EXPECT_TRUE(passwordMatches(stored, "管理Pw"));
+  EXPECT_FALSE(passwordMatches(stored, "管理pw"));
+  EXPECT_EQ(readFile(ini).find("管理Pw"), std::string::npos);
   EXPECT_EQ(GetIniValue("配置信息", "forbid", ini),
             "delete,drop,update,insert,alter,create,exec,truncate");
   EXPECT_NE(readFile(ini).find("\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2"), std::string::npos)
@@ -56,12 +61,18 @@ TEST(InitCommand, GeneratesAndPrintsARandomPasswordOnce) {
   Result ra = init({a.path()});
   Result rb = init({b.path()});
   ASSERT_EQ(ra.code, 0);
-  std::string pa = GetIniValue("配置信息", "System_pass", a.file("system.ini"));
-  std::string pb = GetIniValue("配置信息", "System_pass", b.file("system.ini"));
-  EXPECT_GE(pa.size(), 16u);
+  // The password is the last word of the line that shows it.
+  auto printed = [](const std::string& out) {
+    std::string line = out.substr(out.find("Administrator password"));
+    line = line.substr(0, line.find('\n'));
+    return line.substr(line.rfind(' ') + 1);
+  };
+  std::string pa = printed(ra.out), pb = printed(rb.out);
+  EXPECT_EQ(pa.size(), 20u);
   EXPECT_NE(pa, pb);
-  EXPECT_NE(ra.out.find(pa), std::string::npos);
-  EXPECT_EQ(ra.out.find(pa), ra.out.rfind(pa));
+  EXPECT_EQ(ra.out.find(pa), ra.out.rfind(pa)) << "shown once";
+  EXPECT_TRUE(passwordMatches(GetIniValue("配置信息", "System_pass", a.file("system.ini")), pa));
+  EXPECT_FALSE(passwordMatches(GetIniValue("配置信息", "System_pass", b.file("system.ini")), pa));
 }
 
 TEST(InitCommand, RefusesAFolderThatAlreadyHoldsAnInstallation) {
@@ -117,7 +128,7 @@ TEST(InitCommand, BadArgumentsExitWithTwo) {
 }
 
 // A password is refused when the settings file would not give it back exactly or the console
-// login could never match it; one at the limits is stored and read back as given.
+// login could never match it; one at the limits is stored and matches as given.
 TEST(InitCommand, RefusesPasswordsThatCouldNeverLogIn) {
   const std::string refused[] = {
       "",
@@ -151,7 +162,9 @@ TEST(InitCommand, RefusesPasswordsThatCouldNeverLogIn) {
     EXPECT_EQ(passwordProblem(password), "") << password;
     const std::string dir = tmp.file("site" + std::to_string(++n));
     ASSERT_EQ(init({dir, "--password", password}).code, 0) << password;
-    EXPECT_EQ(GetIniValue("配置信息", "System_pass", dir + "/system.ini"), password);
+    EXPECT_TRUE(passwordMatches(GetIniValue("配置信息", "System_pass", dir + "/system.ini"),
+                                password))
+        << password;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "component/password_hash.h"
 #include "console/installation_settings.h"
 #include "platform/convert.h"
 #include "platform/text.h"
@@ -135,6 +136,29 @@ TEST_F(IndexTest, LoginComparesTheTidiedFirstFortyCharacters) {
     EXPECT_EQ(page, c.loggedIn ? loggedInEmptyPage() : kHead + kLoginForm)
         << c.configured << " / " << c.typed;
     EXPECT_EQ(loggedInPassword(session), c.loggedIn ? c.configured : "") << c.typed;
+  }
+}
+
+TEST_F(IndexTest, LoginVerifiesATypedPasswordAgainstAConfiguredHash) {
+  const std::string hash = hashPassword("Secret-Pw1");
+  inst.dir().write("system.ini", utf8ToGbk("[配置信息]\r\nSystem_pass=" + hash + "\r\n"));
+  struct Case {
+    std::string typed;
+    bool loggedIn;
+  } cases[] = {
+      {"Secret-Pw1", true},
+      {"Secret-\"Pw1", true},  // tidied before the check, as for a plain password
+      {"Secret-Pw1" + std::string(30, ' ') + "tail", false},
+      {"secret-pw1", false},
+      {hash, false},  // the hash itself is no password
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    auto session = visitorSession();
+    std::string page = run(session, {}, {{"pass", c.typed}});
+    EXPECT_EQ(page, c.loggedIn ? loggedInEmptyPage() : kHead + kLoginForm) << c.typed;
+    EXPECT_EQ(loggedInPassword(session), c.loggedIn ? hash : "") << c.typed;
+    EXPECT_EQ(page.find(hash), std::string::npos) << "the hash is never shown";
   }
 }
 

@@ -18,7 +18,7 @@ namespace orvo::testing {
 class Installation {
  public:
   explicit Installation(std::string password = "Secret-Pw1") : password_(std::move(password)) {
-    InstallResult r = createInstallation(dir_.path(), password_);
+    InstallResult r = createInstallation(dir_.path(), password_, PasswordStorage::kPlain);
     if (!r.ok) throw std::runtime_error(r.message);
     registerGraph(registry_, dir_.path());
   }
