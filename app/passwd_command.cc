@@ -19,7 +19,8 @@ const CommandSpec& passwdSpec() {
   static const CommandSpec spec{
       "passwd",
       {{"DIR", "the installation folder"}},
-      {{"--password", "PW", "the new administrator password (default: a random one, printed once)"}},
+      {{"--password", "PW",
+        "the new administrator password (default: a random one, printed once)"}},
       "Sets a new administrator password in DIR/system.ini. The file keeps its other keys and\n"
       "its encoding; it is replaced in one step and stays readable by its owner only. The\n"
       "password is stored as its Argon2id hash. Browsers that are logged in stay logged in\n"

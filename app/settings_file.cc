@@ -78,7 +78,8 @@ std::string withSettingValue(std::string_view content, std::string_view key,
     if (!out.empty() && !out.ends_with("\n")) out += "\r\n";
     return out + "[" + utf8ToGbk(kSettingsSection) + "]\r\n" + setting + "\r\n";
   }
-  const std::string_view eol = lineEnding(lines[header]).empty() ? "\r\n" : lineEnding(lines[header]);
+  const std::string_view eol =
+      lineEnding(lines[header]).empty() ? "\r\n" : lineEnding(lines[header]);
   std::string out;
   bool inSection = true, written = false;
   for (size_t i = 0; i < lines.size(); ++i) {

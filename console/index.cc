@@ -61,15 +61,21 @@ void logIn(Graph& graph) {
   if (passwordMatches(CStr(configured), entered)) graph.session().set("pass", configured);
 }
 
+// The pieces of the login form that are longer than a line.
+constexpr std::string_view kLoginTable =
+    "<table  width=200 border=1 align=center cellSpacing=0  borderColorLight=#6595D6 "
+    "borderColorDark=white>";
+constexpr std::string_view kLoginCaption =
+    "<tr><td height=22 background=bg1.gif class=STYLE6><div align=center class=STYLE9 "
+    "><strong>管理密码</strong></div></td>";
+constexpr std::string_view kLoginBox =
+    "</tr> <tr> <td><label><input name=pass type=password id=pass size=30   maxlength=40 "
+    "></label></td></tr><tr><td><label>";
+
 void writeLoginForm(Response& out) {
   writeAll(out,
-           {"<br><br><br><br><form name=form1 method=post action=index.asp >",
-            "<table  width=200 border=1 align=center cellSpacing=0  borderColorLight=#6595D6 "
-            "borderColorDark=white>",
-            "<tr><td height=22 background=bg1.gif class=STYLE6><div align=center class=STYLE9 "
-            "><strong>管理密码</strong></div></td>",
-            "</tr> <tr> <td><label><input name=pass type=password id=pass size=30   maxlength=40 "
-            "></label></td></tr><tr><td><label>",
+           {"<br><br><br><br><form name=form1 method=post action=index.asp >", kLoginTable,
+            kLoginCaption, kLoginBox,
             "<div align=left ><input type=submit name=Submit value=登陆 ></div></label></td></tr>",
             "<tr><td><div align=center><a href=", VendorSiteUrl, " target=_blank class=STYLE7 >",
             VendorCreditText, "</a></div></td>", "</tr></table></form>"});
@@ -96,23 +102,26 @@ std::string dispatchSave(Graph& graph, const std::string& action) {
   return CStr(outcome);
 }
 
+constexpr std::string_view kFrameTable =
+    "<table width=800 border=1 align=center cellSpacing=0 borderColorLight=#6595D6 "
+    "borderColorDark=white>";
+
 // The frame table and its toolbar row: add link, credit line (written by a second component
 // object of the page, called by name), notice area, logout link; the list row follows.
 void writeToolbar(Graph& graph) {
   Response& out = graph.response();
-  writeAll(out, {"<table width=800 border=1 align=center cellSpacing=0 borderColorLight=#6595D6 "
-                 "borderColorDark=white>",
-                 "<tr><td height=20 class=STYLE4>", "<table width=100% border=0>", "<tr>",
-                 "<td>&nbsp;"});
+  writeAll(out, {kFrameTable, "<tr><td height=20 class=STYLE4>", "<table width=100% border=0>",
+                 "<tr>", "<td>&nbsp;"});
   Variant credit = graph.server().createObject(kGraphProgId);
-  writeAll(out, {"<a href=?a=add class=STYLE3>新建图表</a> &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;",
-                 "</td>", "<td>&nbsp;"});
+  writeAll(out, {"<a href=?a=add class=STYLE3>新建图表</a> &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;", "</td>",
+                 "<td>&nbsp;"});
   callByName(*credit.object(), "copyright", {Variant(short{1})});
-  writeAll(out, {"</td>", "<td>", "<a href=", VendorSiteUrl,
-                 " target=_blank ><font color=red><div id=zorka></div></font></a>",
-                 "<script type=text/javascript>MiniSite.zorka.print('zorka');</script>", "</td>",
-                 "<td>&nbsp;", "</td>", "<td>&nbsp;", "&nbsp;&nbsp;<a href=index.asp?a=out>退出</a>",
-                 "</td>", "</tr>", "</table>", "</td></tr><tr><td class=STYLE4>"});
+  writeAll(out,
+           {"</td>", "<td>", "<a href=", VendorSiteUrl,
+            " target=_blank ><font color=red><div id=zorka></div></font></a>",
+            "<script type=text/javascript>MiniSite.zorka.print('zorka');</script>", "</td>",
+            "<td>&nbsp;", "</td>", "<td>&nbsp;", "&nbsp;&nbsp;<a href=index.asp?a=out>退出</a>",
+            "</td>", "</tr>", "</table>", "</td></tr><tr><td class=STYLE4>"});
 }
 
 void writeStatusRow(Response& out, const std::string& outcome) {

@@ -19,8 +19,8 @@ namespace orvo {
 namespace {
 
 // The form fields that must read as numbers before anything is opened.
-constexpr std::array<std::string_view, 6> kNumberFields = {"high",    "height",  "top",
-                                                           "left",    "int_ky1", "int_ky2"};
+constexpr std::array<std::string_view, 6> kNumberFields = {"high", "height",  "top",
+                                                           "left", "int_ky1", "int_ky2"};
 
 enum class Tidy { kStr, kSql };
 

@@ -153,6 +153,7 @@ void runAndShow(Graph& graph, const Job& job) {
   // A statement that returns no rows leaves the recordset closed: the count fails.
   int32_t count = result.recordCount();
   std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(result.fieldCount()));
   for (int32_t i = 0; i < result.fieldCount(); ++i) names.push_back(result.field(i).name());
 
   writeHeader(result, graph.response());

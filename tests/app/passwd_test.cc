@@ -53,16 +53,17 @@ TEST(SettingValue, IsRewrittenInItsLineWithEverythingElseKept) {
        "[other]\r\nSystem_pass=keep\r\n" + kSection + "\r\nforbid=x\r\n[last]\r\nk=v\r\n",
        "[other]\r\nSystem_pass=keep\r\n" + kSection + "\r\nforbid=x\r\nSystem_pass=NEW\r\n" +
            "[last]\r\nk=v\r\n"},
-      {"section missing", "[other]\r\nk=v", "[other]\r\nk=v\r\n" + kSection + "\r\nSystem_pass=NEW\r\n"},
+      {"section missing", "[other]\r\nk=v",
+       "[other]\r\nk=v\r\n" + kSection + "\r\nSystem_pass=NEW\r\n"},
       {"empty file", "", kSection + "\r\nSystem_pass=NEW\r\n"},
       {"last line without ending", kSection + "\r\nSystem_pass=old",
        kSection + "\r\nSystem_pass=NEW"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(withSettingValue(c.before, "System_pass", "NEW"), c.after) << c.name;
-    EXPECT_EQ(readIniValue(withSettingValue(c.before, "System_pass", "NEW"), "配置信息",
-                           "System_pass"),
-              "NEW")
+    EXPECT_EQ(
+        readIniValue(withSettingValue(c.before, "System_pass", "NEW"), "配置信息", "System_pass"),
+        "NEW")
         << c.name;
   }
 }
@@ -78,8 +79,8 @@ TEST(PasswdCommand, StoresTheNewHashAndKeepsTheRestOfTheFile) {
   std::string stored = GetIniValue("配置信息", "System_pass", ini);
   EXPECT_TRUE(isPasswordHash(stored)) << stored;
   EXPECT_TRUE(passwordMatches(stored, "新的Pw-2"));
-  EXPECT_EQ(readFile(ini), replaceAll(before, "System_pass=" + inst.password(),
-                                      "System_pass=" + stored))
+  EXPECT_EQ(readFile(ini),
+            replaceAll(before, "System_pass=" + inst.password(), "System_pass=" + stored))
       << "only the password line changed";
   EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);

@@ -24,9 +24,12 @@ TEST(PasswordHash, APlainValueIsComparedExactly) {
     const char* typed;
     bool matches;
   } cases[] = {
-      {"Secret-Pw1", "Secret-Pw1", true}, {"Secret-Pw1", "secret-pw1", false},
-      {"Secret-Pw1", "Secret-Pw", false}, {"", "", false},
-      {"x", "", false},                   {"$argon2id$broken", "$argon2id$broken", false},
+      {"Secret-Pw1", "Secret-Pw1", true},
+      {"Secret-Pw1", "secret-pw1", false},
+      {"Secret-Pw1", "Secret-Pw", false},
+      {"", "", false},
+      {"x", "", false},
+      {"$argon2id$broken", "$argon2id$broken", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(passwordMatches(c.configured, c.typed), c.matches)

@@ -369,7 +369,8 @@ TEST_F(ChartEditorTest, NoFormWithoutAStoredChartOfThatId) {
 TEST_F(ChartEditorTest, EditFormFailsWithoutTheLogin) {
   storePlain(1);
   GraphPage page(inst, visitorSession("wrong"), {{"id", "1"}});
-  EXPECT_EQ(testing::errorNumberOf([&] { writeEditForm(page.graph(), Variant("1"), ""); }), errc::kConnectionClosed);
+  EXPECT_EQ(testing::errorNumberOf([&] { writeEditForm(page.graph(), Variant("1"), ""); }),
+            errc::kConnectionClosed);
   EXPECT_EQ(page.finish(), "");
 }
 

@@ -17,23 +17,23 @@ using testing::visitorSession;
 
 TEST(Credit, OneWritesTheCreditLinkAndTheVersionLine) {
   Installation inst;
-  const std::string expected = "&nbsp;<a href=" + std::string(VendorSiteUrl) +
-                               " target=_blank ><font color=009900>" +
-                               std::string(VersionCreditText) + "</font></a>&nbsp;" +
-                               "版本号1.0&nbsp;&nbsp;";
+  const std::string expected =
+      "&nbsp;<a href=" + std::string(VendorSiteUrl) + " target=_blank ><font color=009900>" +
+      std::string(VersionCreditText) + "</font></a>&nbsp;" + "版本号1.0&nbsp;&nbsp;";
   struct Case {
     Variant i;
     bool writes;
   } cases[] = {
-      {Variant(short{1}), true}, {Variant("1"), true},  {Variant(1.0), true},
-      {Variant(" 1 "), true},    {Variant(0), false},   {Variant(), false},
+      {Variant(short{1}), true}, {Variant("1"), true},    {Variant(1.0), true},
+      {Variant(" 1 "), true},    {Variant(0), false},     {Variant(), false},
       {Variant(""), false},      {Variant("abc"), false}, {Variant::null(), false},
       {Variant(2), false},
   };
   for (auto& c : cases) {
     GraphPage page(inst, visitorSession());
     page.graph().copyright(c.i);
-    EXPECT_EQ(page.finish(), c.writes ? expected : "") << CStr(c.i.isNull() ? Variant("Null") : c.i);
+    EXPECT_EQ(page.finish(), c.writes ? expected : "")
+        << CStr(c.i.isNull() ? Variant("Null") : c.i);
   }
 }
 

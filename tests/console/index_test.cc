@@ -40,13 +40,13 @@ const std::string kLoginForm =
 const std::string kTamperMessage = " 你想干什么?    Q我吗? " + std::string(ContactNumber) + " ";
 
 const std::string kCredit = "&nbsp;<a href=" + std::string(VendorSiteUrl) +
-                            " target=_blank ><font color=009900>" +
-                            std::string(VersionCreditText) + "</font></a>&nbsp;" +
-                            "版本号1.0&nbsp;&nbsp;";
+                            " target=_blank ><font color=009900>" + std::string(VersionCreditText) +
+                            "</font></a>&nbsp;" + "版本号1.0&nbsp;&nbsp;";
 
 const std::string kToolbar =
-    std::string("<table width=800 border=1 align=center cellSpacing=0 borderColorLight=#6595D6 "
-                "borderColorDark=white>") +
+    std::string(
+        "<table width=800 border=1 align=center cellSpacing=0 borderColorLight=#6595D6 "
+        "borderColorDark=white>") +
     "<tr><td height=20 class=STYLE4>" + "<table width=100% border=0>" + "<tr>" + "<td>&nbsp;" +
     "<a href=?a=add class=STYLE3>新建图表</a> &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;" + "</td>" +
     "<td>&nbsp;" + kCredit + "</td>" + "<td>" + "<a href=" + std::string(VendorSiteUrl) +
@@ -57,8 +57,9 @@ const std::string kToolbar =
 
 // The list of an empty store: the header cells and the totals row, which close the frame.
 const std::string kEmptyList =
-    std::string("<table width=100%  border=1 align=center cellSpacing=0  "
-                "borderColorLight=#6595D6 borderColorDark=white>") +
+    std::string(
+        "<table width=100%  border=1 align=center cellSpacing=0  "
+        "borderColorLight=#6595D6 borderColorDark=white>") +
     "<tr>" +
     "<td width=50% height=20 background=bg1.gif class=STYLE3><div align=center "
     "class=STYLE6><strong class=STYLE4>图表名称</strong></div></td>" +
@@ -97,7 +98,9 @@ class IndexTest : public ::testing::Test {
     return page.finish();
   }
   std::shared_ptr<MemSession> admin() { return visitorSession(inst.password()); }
-  std::string loggedInPassword(const std::shared_ptr<MemSession>& s) { return CStr(s->get("pass")); }
+  std::string loggedInPassword(const std::shared_ptr<MemSession>& s) {
+    return CStr(s->get("pass"));
+  }
 
   Installation inst;
 };
@@ -205,9 +208,11 @@ TEST_F(IndexTest, DeleteRunsBeforeTheLoginIsDecided) {
 
 // A complete add form post.
 KeyValues addForm(const std::string& title) {
-  return {{"biaoti", title}, {"sjk", "provider=sqlite; data source=$path_ky$demo.db"},
-          {"SQL", "select 1, 2"}, {"left", "200"}, {"top", "100"}, {"height", "250"},
-          {"high", "250"}, {"kind", "1"}, {"int_ky1", "0"}, {"int_ky2", "0"},
+  return {{"biaoti", title},      {"sjk", "provider=sqlite; data source=$path_ky$demo.db"},
+          {"SQL", "select 1, 2"}, {"left", "200"},
+          {"top", "100"},         {"height", "250"},
+          {"high", "250"},        {"kind", "1"},
+          {"int_ky1", "0"},       {"int_ky2", "0"},
           {"preview", "添加"}};
 }
 
@@ -227,8 +232,12 @@ TEST_F(IndexTest, SaveDispatchByActionWord) {
       {"add refused", {{"a", "add"}}, refused, "kept", false, true},
       {"Add is no action", {{"a", "Add"}}, addForm("new"), "kept", false, false},
       {"edit link without a post", {{"a", "edit"}, {"id", "1"}}, {}, "kept", false, true},
-      {"edit without a posted id", {{"a", "edit"}, {"id", "1"}}, addForm("changed"), "kept",
-       false, true},
+      {"edit without a posted id",
+       {{"a", "edit"}, {"id", "1"}},
+       addForm("changed"),
+       "kept",
+       false,
+       true},
       {"EDIT is no action", {{"a", "EDIT"}, {"id", "1"}}, editPost, "kept", false, false},
   };
   for (const auto& c : cases) {

@@ -34,8 +34,8 @@ TEST(ConsoleOverHttp, LoginIsKeptInTheSessionUntilLogout) {
   ASSERT_TRUE(wrong);
   EXPECT_TRUE(holds(wrong->body, kLoginBox));
 
-  auto login = client.Post("/index.asp", "pass=" + inst.password(),
-                           "application/x-www-form-urlencoded");
+  auto login =
+      client.Post("/index.asp", "pass=" + inst.password(), "application/x-www-form-urlencoded");
   ASSERT_TRUE(login);
   EXPECT_EQ(login->status, 200);
   EXPECT_TRUE(holds(login->body, kLogoutLink));

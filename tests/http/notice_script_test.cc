@@ -1,10 +1,11 @@
 // The console's notice script served by the program itself: the installation's notice.js
 // when there is one, read again on every request, else an empty notice.
+#include "app/notice_script.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/notice_script.h"
 #include "app/routes.h"
 #include "console/installation_settings.h"
 #include "tests/http/running_host.h"

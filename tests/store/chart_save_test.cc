@@ -21,18 +21,27 @@
 namespace orvo {
 namespace {
 
+using testing::errorNumberOf;
 using testing::GraphPage;
 using testing::Installation;
-using testing::errorNumberOf;
 using testing::visitorSession;
 
 // A complete, valid editor form.
 KeyValues validForm() {
-  return {{"biaoti", "月度销售"},  {"sjk", "provider=sqlite; data source=$path_ky$d.db"},
-          {"SQL", "select a, b from t"}, {"left", "200"},      {"top", "100"},
-          {"height", "250"},         {"high", "260"},       {"kind", "3"},
-          {"time_ky1", "2026-01-01"}, {"time_ky2", "2026-12-31"}, {"str_ky1", "华东"},
-          {"str_ky2", "x"},          {"int_ky1", "7"},      {"int_ky2", "-2"}};
+  return {{"biaoti", "月度销售"},
+          {"sjk", "provider=sqlite; data source=$path_ky$d.db"},
+          {"SQL", "select a, b from t"},
+          {"left", "200"},
+          {"top", "100"},
+          {"height", "250"},
+          {"high", "260"},
+          {"kind", "3"},
+          {"time_ky1", "2026-01-01"},
+          {"time_ky2", "2026-12-31"},
+          {"str_ky1", "华东"},
+          {"str_ky2", "x"},
+          {"int_ky1", "7"},
+          {"int_ky2", "-2"}};
 }
 
 // The form with one field's value replaced (or added).
@@ -70,11 +79,20 @@ TEST_F(ChartSaveTest, AddStoresEveryColumnAndStampsTheTime) {
   EXPECT_EQ(save(validForm(), Variant(), "add"), "add_ok");
   EXPECT_EQ(rowCount(), "1");
   const std::pair<const char*, const char*> expected[] = {
-      {"标题", "月度销售"},    {"数据库", "provider=sqlite; data source=$path_ky$d.db"},
-      {"sql", "select a, b from t"}, {"左", "200"},  {"顶", "100"},
-      {"宽", "250"},           {"高", "260"},         {"图形类型", "3"},
-      {"time_ky1", "2026-01-01"}, {"time_ky2", "2026-12-31"}, {"str_ky1", "华东"},
-      {"str_ky2", "x"},        {"int_ky1", "7"},      {"int_ky2", "-2"}};
+      {"标题", "月度销售"},
+      {"数据库", "provider=sqlite; data source=$path_ky$d.db"},
+      {"sql", "select a, b from t"},
+      {"左", "200"},
+      {"顶", "100"},
+      {"宽", "250"},
+      {"高", "260"},
+      {"图形类型", "3"},
+      {"time_ky1", "2026-01-01"},
+      {"time_ky2", "2026-12-31"},
+      {"str_ky1", "华东"},
+      {"str_ky2", "x"},
+      {"int_ky1", "7"},
+      {"int_ky2", "-2"}};
   for (const auto& [name, value] : expected) EXPECT_EQ(column(name), value) << name;
 
   // The stamp is the local date and time of the save, in the ISO form.
@@ -104,7 +122,8 @@ TEST_F(ChartSaveTest, TextsAreTidiedAndCutToTheirColumns) {
       {"time_ky1", "2026-01-01 10:00:00 extra", "time_ky1", "2026-01-01 10:00:00"},
       {"time_ky1", "", "time_ky1", ""},
       {"str_ky1", std::string(60, 'y'), "str_ky1", std::string(50, 'y')},
-      {"str_ky2", std::string(30, 'z') + std::string("华东华东华东华东华东华东华东华东华东华东华东"),
+      {"str_ky2",
+       std::string(30, 'z') + std::string("华东华东华东华东华东华东华东华东华东华东华东"),
        "str_ky2", std::string(30, 'z') + "华东华东华东华东华东华东华东华东华东华东"},
       {"int_ky1", "1234567890", "int_ky1", "123456789"},
   };
@@ -188,7 +207,8 @@ TEST_F(ChartSaveTest, AKilledSaverLeavesAWholeStoreWithEveryAcknowledgedSave) {
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  while (std::fgets(line, sizeof line, acks)) acknowledged.insert(std::string(line, std::strlen(line) - 1));
+  while (std::fgets(line, sizeof line, acks))
+    acknowledged.insert(std::string(line, std::strlen(line) - 1));
   std::fclose(acks);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: " << WEXITSTATUS(status);
 
