@@ -12,6 +12,7 @@
 #include "console/chart_editor.h"
 #include "console/chart_list.h"
 #include "console/installation_settings.h"
+#include "console/login_throttle.h"
 #include "platform/convert.h"
 #include "platform/dispatch.h"
 #include "platform/text.h"
@@ -50,15 +51,31 @@ void logOut(Session& session) {
 
 // Logs in when the typed password, tidied and cut to 40 characters, is the configured one
 // (the same text, or the text the configured hash was made from). The session then holds the
-// configured value as the entered password, so the logged-in test stays an equality.
+// configured value as the entered password, so the logged-in test stays an equality, and gets
+// a new id. Failures are logged with the client's address, and an address that keeps failing
+// waits before its posts are checked again (loopback addresses excepted).
 void logIn(Graph& graph) {
   std::string posted = graph.request().form("pass");
   if (posted.empty()) return;
+  const std::string address = graph.request().serverVariables("REMOTE_ADDR");
+  LoginThrottle* throttle = isLoopbackAddress(address) ? nullptr : &LoginThrottle::shared();
+  if (throttle && !throttle->mayTry(address)) {
+    graph.response().appendToLog("console login refused unchecked (too many failures) from " +
+                                 address);
+    return;
+  }
   Variant typed(posted);
   graph.FormatStr(typed);
   std::string entered = leftChars(CStr(typed), kLoginPasswordLength);
   Variant configured = graph.session().get("system_pass");
-  if (passwordMatches(CStr(configured), entered)) graph.session().set("pass", configured);
+  if (passwordMatches(CStr(configured), entered)) {
+    graph.session().set("pass", configured);
+    graph.session().renewId();
+    if (throttle) throttle->succeeded(address);
+    return;
+  }
+  graph.response().appendToLog("console login failed from " + address);
+  if (throttle) throttle->failed(address);
 }
 
 // The pieces of the login form that are longer than a line.

@@ -33,6 +33,9 @@ class Response : public Object {
   // more of the page.
   virtual void end() = 0;
   virtual bool ended() const = 0;
+  // Adds a line to the host's log for this request (never into the page): for events such
+  // as a refused login. Kept also after the page has ended.
+  virtual void appendToLog(std::string_view line) = 0;
 };
 
 // A per-visitor (Session) or per-installation (Application) store of values.
@@ -43,7 +46,13 @@ class ValueStore : public Object {
   virtual void set(std::string_view key, Variant value) = 0;
 };
 
-class Session : public ValueStore {};
+class Session : public ValueStore {
+ public:
+  // Asks the host to give the visitor's session a new id at the end of this page, with its
+  // values kept and the old id forgotten (after a login, against session fixation). A host
+  // without ids ignores it.
+  virtual void renewId() = 0;
+};
 class Application : public ValueStore {};
 
 class Server : public Object {

@@ -42,6 +42,7 @@ struct PageError {
 struct PageResult {
   std::string body;  // what the page wrote, with the error block when it failed
   std::optional<PageError> error;
+  std::vector<std::string> logLines;  // what the page asked the host to log
 };
 
 // The host's short error block: the error number (as the platform shows it, in hex) and

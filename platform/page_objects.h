@@ -6,9 +6,11 @@
 // the application) may be shared between threads.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/key_values.h"
@@ -37,13 +39,16 @@ class MemResponse : public Response {
   void write(std::string_view text) override;
   void end() override { ended_ = true; }
   bool ended() const override { return ended_; }
+  void appendToLog(std::string_view line) override { logLines_.emplace_back(line); }
 
   const std::string& body() const { return body_; }
   std::string takeBody() { return std::move(body_); }
+  std::vector<std::string> takeLogLines() { return std::move(logLines_); }
 
  private:
   std::string body_;
   bool ended_ = false;
+  std::vector<std::string> logLines_;
 };
 
 // Values by key without regard to case. Safe to share between threads.
@@ -62,9 +67,15 @@ class MemSession : public Session {
  public:
   Variant get(std::string_view key) const override { return store_.get(key); }
   void set(std::string_view key, Variant value) override { store_.set(key, std::move(value)); }
+  void renewId() override { renewRequested_ = true; }
+
+  // True once when a page asked for a new id since the last call; the host then moves the
+  // session to a new id.
+  bool takeRenewRequest() { return renewRequested_.exchange(false); }
 
  private:
   MemValueStore store_;
+  std::atomic<bool> renewRequested_ = false;
 };
 
 class MemApplication : public Application {

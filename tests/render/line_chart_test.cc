@@ -88,6 +88,7 @@ class RecordingResponse : public Response {
   void write(std::string_view text) override { writes.emplace_back(text); }
   void end() override {}
   bool ended() const override { return false; }
+  void appendToLog(std::string_view) override {}
 
   Elements writes;
 };

@@ -67,8 +67,10 @@ class Installation {
 class GraphPage {
  public:
   GraphPage(const Installation& inst, std::shared_ptr<MemSession> session, KeyValues query = {},
-            KeyValues form = {})
-      : page_(inst.registry(), std::make_shared<MemRequest>(std::move(query), std::move(form)),
+            KeyValues form = {}, KeyValues serverVariables = {})
+      : page_(inst.registry(),
+              std::make_shared<MemRequest>(std::move(query), std::move(form),
+                                           std::move(serverVariables)),
               std::move(session), std::make_shared<MemApplication>()) {
     graph_ = std::dynamic_pointer_cast<Graph>(page_.createObject(kGraphProgId).object());
   }
@@ -77,6 +79,8 @@ class GraphPage {
   std::shared_ptr<Graph> graphPtr() { return graph_; }
   // Ends the page and returns everything it wrote.
   std::string finish() { return page_.finish().body; }
+  // Ends the page and returns all of its result (body, error, log lines).
+  PageResult finishWhole() { return page_.finish(); }
 
  private:
   Page page_;

@@ -1,0 +1,65 @@
+// The brake on password guessing at the console login, per client address: after five failed
+// login posts within ten minutes, the address waits before its next post is checked (1 s,
+// doubling with every further failure up to 15 minutes, until the address has been quiet for
+// ten minutes after its last wait); a post during the wait is refused like a wrong password
+// without being checked. A successful login clears the address.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace orvo {
+
+class LoginThrottle {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Failures within the window after which the address waits.
+  static constexpr size_t kFailuresBeforeWait = 5;
+  static constexpr std::chrono::minutes kWindow{10};
+  static constexpr std::chrono::seconds kFirstWait{1};
+  static constexpr std::chrono::minutes kLongestWait{15};
+  // Addresses remembered at most; beyond it the one seen longest ago is forgotten.
+  static constexpr size_t kMaxAddresses = 10000;
+
+  // `now` gives the time (tests pass their own clock).
+  explicit LoginThrottle(std::function<Clock::time_point()> now = Clock::now);
+
+  // True when a login post from `address` may be checked now.
+  bool mayTry(const std::string& address);
+  // Records a failed check; returns the wait that starts now (zero while the address has had
+  // fewer than kFailuresBeforeWait failures within the window).
+  Clock::duration failed(const std::string& address);
+  // Records a successful login: the address starts afresh.
+  void succeeded(const std::string& address);
+
+  // The throttle of the process's console logins. Every member is safe to call from several
+  // threads at once.
+  static LoginThrottle& shared();
+
+ private:
+  struct Entry {
+    std::deque<Clock::time_point> failures;  // within the window
+    Clock::time_point blockedUntil{};
+    Clock::duration nextWait = kFirstWait;
+    Clock::time_point lastSeen{};
+  };
+  Entry& entryOf(const std::string& address, Clock::time_point now);
+
+  std::function<Clock::time_point()> now_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// True for an address of this machine (127.0.0.0/8, ::1, ::ffff:127.x), whose logins are not
+// throttled: local tools and tests talk from there, and a proxy in front of the server gives
+// the client's address instead.
+bool isLoopbackAddress(std::string_view address);
+
+}  // namespace orvo
