@@ -25,22 +25,22 @@ site = os.path.join(work, "site")
 runs = 200
 
 def run_once(argv, stdin=None):
-    """Wall time and peak resident memory (KiB) of one whole process."""
+    """Wall time of one whole process."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if stdin:
         child.stdin.write(stdin)
         child.stdin.close()
-    _, status, usage = os.wait4(child.pid, 0)
+    _, status, _ = os.wait4(child.pid, 0)
     elapsed = time.perf_counter() - start
     child.returncode = os.waitstatus_to_exitcode(status)
     if child.returncode != 0:
         sys.exit(f"startup: {argv[0]} failed with status {child.returncode}")
-    return elapsed, usage.ru_maxrss
+    return elapsed
 
 def median_ms(argv, stdin=None):
-    return statistics.median(run_once(argv, stdin)[0] for _ in range(runs)) * 1000
+    return statistics.median(run_once(argv, stdin) for _ in range(runs)) * 1000
 
 # A 10,000-row bar chart: chart 1 copied with a statement over a table of its own.
 con = sqlite3.connect(os.path.join(site, "demo.db"))
@@ -86,11 +86,21 @@ page = subprocess.run(render10000, check=True, capture_output=True).stdout
 if b"<v:rect" not in page:
     sys.exit("startup: the 10,000-row chart drew no bars: " + page[:300].decode(errors="replace"))
 page_bytes = len(page)
-start_kib = max(run_once([program, "--help"])[1] for _ in range(5))
-peak_kib = max(run_once(render10000)[1] for _ in range(5))
+
+def peak_kib(argv):
+    """Peak resident memory of a process started by GNU time (a small parent: a child forked
+    from this Python would count Python's own memory)."""
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], check=True,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(done.stderr.strip().splitlines()[-1])
+
+if not os.access("/usr/bin/time", os.X_OK):
+    sys.exit("startup: /usr/bin/time is missing (scripts/install-deps installs time): "
+             "memory skipped")
+start_kib = max(peak_kib([program, "--help"]) for _ in range(5))
+peak = max(peak_kib(render10000) for _ in range(5))
 limit_kib = 2 * (page_bytes / 1024 + start_kib)
 print(f"\nrender of 10,000 bar rows: page {page_bytes / 1024:,.0f} KiB, start-up "
-      f"{start_kib:,} KiB, peak resident {peak_kib:,} KiB")
-print(f"  peak / (page + start-up):     {peak_kib / (page_bytes / 1024 + start_kib):7.2f}x "
-      f"(target <= 2x: {'met' if peak_kib <= limit_kib else 'NOT met'})")
-PY
+      f"{start_kib:,} KiB, peak resident {peak:,} KiB")
+print(f"  peak / (page + start-up):     {peak / (page_bytes / 1024 + start_kib):7.2f}x "
+      f"(target <= 2x: {'met' if peak <= limit_kib else 'NOT met'})")
