@@ -1,12 +1,11 @@
-// Reading the written numbers back from chart markup, and writing them again as the floor.
+// Reading the written numbers back from chart markup.
 #include "bench/markup_numbers.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <utility>
 
-#include "benchmark/benchmark.h"
-#include "platform/convert.h"
 
 namespace orvo::bench {
 namespace {
@@ -35,10 +34,16 @@ const std::regex& numberPattern() {
 #undef ORVO_NUM
 
 // Blanks the lengths the templates and styles give as text (a label's fixed inset, a stroke
-// weight such as '1px') so that they are not taken for written numbers.
+// weight such as '1px') so that they are not taken for written numbers; every other byte
+// keeps its place.
 std::string withoutFixedLengths(std::string_view markup) {
   static const std::regex kFixed("inset='[^']*'|strokeweight=(?:'[^']*'|\"[^\"]*\")");
-  return std::regex_replace(std::string(markup), kFixed, " ");
+  std::string text(markup);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kFixed);
+       it != std::sregex_iterator(); ++it) {
+    std::fill_n(text.begin() + it->position(), it->length(), ' ');
+  }
+  return text;
 }
 
 double numberOf(std::string text) {
@@ -48,30 +53,24 @@ double numberOf(std::string text) {
 
 }  // namespace
 
-std::vector<double> writtenNumbers(std::string_view markup) {
+std::vector<NumberSpan> writtenNumberSpans(std::string_view markup) {
   const std::string text = withoutFixedLengths(markup);
-  std::vector<double> numbers;
+  std::vector<NumberSpan> spans;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), numberPattern());
        it != std::sregex_iterator(); ++it) {
     for (size_t group = 1; group < it->size(); ++group) {
-      if ((*it)[group].matched) numbers.push_back(numberOf((*it)[group].str()));
+      if (!(*it)[group].matched) continue;
+      spans.push_back({static_cast<size_t>(it->position(group)),
+                       static_cast<size_t>(it->length(group)), numberOf((*it)[group].str())});
     }
   }
-  return numbers;
+  return spans;
 }
 
-NumberFloor::NumberFloor(std::vector<double> numbers, int64_t callsPerPage)
-    : numbers_(std::move(numbers)), callsPerPage_(callsPerPage < 1 ? 1 : callsPerPage) {}
-
-void NumberFloor::call() {
-  if (callsLeft_ == 0) {
-    benchmark::DoNotOptimize(buffer_.data());
-    buffer_ = std::string();
-    callsLeft_ = callsPerPage_;
-  }
-  --callsLeft_;
-  for (double x : numbers_) appendNumberText(buffer_, x);
-  benchmark::ClobberMemory();
+std::vector<double> writtenNumbers(std::string_view markup) {
+  std::vector<double> numbers;
+  for (const NumberSpan& span : writtenNumberSpans(markup)) numbers.push_back(span.value);
+  return numbers;
 }
 
 }  // namespace orvo::bench

@@ -1,5 +1,4 @@
-// The number-formatting floor of a renderer: the numbers one chart's markup holds, read back
-// from the markup, and the cost of writing exactly those numbers in the number text form.
+// The numbers one chart's markup holds, read back from the markup with their places.
 #pragma once
 
 #include <cstdint>
@@ -17,21 +16,14 @@ namespace orvo::bench {
 // and texts that merely contain digits are not numbers written by the renderer.
 std::vector<double> writtenNumbers(std::string_view markup);
 
-// Appends the same numbers a chart writes into a page-like buffer: a std::string that starts
-// empty every `callsPerPage` calls, as a page does, and grows with every call.
-class NumberFloor {
- public:
-  NumberFloor(std::vector<double> numbers, int64_t callsPerPage);
-
-  // One call: every number appended in the number text form.
-  void call();
-  size_t count() const { return numbers_.size(); }
-
- private:
-  std::vector<double> numbers_;
-  int64_t callsPerPage_;
-  int64_t callsLeft_ = 0;
-  std::string buffer_;
+// Where one written number stands in the markup, and its value.
+struct NumberSpan {
+  size_t offset = 0;
+  size_t length = 0;
+  double value = 0;
 };
+
+// The same numbers with their places, in order.
+std::vector<NumberSpan> writtenNumberSpans(std::string_view markup);
 
 }  // namespace orvo::bench

@@ -1,7 +1,8 @@
 // render_bench: the cost of drawing charts. Times the bar, line and pie renderers for 10 to
-// 10,000 rows against the floor of writing the same numbers in the number text form, and the
-// chart driver tu end to end against the bare SQLite work of its two statements plus the
-// renderer; then prints the ratios and whether each target is met.
+// 10,000 rows against the floor of writing the same bytes with std::to_chars, and the chart
+// driver tu end to end, for a returning and for a new visitor, against the same two
+// statements on kept-open, kept-prepared SQLite plus the renderer; then prints the ratios and
+// whether each target is met. Every chart is drawn on a page of its own.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,10 @@
 
 #include "bench/bench_host.h"
 #include "bench/chart_calls.h"
+#include "bench/heap_state.h"
 #include "bench/markup_numbers.h"
 #include "bench/ratio_report.h"
+#include "bench/same_bytes_floor.h"
 #include "bench/tu_fixture.h"
 #include "benchmark/benchmark.h"
 
@@ -27,7 +30,7 @@ namespace orvo::bench {
 namespace {
 
 const std::vector<int32_t> kRendererRows = {10, 100, 1000, 10000};
-const std::vector<int32_t> kDriverRows = {10, 1000};
+const std::vector<int32_t> kDriverRows = {10, 1000, 10000};
 
 // A renderer under test: its benchmark name and the call for a chart of n rows.
 struct Renderer {
@@ -46,13 +49,13 @@ const std::vector<Renderer>& renderers() {
   return all;
 }
 
-// Calls per page: about a thousand rows' worth of markup before the page is finished.
-int64_t callsPerPage(int32_t rows) { return std::max<int64_t>(1, 1000 / rows); }
+// One chart per page: each call starts from a new page, as a visitor's request does.
+constexpr int64_t kCallsPerPage = 1;
 
-// The renderer's call for n rows and the numbers its markup holds, built once.
+// The renderer's call for n rows and its same-bytes floor, built once.
 struct PreparedChart {
   ChartCall call;
-  std::vector<double> numbers;
+  std::shared_ptr<SameBytesFloor> floor;
 };
 
 const PreparedChart& prepared(const Renderer& renderer, int32_t rows) {
@@ -61,8 +64,8 @@ const PreparedChart& prepared(const Renderer& renderer, int32_t rows) {
   auto it = cache.find(key);
   if (it == cache.end()) {
     ChartCall call = renderer.callFor(rows);
-    std::vector<double> numbers = writtenNumbers(pageOutput(sharedInstallation(), call));
-    it = cache.emplace(key, PreparedChart{std::move(call), std::move(numbers)}).first;
+    auto floor = std::make_shared<SameBytesFloor>(pageOutput(sharedInstallation(), call));
+    it = cache.emplace(key, PreparedChart{std::move(call), std::move(floor)}).first;
   }
   return it->second;
 }
@@ -83,18 +86,18 @@ void renderBenchmark(benchmark::State& state, const Renderer* renderer) {
   const auto rows = static_cast<int32_t>(state.range(0));
   const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
   if (!chart) return;
-  PageBatch pages(sharedInstallation(), callsPerPage(rows));
+  PageBatch pages(sharedInstallation(), kCallsPerPage);
   for (auto _ : state) chart->call(pages.nextCall());
-  state.counters["numbers"] = static_cast<double>(chart->numbers.size());
+  state.counters["bytes"] = static_cast<double>(chart->floor->output().size());
 }
 
-void formatFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
+// The same bytes as the renderer's page, written with std::to_chars into a reused buffer.
+void sameBytesFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
   const auto rows = static_cast<int32_t>(state.range(0));
   const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
   if (!chart) return;
-  NumberFloor floor(chart->numbers, callsPerPage(rows));
-  for (auto _ : state) floor.call();
-  state.counters["numbers"] = static_cast<double>(floor.count());
+  for (auto _ : state) chart->floor->call();
+  state.counters["numbers"] = static_cast<double>(chart->floor->numberCount());
 }
 
 // Runs a benchmark's body; an engine or fixture error skips the benchmark with its message.
@@ -107,7 +110,11 @@ void skipOnError(benchmark::State& state, Body body) {
   }
 }
 
-void tuBenchmark(benchmark::State& state) {
+// Visitors of the tu benchmarks: one returning visitor keeps a session across pages; a new
+// visitor brings a new session to every page, so each page copies the settings anew.
+enum class Visitor { kReturning, kNew };
+
+void tuBenchmark(benchmark::State& state, Visitor kind) {
   skipOnError(state, [&] {
     const StoredChart& chart = storedBarChart(static_cast<int32_t>(state.range(0)));
     auto visitor = std::make_shared<MemSession>();
@@ -118,6 +125,7 @@ void tuBenchmark(benchmark::State& state) {
     }
     // Every page draws the same chart: the colours change, never the length of the markup.
     for (auto _ : state) {
+      if (kind == Visitor::kNew) visitor = std::make_shared<MemSession>();
       const std::string page = runChartPage(sharedInstallation(), visitor, chart);
       if (page.size() != first.size()) {
         state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
@@ -152,11 +160,14 @@ void registerBenchmarks() {
   for (const Renderer& renderer : renderers()) {
     addRows(benchmark::RegisterBenchmark(renderer.name.c_str(), renderBenchmark, &renderer),
             kRendererRows);
-    addRows(benchmark::RegisterBenchmark((renderer.name + "_format_floor").c_str(),
-                                         formatFloorBenchmark, &renderer),
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_same_bytes").c_str(),
+                                         sameBytesFloorBenchmark, &renderer),
             kRendererRows);
   }
-  addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark), kDriverRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark, Visitor::kReturning),
+          kDriverRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar_new_visitor", tuBenchmark, Visitor::kNew),
+          kDriverRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare", bareSqliteBenchmark), kDriverRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare_warm", warmSqliteBenchmark), kDriverRows);
 }
@@ -165,36 +176,47 @@ std::string at(std::string_view name, int32_t rows) {
   return std::string(name) + "/" + std::to_string(rows);
 }
 
-std::vector<Ratio> ratios() {
-  std::vector<Ratio> out;
-  for (const Renderer& renderer : renderers()) {
-    const Renderer* r = &renderer;
+// Each renderer against its same-bytes floor, and its growth from 1,000 to 10,000 rows.
+void addRendererRatios(std::vector<Ratio>& out) {
+  for (const Renderer& r : renderers()) {
     for (int32_t n : kRendererRows) {
       std::optional<double> target;
-      if (n == 1000) target = 3;
-      out.push_back({r->name + " / format floor at " + std::to_string(n) + " rows",
-                     {at(r->name, n)},
-                     {at(r->name + "_format_floor", n)},
+      if (n >= 1000) target = 1.3;
+      out.push_back({r.name + " / same bytes at " + std::to_string(n) + " rows",
+                     {at(r.name, n)},
+                     {at(r.name + "_same_bytes", n)},
                      target});
     }
     out.push_back(
-        {r->name + " 10000 rows / 1000 rows", {at(r->name, 10000)}, {at(r->name, 1000)}, 12});
+        {r.name + " 10000 rows / 1000 rows", {at(r.name, 10000)}, {at(r.name, 1000)}, 11});
   }
-  for (int32_t n : kDriverRows) {
-    std::optional<double> target;
-    if (n == 10) target = 1.5;
-    out.push_back({"tu_bar / (bare SQLite + table1) at " + std::to_string(n) + " rows",
-                   {at("tu_bar", n)},
-                   {at("sqlite_bare", n), at("table1", n)},
-                   target});
+}
+
+// tu for both visitors against kept-open, kept-prepared SQLite plus the renderer.
+void addDriverRatios(std::vector<Ratio>& out) {
+  for (std::string_view tu : {"tu_bar", "tu_bar_new_visitor"}) {
+    for (int32_t n : kDriverRows) {
+      std::optional<double> target;
+      if (n <= 1000) target = 1.2;
+      out.push_back({std::string(tu) + " / (warm SQLite + table1) at " + std::to_string(n) +
+                         " rows",
+                     {at(tu, n)},
+                     {at("sqlite_bare_warm", n), at("table1", n)},
+                     target});
+    }
+    out.push_back({std::string(tu) + " 10000 rows / 1000 rows", {at(tu, 10000)},
+                   {at(tu, 1000)}, 11});
   }
-  for (int32_t n : kDriverRows) {
-    out.push_back({"tu_bar / (warm bare SQLite + table1) at " + std::to_string(n) + " rows",
-                   {at("tu_bar", n)},
-                   {at("sqlite_bare_warm", n), at("table1", n)},
-                   {}});
-  }
-  out.push_back({"tu_bar 1000 rows / 10 rows", {at("tu_bar", 1000)}, {at("tu_bar", 10)}, {}});
+  out.push_back({"tu_bar_new_visitor / tu_bar at 10 rows",
+                 {at("tu_bar_new_visitor", 10)},
+                 {at("tu_bar", 10)},
+                 {}});
+}
+
+std::vector<Ratio> ratios() {
+  std::vector<Ratio> out;
+  addRendererRatios(out);
+  addDriverRatios(out);
   return out;
 }
 
@@ -243,6 +265,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
   registerBenchmarks();
+  useFreshHeapPerChart();
   MedianKeepingReporter reporter(consoleOptions(args));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printRatios(std::cout, reporter, ratios());

@@ -1,7 +1,7 @@
 // Settings load and the logged-in test.
 #include "component/settings.h"
 
-#include "component/ini_reader.h"
+#include "component/settings_file.h"
 #include "platform/convert.h"
 
 namespace orvo {
@@ -10,8 +10,8 @@ std::string settingsPath(const std::string& folder) { return folder + "/system.i
 
 void loadSettings(Session& session, const std::string& settingsFile) {
   if (!CStr(session.get(kPasswordKey)).empty()) return;
-  session.set(kPasswordKey, GetIniValue(kSettingsSection, kPasswordKey, settingsFile));
-  session.set(kForbidKey, GetIniValue(kSettingsSection, kForbidKey, settingsFile));
+  session.set(kPasswordKey, currentIniValue(kSettingsSection, kPasswordKey, settingsFile));
+  session.set(kForbidKey, currentIniValue(kSettingsSection, kForbidKey, settingsFile));
 }
 
 bool isLoggedIn(const Session& session) {

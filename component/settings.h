@@ -18,9 +18,10 @@ inline constexpr size_t kLoginPasswordLength = 40;
 // The settings file of a component folder.
 std::string settingsPath(const std::string& folder);
 
-// When the session holds no password yet, reads the password and the word list from the
+// When the session holds no password yet, copies the password and the word list of the
 // settings file into the session; otherwise leaves the session as it is. A missing file,
-// section or key gives empty values.
+// section or key gives empty values. The file is read only when it changed since it was last
+// read (component/settings_file.h), so a new session costs a stat, not a read.
 void loadSettings(Session& session, const std::string& settingsFile);
 
 // True when the entered password is not empty and equals the configured one, exactly.

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "platform/date.h"
 #include "platform/dispatch.h"
@@ -132,47 +131,6 @@ double roundInRange(double x, double low, double high) {
   double rounded = roundHalfEven(x);
   if (!(rounded >= low && rounded <= high)) raise(errc::kOverflow);
   return rounded;
-}
-
-void appendInteger(std::string& out, int64_t value) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
-// Writes a finite, non-zero x with 15 significant digits in plain notation.
-void appendSignificantDigits(std::string& out, double x) {
-  char buffer[32];  // "-d.dddddddddddddde-308"
-  auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14).ptr;
-  const char* p = buffer;
-  if (*p == '-') {
-    out += '-';
-    ++p;
-  }
-  char digits[15];
-  int count = 0;
-  for (; p != end && *p != 'e'; ++p) {
-    if (*p != '.') digits[count++] = *p;
-  }
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-  while (count > 1 && digits[count - 1] == '0') --count;
-  if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out.append(digits, count);
-    return;
-  }
-  int wholeDigits = exponent + 1;
-  if (count <= wholeDigits) {
-    out.append(digits, count);
-    out.append(static_cast<size_t>(wholeDigits - count), '0');
-  } else {
-    out.append(digits, wholeDigits);
-    out += '.';
-    out.append(digits + wholeDigits, count - wholeDigits);
-  }
 }
 
 int compareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -340,24 +298,6 @@ std::optional<double> parseNumber(std::string_view text) {
   double value = 0;
   if (readNumber(text, value) != NumberRead::kOk) return std::nullopt;
   return value;
-}
-
-std::string numberText(double x) {
-  std::string out;
-  appendNumberText(out, x);
-  return out;
-}
-
-void appendNumberText(std::string& out, double x) {
-  if (x == 0) {
-    out += '0';  // -0 included
-  } else if (!std::isfinite(x)) {
-    out += std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity");
-  } else if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
-    appendInteger(out, static_cast<int64_t>(x));
-  } else {
-    appendSignificantDigits(out, x);
-  }
 }
 
 int compare(const Variant& a, const Variant& b) {

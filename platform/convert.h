@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/number_text.h"  // numberText, the text form CStr gives a number
 #include "platform/variant.h"
 
 namespace orvo {
@@ -38,12 +39,6 @@ double roundHalfEven(double x);
 
 // Reads a whole text as a number, or nothing when it does not read as one.
 std::optional<double> parseNumber(std::string_view text);
-
-// The number text form: whole values as plain digits with a leading "-", others with up to
-// 15 significant digits, "." as point, no grouping, no trailing zeros (296.666666666667).
-std::string numberText(double x);
-// Appends the number text form to out (no temporary string).
-void appendNumberText(std::string& out, double x);
 
 // Comparison with the platform's rules: two texts compare by their bytes (code points),
 // a text with a number compares as numbers (the text must read as one), Empty is 0 or "".

@@ -29,6 +29,9 @@ class Response : public Object {
  public:
   // Appends text to the page; dropped once the page has ended.
   virtual void write(std::string_view text) = 0;
+  // A hint that about `bytes` more will be written, so a buffering response can make room
+  // once instead of growing step by step. Writes nothing; the default ignores the hint.
+  virtual void reserve(size_t bytes) { (void)bytes; }
   // Ends the page: what was written is sent, nothing more is written, and the host runs no
   // more of the page.
   virtual void end() = 0;

@@ -30,6 +30,10 @@ void MemResponse::write(std::string_view text) {
   if (!ended_) body_.append(text);
 }
 
+void MemResponse::reserve(size_t bytes) {
+  if (!ended_) body_.reserve(body_.size() + bytes);
+}
+
 Variant MemValueStore::get(std::string_view key) const {
   std::lock_guard lock(mutex_);
   auto it = values_.find(lowerText(key));

@@ -37,6 +37,7 @@ class MemRequest : public Request {
 class MemResponse : public Response {
  public:
   void write(std::string_view text) override;
+  void reserve(size_t bytes) override;
   void end() override { ended_ = true; }
   bool ended() const override { return ended_; }
   void appendToLog(std::string_view line) override { logLines_.emplace_back(line); }

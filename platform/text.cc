@@ -265,6 +265,39 @@ std::string utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The length of the end of `s` that begins a UTF-8 sequence longer than what is left (0 when
+// the text does not end inside a sequence).
+size_t cutSequenceAtEnd(std::string_view s) {
+  for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+    auto byte = static_cast<unsigned char>(s[s.size() - back]);
+    if (byte < 0x80) return 0;
+    if (byte < 0xC0) continue;  // a continuation byte: look further back
+    size_t length = byte >= 0xF0 ? 4 : (byte >= 0xE0 ? 3 : 2);
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Utf8ToGbkStream::write(std::string_view chunk, std::string& out) {
+  std::string joined;
+  if (!pending_.empty()) {
+    joined = pending_ + std::string(chunk);
+    chunk = joined;
+  }
+  size_t held = cutSequenceAtEnd(chunk);
+  out += utf8ToGbk(chunk.substr(0, chunk.size() - held));
+  pending_.assign(chunk.substr(chunk.size() - held));
+}
+
+void Utf8ToGbkStream::finish(std::string& out) {
+  out += utf8ToGbk(pending_);
+  pending_.clear();
+}
+
 bool isValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     size_t length = utf8SequenceLength(s, i);

@@ -32,6 +32,20 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK; a character GBK lacks becomes a numeric character reference "&#N;",
 // and an invalid UTF-8 byte becomes "?".
 std::string utf8ToGbk(std::string_view utf8);
+// UTF-8 to GBK in chunks, as a page is written: the output of all chunks and finish() is
+// exactly utf8ToGbk of their concatenation, wherever the chunks are cut (a character cut
+// between two chunks is held back until the next one). One object per stream; not to be
+// shared between threads without a lock.
+class Utf8ToGbkStream {
+ public:
+  // Appends the GBK form of what of `chunk` is complete to `out`.
+  void write(std::string_view chunk, std::string& out);
+  // Appends what was held back (an incomplete sequence becomes "?" per byte) and resets.
+  void finish(std::string& out);
+
+ private:
+  std::string pending_;  // at most 3 bytes of a sequence cut at the end of a chunk
+};
 // Length in bytes of the well-formed UTF-8 sequence starting at s[i], or 0 when the bytes
 // there are not one (a stray continuation byte, a cut sequence, an overlong form, a surrogate
 // or a code point above U+10FFFF). `i` must be less than s.size().

@@ -1,5 +1,5 @@
-// Reading a chart's result rows into ValueTable, LabelValueTable and SeriesTable: first the
-// value and label walk over all rows, then one walk per field for the series columns.
+// Reading a chart's result rows into ValueTable, LabelValueTable and SeriesTable in one walk
+// over the rows.
 #include "render/chart_data.h"
 
 #include <string>
@@ -12,27 +12,19 @@ namespace orvo {
 
 namespace {
 
-// Fills (i, 1) and (i, 2) of ValueTable and (i, 0) and (i, 1) of LabelValueTable for every
-// row i from 1, walking from the first row.
-void readValuesAndLabels(Recordset& rows, Field label, Field value, ChartData& data) {
-  rows.moveFirst();
-  for (int32_t i = 1; i <= data.rowCount; ++i) {
-    int32_t number = CLng(value.value());
-    const Variant& labelValue = label.value();
-    data.valueTable->at(i, 1) = Variant(static_cast<int>(number));
-    data.valueTable->at(i, 2) = labelValue;
-    data.labelValueTable->at(i, 0) = labelValue;
-    data.labelValueTable->at(i, 1) = Variant(static_cast<int>(number));
-    rows.moveNext();
-  }
-}
-
-// Fills column j of SeriesTable from `field`, walking from the first row.
-void readSeriesColumn(Recordset& rows, Field field, int32_t j, ChartData& data) {
-  rows.moveFirst();
-  for (int32_t i = 1; i <= data.rowCount; ++i) {
-    data.seriesTable->at(i, j) = field.value();
-    rows.moveNext();
+// Fills row i of the three tables from the recordset's current row: every field is read once,
+// the value (field 1) converted with CLng, the label (field 0) and the series cells copied
+// into their places.
+void readRow(const std::vector<Field>& fields, int32_t i, ChartData& data) {
+  const Variant& labelValue = fields[0].value();
+  Variant number(static_cast<int>(CLng(fields[1].value())));
+  data.valueTable->at(i, 1) = number;
+  data.valueTable->at(i, 2) = labelValue;
+  data.labelValueTable->at(i, 0) = labelValue;
+  data.labelValueTable->at(i, 1) = number;
+  data.seriesTable->at(i, 0) = labelValue;
+  for (size_t j = 1; j < fields.size(); ++j) {
+    data.seriesTable->at(i, static_cast<int32_t>(j)) = fields[j].value();
   }
 }
 
@@ -50,11 +42,20 @@ ChartData readChartData(Graph& graph, Recordset& rows) {
   data.labelValueTable = std::make_shared<VariantArray>(data.rowCount + 1, 2);
   data.seriesTable = std::make_shared<VariantArray>(data.rowCount + 1, fieldCount);
 
-  readValuesAndLabels(rows, rows.field(labelName), rows.field(valueName), data);
+  // Each column by its field's name: of two fields with one name, both read the first.
+  std::vector<Field> fields;
+  std::vector<std::string> names;
   for (int32_t j = 0; j < fieldCount; ++j) {
-    const std::string& name = rows.field(j).name();
-    readSeriesColumn(rows, rows.field(name), j, data);
-    if (j >= 1) data.seriesTable->at(0, j) = Variant(seriesStyleFor(graph, j, name));
+    names.push_back(rows.field(j).name());
+    fields.push_back(rows.field(names.back()));
+  }
+  rows.moveFirst();
+  for (int32_t i = 1; i <= data.rowCount; ++i) {
+    readRow(fields, i, data);
+    rows.moveNext();
+  }
+  for (int32_t j = 1; j < fieldCount; ++j) {
+    data.seriesTable->at(0, j) = Variant(seriesStyleFor(graph, j, names[j]));
   }
   return data;
 }

@@ -336,6 +336,8 @@ class SqliteSession : public EngineSession {
   // The columns are read after the first step: a statement kept prepared is prepared again
   // inside that step when the schema has changed, and only then has the columns of the
   // schema it runs on.
+  static constexpr size_t kFirstRows = 64;
+
   ResultData readResult(sqlite3_stmt* stmt) {
     ResultData result;
     bool row = step(stmt);
@@ -356,12 +358,15 @@ class SqliteSession : public EngineSession {
       result.columns.push_back(std::move(column));
     }
     std::vector<int> firstStorage(count, SQLITE_NULL);
+    // The row count is not known before the last step; start with room for a chart's worth.
+    result.cells.reserve(static_cast<size_t>(count) * kFirstRows);
     for (; row; row = step(stmt)) {
       for (int i = 0; i < count; ++i) {
         if (kinds[i] == ColumnKind::kUndeclared && firstStorage[i] == SQLITE_NULL) {
           firstStorage[i] = sqlite3_column_type(stmt, i);
         }
-        result.cells.push_back(columnValue(stmt, i, kinds[i]));
+        // Each cell is built once, in its place.
+        result.cells.emplace_back(columnValue(stmt, i, kinds[i]));
       }
     }
     for (int i = 0; i < count; ++i) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <random>
 
 #include "component/ini_reader.h"
+#include "component/settings_file.h"
 #include "platform/page_objects.h"
 #include "platform/text.h"
 #include "tests/support/temp_dir.h"
@@ -97,6 +100,33 @@ TEST_F(SessionSettings, EmptyPasswordRereadsTheFileEveryTime) {
   writeSettings("Now");
   loadSettings(session, settingsPath(dir.path()));
   EXPECT_EQ(session.get("System_pass").str(), "Now");
+}
+
+// Each new session sees the file as it is now: a rewrite of the same size with another
+// modification time, a replacement by rename and a removal all reach the next session, while
+// an unchanged file is not read again.
+TEST_F(SessionSettings, NewSessionsSeeTheFileAsItIsNow) {
+  std::string file = settingsPath(dir.path());
+  auto passwordOfNewSession = [&] {
+    MemSession fresh;
+    loadSettings(fresh, file);
+    return fresh.get("System_pass").str();
+  };
+  writeSettings("Aaaa");
+  EXPECT_EQ(passwordOfNewSession(), "Aaaa");
+  EXPECT_EQ(currentSettingsText(file), currentSettingsText(file)) << "unchanged: kept text";
+
+  auto before = std::filesystem::last_write_time(file);
+  writeSettings("Bbbb");
+  std::filesystem::last_write_time(file, before + std::chrono::seconds(1));
+  EXPECT_EQ(passwordOfNewSession(), "Bbbb");
+
+  dir.write("next.ini", gbk("[配置信息]\nSystem_pass=Cccc\nforbid=x\n"));
+  std::filesystem::rename(dir.file("next.ini"), file);
+  EXPECT_EQ(passwordOfNewSession(), "Cccc");
+
+  std::filesystem::remove(file);
+  EXPECT_EQ(passwordOfNewSession(), "");
 }
 
 TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {

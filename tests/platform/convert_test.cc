@@ -122,40 +122,6 @@ TEST(ConvertTest, ParseNumberReadsOnlyWholeNumberTexts) {
   }
 }
 
-TEST(ConvertTest, NumberTextForms) {
-  const struct {
-    double x;
-    const char* text;
-  } cases[] = {
-      {0, "0"},
-      {-0.0, "0"},
-      {-7, "-7"},
-      {250, "250"},
-      {999999999999999, "999999999999999"},
-      {1e15, "1000000000000000"},
-      {1e20, "100000000000000000000"},
-      {-1234567890123456789.0, "-1234567890123460000"},
-      {890.0 / 3, "296.666666666667"},
-      {0.1 + 0.2, "0.3"},
-      {1.0 / 3, "0.333333333333333"},
-      {2.0 / 3, "0.666666666666667"},
-      {2.5, "2.5"},
-      {-0.5, "-0.5"},
-      {1e-7, "0.0000001"},
-      {-1.5e-10, "-0.00000000015"},
-      {123456.789, "123456.789"},
-      {0.1 * 3, "0.3"},
-      {99999999999999.99, "100000000000000"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.text, numberText(c.x)) << c.text;
-  }
-  std::string out = "x=";
-  appendNumberText(out, 12.5);
-  appendNumberText(out, -3);
-  EXPECT_EQ("x=12.5-3", out);
-}
-
 TEST(ConvertTest, CStrOfEveryKind) {
   const struct {
     Variant input;

@@ -130,3 +130,32 @@ TEST(TextTest, GbkConversionIsSafeOnSeveralThreads) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// Chunks cut anywhere, inside characters too, give what the whole text gives: GBK
+// characters, references for characters GBK lacks, "?" for invalid and cut bytes.
+TEST(TextTest, StreamedGbkEqualsWholeConversionWhereverCut) {
+  const std::string text = "图表 <v:rect>华东 €😀 \xE4\xB8 x \xFF\xF0\x9F 末尾\xE5\x8D";
+  const std::string whole = utf8ToGbk(text);
+  for (size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
+    for (size_t cut2 = cut1; cut2 <= text.size(); cut2 += 3) {
+      Utf8ToGbkStream stream;
+      std::string out;
+      stream.write(std::string_view(text).substr(0, cut1), out);
+      stream.write(std::string_view(text).substr(cut1, cut2 - cut1), out);
+      stream.write(std::string_view(text).substr(cut2), out);
+      stream.finish(out);
+      ASSERT_EQ(whole, out) << "cut at " << cut1 << " and " << cut2;
+    }
+  }
+  Utf8ToGbkStream byteByByte;
+  std::string out;
+  for (char c : text) byteByByte.write(std::string_view(&c, 1), out);
+  byteByByte.finish(out);
+  EXPECT_EQ(whole, out);
+}
+
+}  // namespace
+}  // namespace orvo

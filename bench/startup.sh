@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The chart command as a whole process: `orvo-graph render` of the 10-row demo bar chart
+# against `orvo-graph --help` (the start-up figure) and against gnuplot drawing a 10-row bar
+# chart to SVG (skipped with a message when gnuplot is absent); the peak resident memory of a
+# render of 10,000 bar rows against the page's size plus the start-up memory; and the shared
+# libraries the program loads. Each time is the median wall time of 200 runs.
+# Usage: bench/startup.sh [path/to/orvo-graph]   (default build/orvo-graph)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/orvo-graph}
+[ -x "$program" ] || { echo "startup: $program is missing (make build)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$program" init "$work/site" --demo --password startup-bench-pw >/dev/null
+
+echo "shared libraries loaded by $program:"
+ldd "$program" | awk '{print "  " $1}'
+
+exec python3 - "$program" "$work" <<'PY'
+import os, shutil, sqlite3, statistics, subprocess, sys, time
+
+program, work = sys.argv[1], sys.argv[2]
+site = os.path.join(work, "site")
+runs = 200
+
+def run_once(argv, stdin=None):
+    """Wall time of one whole process."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if stdin:
+        child.stdin.write(stdin)
+        child.stdin.close()
+    _, status, _ = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"startup: {argv[0]} failed with status {child.returncode}")
+    return elapsed
+
+def median_ms(argv, stdin=None):
+    return statistics.median(run_once(argv, stdin) for _ in range(runs)) * 1000
+
+# A 10,000-row bar chart: chart 1 copied with a statement over a table of its own.
+con = sqlite3.connect(os.path.join(site, "demo.db"))
+con.execute("create table rows10000 (label text, amount integer)")
+con.executemany("insert into rows10000 values (?, ?)",
+                [(f"类目 {i}", (i * 7919) % 5000 + 1) for i in range(1, 10001)])
+con.commit()
+con.close()
+store = sqlite3.connect(os.path.join(site, "orvo.mdb"))
+store.execute("insert into 图表 (标题, 数据库, sql, 左, 顶, 宽, 高, 图形类型) "
+              "select 标题, 数据库, 'select label, amount from rows10000', 左, 顶, 宽, 高, 1 "
+              "from 图表 where id = 1")
+big_id = store.execute("select max(id) from 图表").fetchone()[0]
+store.commit()
+store.close()
+
+render10 = [program, "render", site, "1", "--time1", "2026-01-01", "--time2", "2026-12-01",
+            "--str1", "华东"]
+render10000 = [program, "render", site, str(big_id), "--time1", "2026-01-01", "--time2", "2026-12-31"]
+true_ms = median_ms(["/bin/true"])
+help_ms = median_ms([program, "--help"])
+render_ms = median_ms(render10)
+print(f"\n/bin/true (a process alone):    {true_ms:7.2f} ms")
+print(f"{program} --help:              {help_ms:7.2f} ms")
+print(f"render of 10 rows:              {render_ms:7.2f} ms")
+print(f"  render / --help:              {render_ms / help_ms:7.2f}x (target <= 2x: "
+      f"{'met' if render_ms <= 2 * help_ms else 'NOT met'})")
+
+gnuplot = shutil.which("gnuplot")
+if gnuplot:
+    data = "".join(f"m{i} {i * 37 % 90 + 10}\n" for i in range(1, 11))
+    script = ("set terminal svg size 600,300\nset output '/dev/null'\n"
+              "set style data histograms\nset style fill solid\n"
+              f"$d << EOD\n{data}EOD\nplot $d using 2:xtic(1) title 'amount'\n").encode()
+    gnuplot_ms = median_ms([gnuplot], stdin=script)
+    print(f"gnuplot, 10-row bar chart SVG:  {gnuplot_ms:7.2f} ms")
+    print(f"  gnuplot / render:             {gnuplot_ms / render_ms:7.2f}x (target >= 4x: "
+          f"{'met' if gnuplot_ms >= 4 * render_ms else 'NOT met'})")
+else:
+    print("gnuplot is missing (scripts/install-deps installs gnuplot-nox): comparison skipped")
+
+page = subprocess.run(render10000, check=True, capture_output=True).stdout
+if b"<v:rect" not in page:
+    sys.exit("startup: the 10,000-row chart drew no bars: " + page[:300].decode(errors="replace"))
+page_bytes = len(page)
+
+def peak_kib(argv):
+    """Peak resident memory of a process started by GNU time (a small parent: a child forked
+    from this Python would count Python's own memory)."""
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], check=True,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(done.stderr.strip().splitlines()[-1])
+
+if not os.access("/usr/bin/time", os.X_OK):
+    sys.exit("startup: /usr/bin/time is missing (scripts/install-deps installs time): "
+             "memory skipped")
+start_kib = max(peak_kib([program, "--help"]) for _ in range(5))
+peak = max(peak_kib(render10000) for _ in range(5))
+limit_kib = 2 * (page_bytes / 1024 + start_kib)
+print(f"\nrender of 10,000 bar rows: page {page_bytes / 1024:,.0f} KiB, start-up "
+      f"{start_kib:,} KiB, peak resident {peak:,} KiB")
+print(f"  peak / (page + start-up):     {peak / (page_bytes / 1024 + start_kib):7.2f}x "
+      f"(target <= 2x: {'met' if peak <= limit_kib else 'NOT met'})")

@@ -1,0 +1,73 @@
+// Settings texts kept per path, checked with one stat per call.
+#include "component/settings_file.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "component/ini_reader.h"
+
+namespace orvo {
+namespace {
+
+// What a stat tells of a file's version; all zero for a file that cannot be stat'ed.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FileVersion& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+FileVersion versionOf(const std::string& fileName) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0) return {};
+  return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+std::shared_ptr<const std::string> readWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return std::make_shared<const std::string>();
+  return std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>());
+}
+
+struct KeptText {
+  FileVersion version;
+  std::shared_ptr<const std::string> text;
+};
+
+std::mutex keptMutex;
+std::map<std::string, KeptText, std::less<>> kept;
+
+}  // namespace
+
+std::shared_ptr<const std::string> currentSettingsText(const std::string& fileName) {
+  FileVersion now = versionOf(fileName);
+  {
+    std::lock_guard lock(keptMutex);
+    auto it = kept.find(fileName);
+    if (it != kept.end() && it->second.version == now) return it->second.text;
+  }
+  // Read outside the lock; of two threads that both read a changed file, either keeps it.
+  auto text = readWholeFile(fileName);
+  std::lock_guard lock(keptMutex);
+  kept[fileName] = KeptText{now, text};
+  return text;
+}
+
+std::string currentIniValue(std::string_view section, std::string_view key,
+                            const std::string& fileName) {
+  return readIniValue(*currentSettingsText(fileName), section, key);
+}
+
+}  // namespace orvo

@@ -1,0 +1,19 @@
+// The number text form in which numbers are written into markup and converted to text:
+// whole values below 1e15 as plain digits with a leading "-"; any other value with up to 15
+// significant digits (rounded to nearest, exact halves to even), "." as point, never an
+// exponent, no grouping, no trailing zeros (296.666666666667, 0.0000001,
+// 1234567890123460000). Zero, negative zero included, is "0"; non-finite values are "NaN",
+// "Infinity" and "-Infinity".
+//
+// Pure functions: they may be called from several worker threads at once.
+#pragma once
+
+#include <string>
+
+namespace orvo {
+
+std::string numberText(double x);
+// Appends the number text form to out (no temporary string).
+void appendNumberText(std::string& out, double x);
+
+}  // namespace orvo
