@@ -105,14 +105,17 @@ class OdbcSession : public EngineSession {
     std::string dbms = lowerText(infoText(SQL_DBMS_NAME));
     isSqlite_ = dbms.find("sqlite") != std::string::npos;
     isMysql_ = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+    if (dbms.find("postgres") != std::string::npos) dialect_ = SqlDialect::kPostgres;
   }
 
   ResultData execute(std::string_view sql) override {
     // The driver gets the statement without its ";" and what follows: some drivers refuse a
     // text with anything after the first statement, comments included.
-    std::optional<std::string_view> statement = firstStatement(sql);
+    std::optional<std::string_view> statement = firstStatement(sql, dialect_);
     if (!statement) raise(errc::kEngine, std::string(kTrailingStatementText));
-    if (onlyBlanksAndComments(*statement)) raise(errc::kEngine, std::string(kNoCommandText));
+    if (onlyBlanksAndComments(*statement, dialect_)) {
+      raise(errc::kEngine, std::string(kNoCommandText));
+    }
     OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
     run(stmt, *statement);
     return readResult(stmt);
@@ -296,6 +299,7 @@ class OdbcSession : public EngineSession {
   std::string quote_;  // the driver's identifier quote, "" when it has none
   bool isSqlite_ = false;
   bool isMysql_ = false;
+  SqlDialect dialect_ = SqlDialect::kGeneral;  // how statement texts are read for their end
   std::map<std::string, std::string> keys_;  // primary key by table name
 };
 

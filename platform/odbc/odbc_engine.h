@@ -2,8 +2,10 @@
 // string as given (a DSN, or a driver name or driver library path with its own keys).
 //
 // - One statement per execute(): a text with a ";" outside quotes and comments followed by
-//   anything but blanks, ";" and comments is refused before anything runs (statement_check.h); the
-//   driver is given the text up to that ";".
+//   anything but blanks, ";" and comments is refused before anything runs (statement_check.h);
+//   the driver is given the text up to that ";". Texts for PostgreSQL (by the DBMS name the
+//   driver reports) are read as PostgreSQL reads them, with its dollar quotes and nested
+//   comments; all others as standard SQL and as MySQL reads them.
 // - Values are typed by the SQL type the driver reports for each column (DataTypeEnum codes,
 //   see data.h); text goes both ways as the driver's narrow characters, which are UTF-8 here.
 // - Generated statements quote identifiers with the driver's identifier quote and bind every
