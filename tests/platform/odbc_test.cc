@@ -345,6 +345,7 @@ TEST(OdbcConnectionStringTest, IsWrittenAnewWithTheUserAndPassword) {
       {"DSN=sales;  ", "ann", "secret", "dsn=sales;UID=ann;PWD=secret"},
       {"DSN=sales;uid=bob", "ann", "pw", "dsn=sales;uid=bob;PWD=pw"},
       {"DSN=sales;Pwd=x", "ann", "pw", "dsn=sales;pwd=x;UID=ann"},
+      {"DSN=sales;Pooling=No", "", "", "dsn=sales"},  // read by the layer, not the driver
       {"Driver = {PostgreSQL Unicode} ; Server = 127.0.0.1; Port= 5432 ;Note='a;b'", "", "",
        "driver={PostgreSQL Unicode};note={a;b};port=5432;server=127.0.0.1"},
       {"DSN=sales", " ann", "{x", "dsn=sales;UID={ ann};PWD={{x}"},
