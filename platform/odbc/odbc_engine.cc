@@ -40,15 +40,23 @@ SQLCHAR* sqlText(std::string_view text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
 }
 
+// True for one value in braces, such as {SQLite3 ODBC Driver}: a "{" first, a "}" last and
+// none inside, so that a driver reads it whole as one value.
+bool isOneBracedValue(std::string_view value) {
+  return value.size() >= 2 && value.front() == '{' && value.back() == '}' &&
+         value.substr(1, value.size() - 2).find('}') == std::string_view::npos;
+}
+
 // A value of a connection string as drivers read it: as it is when nothing in it could be
-// read as syntax, in braces when it holds a ";", starts with "{" or has a blank at an end. A
-// value already in braces ({SQLite3 ODBC Driver}) stays as it is. Fails for what braces
-// cannot hold in every driver's reading.
+// read as syntax, in braces when it holds a ";", starts with "{" or has a blank at an end. One
+// value already in braces stays as it is; a text such as {a};UID=x;y={b} is no such value
+// (a driver would read keys of their own in it) and is treated as any other. Fails for a zero
+// byte and for what braces cannot hold in every driver's reading.
 std::string driverValue(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return std::string(value);
   if (value.find('\0') != std::string_view::npos) {
     raise(errc::kEngine, "A connection string value holds a zero byte.");
   }
+  if (isOneBracedValue(value)) return std::string(value);
   bool plain =
       value.empty() || (value.find(';') == std::string_view::npos && value.front() != '{' &&
                         !isSpaceOrTab(value.front()) && !isSpaceOrTab(value.back()));

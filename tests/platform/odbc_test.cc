@@ -354,6 +354,12 @@ TEST(OdbcConnectionStringTest, IsWrittenAnewWithTheUserAndPassword) {
       {"DSN=sales", "ann", "a}b", ""},
       {"DSN=sales", "ann", std::string("a\0b", 3), ""},
       {"DSN=sales;Note=' a}'", "", "", ""},
+      // A quoted value that looks braced is one value: it never adds keys of its own, which
+      // would override the user and password given.
+      {"DSN=sales;Database='{a};UID=other;PWD=guess;x={b}'", "ann", "pw", ""},
+      {"DSN=sales;Database={a}};UID=other}", "ann", "pw", ""},
+      {std::string("DSN=sales;Database={a\0b}", 24), "", "", ""},
+      {"Driver={PostgreSQL Unicode};Database={a b}", "", "", "database={a b};driver={PostgreSQL Unicode}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.user + " / " + c.password);
