@@ -1,7 +1,8 @@
 // render_bench: the cost of drawing charts. Times the bar, line and pie renderers for 10 to
 // 10,000 rows against the floor of writing the same numbers in the number text form, and the
 // chart driver tu end to end against the bare SQLite work of its two statements plus the
-// renderer; then prints the ratios and whether each target is met.
+// renderer, and tu over PostgreSQL with and without pooled connections against tu over
+// SQLite; then prints the ratios and whether each target is met.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "bench/chart_calls.h"
 #include "bench/markup_numbers.h"
 #include "bench/ratio_report.h"
+#include "bench/server_charts.h"
 #include "bench/tu_fixture.h"
 #include "benchmark/benchmark.h"
 
@@ -28,6 +30,7 @@ namespace {
 
 const std::vector<int32_t> kRendererRows = {10, 100, 1000, 10000};
 const std::vector<int32_t> kDriverRows = {10, 1000};
+const std::vector<int32_t> kServerRows = {10};
 
 // A renderer under test: its benchmark name and the call for a chart of n rows.
 struct Renderer {
@@ -107,23 +110,34 @@ void skipOnError(benchmark::State& state, Body body) {
   }
 }
 
+// Pages of a visitor drawing `chart`; skipped when the first page draws no chart or a later
+// one differs in length (the colours change, never the length of the markup).
+void chartPages(benchmark::State& state, const StoredChart& chart) {
+  auto visitor = std::make_shared<MemSession>();
+  const std::string first = runChartPage(sharedInstallation(), visitor, chart);
+  if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
+    state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const std::string page = runChartPage(sharedInstallation(), visitor, chart);
+    if (page.size() != first.size()) {
+      state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
+      break;
+    }
+  }
+}
+
 void tuBenchmark(benchmark::State& state) {
   skipOnError(state, [&] {
-    const StoredChart& chart = storedBarChart(static_cast<int32_t>(state.range(0)));
-    auto visitor = std::make_shared<MemSession>();
-    const std::string first = runChartPage(sharedInstallation(), visitor, chart);
-    if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
-      state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
-      return;
-    }
-    // Every page draws the same chart: the colours change, never the length of the markup.
-    for (auto _ : state) {
-      const std::string page = runChartPage(sharedInstallation(), visitor, chart);
-      if (page.size() != first.size()) {
-        state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
-        break;
-      }
-    }
+    chartPages(state, storedBarChart(static_cast<int32_t>(state.range(0))));
+  });
+}
+
+// tu over PostgreSQL; skipped with the reason when the server cannot be run here.
+void tuPostgresBenchmark(benchmark::State& state, bool pooled) {
+  skipOnError(state, [&] {
+    chartPages(state, postgresBarChart(static_cast<int32_t>(state.range(0)), pooled));
   });
 }
 
@@ -159,6 +173,10 @@ void registerBenchmarks() {
   addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark), kDriverRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare", bareSqliteBenchmark), kDriverRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare_warm", warmSqliteBenchmark), kDriverRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar_postgres_pooled", tuPostgresBenchmark, true),
+          kServerRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar_postgres_unpooled", tuPostgresBenchmark, false),
+          kServerRows);
 }
 
 std::string at(std::string_view name, int32_t rows) {
@@ -195,6 +213,16 @@ std::vector<Ratio> ratios() {
                    {}});
   }
   out.push_back({"tu_bar 1000 rows / 10 rows", {at("tu_bar", 1000)}, {at("tu_bar", 10)}, {}});
+  for (int32_t n : kServerRows) {
+    out.push_back({"tu_bar PostgreSQL pooled / SQLite at " + std::to_string(n) + " rows",
+                   {at("tu_bar_postgres_pooled", n)},
+                   {at("tu_bar", n)},
+                   2});
+    out.push_back({"tu_bar PostgreSQL unpooled / SQLite at " + std::to_string(n) + " rows",
+                   {at("tu_bar_postgres_unpooled", n)},
+                   {at("tu_bar", n)},
+                   {}});
+  }
   return out;
 }
 

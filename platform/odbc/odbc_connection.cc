@@ -60,6 +60,11 @@ OdbcConnection::~OdbcConnection() {
 bool OdbcConnection::reset() {
   if (dead()) return false;
   if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK))) return false;
+  SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+  if (SQL_SUCCEEDED(SQLGetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)) &&
+      autocommit == SQL_AUTOCOMMIT_ON) {
+    return true;  // as it should be: setting it again may cost a round trip
+  }
   SQLRETURN rc = SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return SQL_SUCCEEDED(rc);
