@@ -2,7 +2,8 @@
 // 10,000 rows against the floor of writing the same bytes with std::to_chars, and the chart
 // driver tu end to end, for a returning and for a new visitor, against the same two
 // statements on kept-open, kept-prepared SQLite plus the renderer; then prints the ratios and
-// whether each target is met. Every chart is drawn on a page of its own.
+// whether each target is met; and tu over PostgreSQL with and without pooled connections
+// against tu over SQLite. Every chart is drawn on a page of its own.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "bench/markup_numbers.h"
 #include "bench/ratio_report.h"
 #include "bench/same_bytes_floor.h"
+#include "bench/server_charts.h"
 #include "bench/tu_fixture.h"
 #include "benchmark/benchmark.h"
 
@@ -31,6 +33,7 @@ namespace {
 
 const std::vector<int32_t> kRendererRows = {10, 100, 1000, 10000};
 const std::vector<int32_t> kDriverRows = {10, 1000, 10000};
+const std::vector<int32_t> kServerRows = {10};
 
 // A renderer under test: its benchmark name and the call for a chart of n rows.
 struct Renderer {
@@ -114,24 +117,37 @@ void skipOnError(benchmark::State& state, Body body) {
 // visitor brings a new session to every page, so each page copies the settings anew.
 enum class Visitor { kReturning, kNew };
 
+// Pages drawing `chart`, for one returning visitor or a new visitor on every page; skipped
+// when the first page draws no chart or a later one differs in length (the colours change,
+// never the length of the markup).
+void chartPages(benchmark::State& state, const StoredChart& chart, Visitor kind) {
+  auto visitor = std::make_shared<MemSession>();
+  const std::string first = runChartPage(sharedInstallation(), visitor, chart);
+  if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
+    state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (kind == Visitor::kNew) visitor = std::make_shared<MemSession>();
+    const std::string page = runChartPage(sharedInstallation(), visitor, chart);
+    if (page.size() != first.size()) {
+      state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
+      break;
+    }
+  }
+}
+
 void tuBenchmark(benchmark::State& state, Visitor kind) {
   skipOnError(state, [&] {
-    const StoredChart& chart = storedBarChart(static_cast<int32_t>(state.range(0)));
-    auto visitor = std::make_shared<MemSession>();
-    const std::string first = runChartPage(sharedInstallation(), visitor, chart);
-    if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
-      state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
-      return;
-    }
-    // Every page draws the same chart: the colours change, never the length of the markup.
-    for (auto _ : state) {
-      if (kind == Visitor::kNew) visitor = std::make_shared<MemSession>();
-      const std::string page = runChartPage(sharedInstallation(), visitor, chart);
-      if (page.size() != first.size()) {
-        state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
-        break;
-      }
-    }
+    chartPages(state, storedBarChart(static_cast<int32_t>(state.range(0))), kind);
+  });
+}
+
+// tu over PostgreSQL; skipped with the reason when the server cannot be run here.
+void tuPostgresBenchmark(benchmark::State& state, bool pooled) {
+  skipOnError(state, [&] {
+    chartPages(state, postgresBarChart(static_cast<int32_t>(state.range(0)), pooled),
+               Visitor::kReturning);
   });
 }
 
@@ -168,6 +184,10 @@ void registerBenchmarks() {
           kDriverRows);
   addRows(benchmark::RegisterBenchmark("tu_bar_new_visitor", tuBenchmark, Visitor::kNew),
           kDriverRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar_postgres_pooled", tuPostgresBenchmark, true),
+          kServerRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar_postgres_unpooled", tuPostgresBenchmark, false),
+          kServerRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare", bareSqliteBenchmark), kDriverRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare_warm", warmSqliteBenchmark), kDriverRows);
 }
@@ -213,10 +233,25 @@ void addDriverRatios(std::vector<Ratio>& out) {
                  {}});
 }
 
+// tu over PostgreSQL, pooled and not, against the same chart over SQLite.
+void addServerRatios(std::vector<Ratio>& out) {
+  for (int32_t n : kServerRows) {
+    out.push_back({"tu_bar PostgreSQL pooled / SQLite at " + std::to_string(n) + " rows",
+                   {at("tu_bar_postgres_pooled", n)},
+                   {at("tu_bar", n)},
+                   2});
+    out.push_back({"tu_bar PostgreSQL unpooled / SQLite at " + std::to_string(n) + " rows",
+                   {at("tu_bar_postgres_unpooled", n)},
+                   {at("tu_bar", n)},
+                   {}});
+  }
+}
+
 std::vector<Ratio> ratios() {
   std::vector<Ratio> out;
   addRendererRatios(out);
   addDriverRatios(out);
+  addServerRatios(out);
   return out;
 }
 

@@ -145,11 +145,13 @@ void replaceRow(Variant* row, size_t width, ResultData&& fresh) {
   std::move(fresh.cells.begin(), fresh.cells.begin() + static_cast<ptrdiff_t>(width), row);
 }
 
-// The connection string goes to the driver manager as it is, with the user and password of
-// Connection::open added as UID and PWD when it names none.
+// The connection string goes to the driver manager written anew, with the user and password
+// of Connection::open added as UID and PWD when it names none; its connections are pooled
+// unless it says "Pooling=No".
 std::unique_ptr<EngineSession> openOdbc(std::string_view connectionString, std::string_view user,
                                         std::string_view password) {
-  return openOdbcSession(withCredentials(connectionString, user, password));
+  return openOdbcSession(withCredentials(connectionString, user, password),
+                         poolingWanted(parseConnectionString(connectionString)));
 }
 
 // The engine the connection string names; the user and password go to engines that take them.

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_handle.h"
+#include "platform/odbc/odbc_pool.h"
 #include "platform/odbc/odbc_values.h"
 #include "platform/row_statements.h"
 #include "platform/statement_check.h"
@@ -23,8 +25,6 @@
 namespace orvo {
 namespace {
 
-// How long a connection may take to be made: ADO's default ConnectionTimeout.
-constexpr SQLULEN kLoginTimeoutSeconds = 15;
 constexpr std::string_view kRowNotFound =
     "Row cannot be located for updating. Some values may have been changed since it was last "
     "read.";
@@ -40,15 +40,23 @@ SQLCHAR* sqlText(std::string_view text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
 }
 
+// True for one value in braces, such as {SQLite3 ODBC Driver}: a "{" first, a "}" last and
+// none inside, so that a driver reads it whole as one value.
+bool isOneBracedValue(std::string_view value) {
+  return value.size() >= 2 && value.front() == '{' && value.back() == '}' &&
+         value.substr(1, value.size() - 2).find('}') == std::string_view::npos;
+}
+
 // A value of a connection string as drivers read it: as it is when nothing in it could be
-// read as syntax, in braces when it holds a ";", starts with "{" or has a blank at an end. A
-// value already in braces ({SQLite3 ODBC Driver}) stays as it is. Fails for what braces
-// cannot hold in every driver's reading.
+// read as syntax, in braces when it holds a ";", starts with "{" or has a blank at an end. One
+// value already in braces stays as it is; a text such as {a};UID=x;y={b} is no such value
+// (a driver would read keys of their own in it) and is treated as any other. Fails for a zero
+// byte and for what braces cannot hold in every driver's reading.
 std::string driverValue(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return std::string(value);
   if (value.find('\0') != std::string_view::npos) {
     raise(errc::kEngine, "A connection string value holds a zero byte.");
   }
+  if (isOneBracedValue(value)) return std::string(value);
   bool plain =
       value.empty() || (value.find(';') == std::string_view::npos && value.front() != '{' &&
                         !isSpaceOrTab(value.front()) && !isSpaceOrTab(value.back()));
@@ -74,48 +82,46 @@ std::string credentialValue(std::string_view value) {
 
 class OdbcSession : public EngineSession {
  public:
-  OdbcSession() : env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE), dbc_(allocateConnection(env_)) {}
-  // A session disconnects before its handles go (the connection handle first, then the
-  // environment, in reverse order of the members).
+  // A session on `link`, connected with `connectionString`; the link came from the pool when
+  // `reused`, and goes back to it at the end when `pooled`.
+  OdbcSession(std::unique_ptr<OdbcConnection> link, std::string connectionString, bool pooled,
+              bool reused)
+      : link_(std::move(link)),
+        connectionString_(std::move(connectionString)),
+        pooled_(pooled),
+        reused_(reused) {
+    describeDriver();
+  }
+  // A session gives its connection back to the pool, reset, unless the link was lost or the
+  // data source is a file (the SQLite driver), which a later session may find replaced.
   ~OdbcSession() override {
-    if (!connected_) return;
-    if (!SQL_SUCCEEDED(SQLDisconnect(dbc_.get()))) {
-      // Disconnecting fails inside an open transaction: roll it back and try again.
-      SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
-      SQLDisconnect(dbc_.get());
+    if (pooled_ && !lost_ && !isSqlite_ && link_->reset()) {
+      giveIdleConnection(connectionString_, std::move(link_));
     }
   }
   OdbcSession(const OdbcSession&) = delete;
   OdbcSession& operator=(const OdbcSession&) = delete;
 
-  void connect(std::string_view connectionString) {
-    if (connectionString.size() > static_cast<size_t>(std::numeric_limits<SQLSMALLINT>::max())) {
-      raise(errc::kEngine, "The connection string is too long.");
-    }
-    // Optional: a driver that cannot limit the time of a login logs in without a limit.
-    SQLSetConnectAttr(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-    SQLRETURN rc = SQLDriverConnect(dbc_.get(), nullptr, sqlText(connectionString),
-                                    static_cast<SQLSMALLINT>(connectionString.size()), nullptr, 0,
-                                    nullptr, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) dbc_.fail();
-    connected_ = true;
-    quote_ = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
-    if (quote_ == " ") quote_.clear();  // the driver quotes no identifiers
-    std::string dbms = lowerText(infoText(SQL_DBMS_NAME));
-    isSqlite_ = dbms.find("sqlite") != std::string::npos;
-    isMysql_ = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
-  }
-
   ResultData execute(std::string_view sql) override {
     // The driver gets the statement without its ";" and what follows: some drivers refuse a
     // text with anything after the first statement, comments included.
-    std::optional<std::string_view> statement = firstStatement(sql);
+    std::optional<std::string_view> statement = firstStatement(sql, dialect_);
     if (!statement) raise(errc::kEngine, std::string(kTrailingStatementText));
-    if (onlyBlanksAndComments(*statement)) raise(errc::kEngine, std::string(kNoCommandText));
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
-    run(stmt, *statement);
-    return readResult(stmt);
+    if (onlyBlanksAndComments(*statement, dialect_)) {
+      raise(errc::kEngine, std::string(kNoCommandText));
+    }
+    // A connection that waited in the pool may have been closed by its server meanwhile: the
+    // first statement on it finds out, and runs again once on a new connection.
+    const bool retry = reused_;
+    reused_ = false;
+    try {
+      return runAndRead(*statement);
+    } catch (const ScriptError&) {
+      if (!retry || !lost_) throw;
+    }
+    link_ = OdbcConnection::connect(connectionString_);
+    lost_ = false;
+    return runAndRead(*statement);
   }
 
   std::string primaryKey(std::string_view table) override {
@@ -123,8 +129,8 @@ class OdbcSession : public EngineSession {
     if (auto known = keys_.find(name); known != keys_.end()) return known->second;
     std::string key;
     if (table.size() <= static_cast<size_t>(std::numeric_limits<SQLSMALLINT>::max())) {
-      OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
-      stmt.check(SQLPrimaryKeys(stmt.get(), nullptr, 0, nullptr, 0, sqlText(table),
+      OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
+      check(stmt, SQLPrimaryKeys(stmt.get(), nullptr, 0, nullptr, 0, sqlText(table),
                                 static_cast<SQLSMALLINT>(table.size())));
       std::vector<std::string> columns;
       while (fetch(stmt)) {
@@ -142,7 +148,7 @@ class OdbcSession : public EngineSession {
                     const std::vector<Variant>& values, std::string_view keyColumn) override {
     const std::string sql =
         insertStatement(quoter(), table, columns, isMysql_ ? " () VALUES ()" : " DEFAULT VALUES");
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+    OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
     OdbcParameters parameters;
     for (const Variant& value : values) parameters.add(value);
     parameters.bind(stmt);
@@ -155,14 +161,14 @@ class OdbcSession : public EngineSession {
                  const Variant& key) override {
     if (columns.empty()) return;
     const std::string sql = updateStatement(quoter(), table, columns, keyColumn);
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+    OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
     OdbcParameters parameters;
     for (const Variant& value : values) parameters.add(value);
     parameters.add(key);
     parameters.bind(stmt);
     run(stmt, sql);
     SQLLEN changed = -1;  // -1: the driver cannot tell
-    stmt.check(SQLRowCount(stmt.get(), &changed));
+    check(stmt, SQLRowCount(stmt.get(), &changed));
     // The row was deleted or its key changed since it was read: nothing was written.
     if (changed == 0) raise(errc::kEngine, std::string(kRowNotFound));
   }
@@ -171,7 +177,7 @@ class OdbcSession : public EngineSession {
   ResultData selectRow(std::string_view table, std::string_view keyColumn,
                        const Variant& key) override {
     if (key.isNull() || key.isEmpty()) return ResultData();
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+    OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
     OdbcParameters parameters;
     parameters.add(key);
     parameters.bind(stmt);
@@ -180,17 +186,39 @@ class OdbcSession : public EngineSession {
   }
 
  private:
-  static OdbcHandle allocateConnection(OdbcHandle& env) {
-    env.check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
-                            reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
-    return OdbcHandle(SQL_HANDLE_DBC, env.get());
+  SQLHANDLE dbc() const { return link_->handle().get(); }
+
+  // What the session needs to know of the driver and its DBMS.
+  void describeDriver() {
+    quote_ = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
+    if (quote_ == " ") quote_.clear();  // the driver quotes no identifiers
+    std::string dbms = lowerText(infoText(SQL_DBMS_NAME));
+    isSqlite_ = dbms.find("sqlite") != std::string::npos;
+    isMysql_ = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+    if (dbms.find("postgres") != std::string::npos) dialect_ = SqlDialect::kPostgres;
+  }
+
+  ResultData runAndRead(std::string_view statement) {
+    OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
+    run(stmt, statement);
+    return readResult(stmt);
+  }
+
+  // Raises the error of a failed call on `stmt`, noting first whether it lost the connection.
+  [[noreturn]] void fail(const OdbcHandle& stmt) {
+    if (reportsLostConnection(stmt) || link_->dead()) lost_ = true;
+    stmt.fail();
+  }
+
+  void check(const OdbcHandle& stmt, SQLRETURN rc) {
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) fail(stmt);
   }
 
   // A text the driver reports about itself ("" when it reports nothing).
   std::string infoText(SQLUSMALLINT info) {
     char text[256] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), info, text, sizeof text, &length))) return "";
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc(), info, text, sizeof text, &length))) return "";
     return std::string(text, std::min<size_t>(std::max<SQLSMALLINT>(length, 0), sizeof text - 1));
   }
 
@@ -199,14 +227,14 @@ class OdbcSession : public EngineSession {
     if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
       raise(errc::kEngine, "The statement is too long.");
     }
-    stmt.check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
+    check(stmt, SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
   }
 
   // One fetch: true for a row, false after the last one; an error is raised.
-  static bool fetch(const OdbcHandle& stmt) {
+  bool fetch(const OdbcHandle& stmt) {
     SQLRETURN rc = SQLFetch(stmt.get());
     if (rc == SQL_NO_DATA) return false;
-    stmt.check(rc);
+    check(stmt, rc);
     return true;
   }
 
@@ -245,7 +273,7 @@ class OdbcSession : public EngineSession {
     std::string sql = keyColumn.empty() ? "SELECT last_insert_rowid()"
                                         : "SELECT " + quoteName(keyColumn) + " FROM " +
                                               quoteName(table) + " WHERE rowid=last_insert_rowid()";
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+    OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
     run(stmt, sql);
     ResultData found = readResult(stmt);
     return found.cells.empty() ? Variant::null() : found.cells.front();
@@ -254,7 +282,7 @@ class OdbcSession : public EngineSession {
   ResultData readResult(const OdbcHandle& stmt) {
     ResultData result;
     SQLSMALLINT count = 0;
-    stmt.check(SQLNumResultCols(stmt.get(), &count));
+    check(stmt, SQLNumResultCols(stmt.get(), &count));
     if (count <= 0) return result;  // a statement such as a delete
     result.returnsRows = true;
     std::vector<OdbcColumnKind> kinds;
@@ -290,21 +318,33 @@ class OdbcSession : public EngineSession {
     }
   }
 
-  OdbcHandle env_;
-  OdbcHandle dbc_;
-  bool connected_ = false;
+  std::unique_ptr<OdbcConnection> link_;
+  std::string connectionString_;  // as the driver got it: the pool's key
+  bool pooled_;
+  bool reused_;        // the link came from the pool and has run no statement yet
+  bool lost_ = false;  // the driver reported the link to the server lost
   std::string quote_;  // the driver's identifier quote, "" when it has none
   bool isSqlite_ = false;
   bool isMysql_ = false;
+  SqlDialect dialect_ = SqlDialect::kGeneral;  // how statement texts are read for their end
   std::map<std::string, std::string> keys_;  // primary key by table name
 };
 
 }  // namespace
 
-std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString) {
-  auto session = std::make_unique<OdbcSession>();
-  session->connect(connectionString);
-  return session;
+std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString, bool pooled) {
+  std::string key(connectionString);
+  std::unique_ptr<OdbcConnection> link = pooled ? takeIdleConnection(key) : nullptr;
+  const bool reused = link != nullptr;
+  if (!link) link = OdbcConnection::connect(connectionString);
+  return std::make_unique<OdbcSession>(std::move(link), std::move(key), pooled, reused);
+}
+
+bool poolingWanted(const std::map<std::string, std::string>& pairs) {
+  auto setting = pairs.find(std::string(kPoolingKey));
+  if (setting == pairs.end()) return true;
+  std::string value = lowerText(setting->second);
+  return value != "no" && value != "false" && value != "0";
 }
 
 std::string withCredentials(std::string_view connectionString, std::string_view user,
@@ -320,7 +360,9 @@ std::string withCredentials(std::string_view connectionString, std::string_view 
     out += '=';
     out += value;
   };
-  for (const auto& [key, value] : pairs) add(key, driverValue(value));
+  for (const auto& [key, value] : pairs) {
+    if (key != kPoolingKey) add(key, driverValue(value));
+  }
   if (!user.empty() && !pairs.contains("uid")) add("UID", credentialValue(user));
   if (!password.empty() && !pairs.contains("pwd")) add("PWD", credentialValue(password));
   return out;

@@ -86,13 +86,15 @@ TEST(HostileInput, NumbersAndDatesReadBackWhatTheyWrite) {
 }
 
 TEST(HostileInput, SqlTextChecksGiveAPrefixOrARefusal) {
-  TextSource source("ab ;'\"`[]-/*#\\\n$", 30);
+  TextSource source("ab ;'\"`[]-/*#\\\n$!Ee", 30);
   for (int i = 0; i < kRounds; ++i) {
     const std::string sql = source.next();
-    if (std::optional<std::string_view> first = firstStatement(sql)) {
-      EXPECT_EQ(0u, sql.rfind(std::string(*first), 0)) << sql;
+    for (SqlDialect dialect : {SqlDialect::kGeneral, SqlDialect::kPostgres}) {
+      if (std::optional<std::string_view> first = firstStatement(sql, dialect)) {
+        EXPECT_EQ(0u, sql.rfind(std::string(*first), 0)) << sql;
+      }
+      onlyBlanksAndComments(sql, dialect);
     }
-    onlyBlanksAndComments(sql);
   }
 }
 

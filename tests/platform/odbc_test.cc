@@ -345,6 +345,7 @@ TEST(OdbcConnectionStringTest, IsWrittenAnewWithTheUserAndPassword) {
       {"DSN=sales;  ", "ann", "secret", "dsn=sales;UID=ann;PWD=secret"},
       {"DSN=sales;uid=bob", "ann", "pw", "dsn=sales;uid=bob;PWD=pw"},
       {"DSN=sales;Pwd=x", "ann", "pw", "dsn=sales;pwd=x;UID=ann"},
+      {"DSN=sales;Pooling=No", "", "", "dsn=sales"},  // read by the layer, not the driver
       {"Driver = {PostgreSQL Unicode} ; Server = 127.0.0.1; Port= 5432 ;Note='a;b'", "", "",
        "driver={PostgreSQL Unicode};note={a;b};port=5432;server=127.0.0.1"},
       {"DSN=sales", " ann", "{x", "dsn=sales;UID={ ann};PWD={{x}"},
@@ -353,6 +354,12 @@ TEST(OdbcConnectionStringTest, IsWrittenAnewWithTheUserAndPassword) {
       {"DSN=sales", "ann", "a}b", ""},
       {"DSN=sales", "ann", std::string("a\0b", 3), ""},
       {"DSN=sales;Note=' a}'", "", "", ""},
+      // A quoted value that looks braced is one value: it never adds keys of its own, which
+      // would override the user and password given.
+      {"DSN=sales;Database='{a};UID=other;PWD=guess;x={b}'", "ann", "pw", ""},
+      {"DSN=sales;Database={a}};UID=other}", "ann", "pw", ""},
+      {std::string("DSN=sales;Database={a\0b}", 24), "", "", ""},
+      {"Driver={PostgreSQL Unicode};Database={a b}", "", "", "database={a b};driver={PostgreSQL Unicode}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.user + " / " + c.password);

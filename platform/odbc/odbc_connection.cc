@@ -1,0 +1,96 @@
+// ODBC connections: connecting, disconnecting, the reset before reuse and the signs of a
+// connection lost to its server.
+#include "platform/odbc/odbc_connection.h"
+
+#include <limits>
+#include <string>
+
+#include "platform/error.h"
+
+namespace orvo {
+namespace {
+
+// How long a connection may take to be made: ADO's default ConnectionTimeout.
+constexpr SQLULEN kLoginTimeoutSeconds = 15;
+
+// The pointer to a text that the narrow ODBC calls take (they do not write through it).
+SQLCHAR* sqlText(std::string_view text) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
+}
+
+// The environment handle, set to ODBC 3 before a connection handle is allocated under it.
+SQLHANDLE versioned(const OdbcHandle& env) {
+  env.check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
+                          reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+  return env.get();
+}
+
+}  // namespace
+
+OdbcConnection::OdbcConnection()
+    : env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE), dbc_(SQL_HANDLE_DBC, versioned(env_)) {}
+
+std::unique_ptr<OdbcConnection> OdbcConnection::connect(std::string_view connectionString) {
+  if (connectionString.size() > static_cast<size_t>(std::numeric_limits<SQLSMALLINT>::max())) {
+    raise(errc::kEngine, "The connection string is too long.");
+  }
+  std::unique_ptr<OdbcConnection> connection(new OdbcConnection());
+  SQLHANDLE dbc = connection->dbc_.get();
+  // Optional: a driver that cannot limit the time of a login logs in without a limit.
+  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds),
+                    0);
+  SQLRETURN rc = SQLDriverConnect(dbc, nullptr, sqlText(connectionString),
+                                  static_cast<SQLSMALLINT>(connectionString.size()), nullptr, 0,
+                                  nullptr, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(rc)) connection->dbc_.fail();
+  connection->connected_ = true;
+  return connection;
+}
+
+// The connection handle goes before the environment (reverse order of the members).
+OdbcConnection::~OdbcConnection() {
+  if (!connected_) return;
+  if (!SQL_SUCCEEDED(SQLDisconnect(dbc_.get()))) {
+    // Disconnecting fails inside an open transaction: roll it back and try again.
+    SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+    SQLDisconnect(dbc_.get());
+  }
+}
+
+bool OdbcConnection::reset() {
+  if (dead()) return false;
+  if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK))) return false;
+  SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+  if (SQL_SUCCEEDED(SQLGetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)) &&
+      autocommit == SQL_AUTOCOMMIT_ON) {
+    return true;  // as it should be: setting it again may cost a round trip
+  }
+  SQLRETURN rc = SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  return SQL_SUCCEEDED(rc);
+}
+
+bool OdbcConnection::dead() const {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  SQLRETURN rc = SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
+bool reportsLostConnection(const OdbcHandle& handle) {
+  SQLCHAR state[6] = {};
+  SQLINTEGER nativeError = 0;
+  SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
+  SQLSMALLINT length = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLRETURN rc = SQLGetDiagRec(handle.type(), handle.get(), record, state, &nativeError, text,
+                                 sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc)) return false;
+    std::string code(reinterpret_cast<const char*>(state));
+    if (code.starts_with("08") || code == "57P01" || code == "57P02" || code == "57P03") {
+      return true;
+    }
+    if (nativeError == 2006 || nativeError == 2013) return true;
+  }
+}
+
+}  // namespace orvo

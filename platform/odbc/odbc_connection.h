@@ -1,0 +1,51 @@
+// One open ODBC connection: its environment and connection handles, connected to a data
+// source and disconnected when the object goes. A session runs its statements on one; the
+// pool (odbc_pool.h) keeps idle ones for the next session of the same connection string.
+// A connection is used by one thread at a time.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <string_view>
+
+#include "platform/odbc/odbc_handle.h"
+
+namespace orvo {
+
+class OdbcConnection {
+ public:
+  // Connects with SQLDriverConnect (no prompt, a login timeout of 15 seconds). Fails with an
+  // engine error carrying the driver manager's or the driver's message.
+  static std::unique_ptr<OdbcConnection> connect(std::string_view connectionString);
+
+  // Disconnects (rolling back an open transaction first when the driver asks for it).
+  ~OdbcConnection();
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  const OdbcHandle& handle() const { return dbc_; }
+
+  // Makes the connection ready for another session: rolls back whatever is open and turns
+  // autocommit back on. False when the driver refuses, or says the connection is lost: the
+  // connection is then of no more use.
+  bool reset();
+
+  // True when the driver knows the link to the server is lost (after a failed call).
+  bool dead() const;
+
+ private:
+  OdbcConnection();
+
+  OdbcHandle env_;
+  OdbcHandle dbc_;
+  bool connected_ = false;
+};
+
+// True when the diagnostic of a failed call on `handle` says the connection to the server is
+// lost: SQLSTATE class 08, a server that ended the session (PostgreSQL 57P01 to 57P03), or
+// MySQL's and MariaDB's lost-connection errors 2006 and 2013.
+bool reportsLostConnection(const OdbcHandle& handle);
+
+}  // namespace orvo
