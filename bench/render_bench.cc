@@ -1,7 +1,8 @@
 // render_bench: the cost of drawing charts. Times the bar, line and pie renderers for 10 to
-// 10,000 rows against the floor of writing the same numbers in the number text form, and the
-// chart driver tu end to end against the bare SQLite work of its two statements plus the
-// renderer; then prints the ratios and whether each target is met.
+// 10,000 rows against the floor of writing the same numbers in the number text form, the same
+// charts drawn in SVG against VML, and the chart driver tu end to end against the bare SQLite
+// work of its two statements plus the renderer; then prints the ratios and whether each
+// target is met.
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,24 @@ void renderBenchmark(benchmark::State& state, const Renderer* renderer) {
   state.counters["numbers"] = static_cast<double>(chart->numbers.size());
 }
 
+// The same chart drawn in SVG: an installation whose setting says svg, pages as for VML.
+void svgRenderBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const ChartCall call = renderer->callFor(rows);
+  try {
+    const std::string page = pageOutput(svgInstallation(), call);
+    if (page.find("</svg>") == std::string::npos) {
+      state.SkipWithError((renderer->name + " drew no SVG: " + page.substr(0, 200)).c_str());
+      return;
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError((renderer->name + " failed in SVG: " + e.what()).c_str());
+    return;
+  }
+  PageBatch pages(svgInstallation(), callsPerPage(rows));
+  for (auto _ : state) call(pages.nextCall());
+}
+
 void formatFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
   const auto rows = static_cast<int32_t>(state.range(0));
   const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
@@ -155,6 +174,9 @@ void registerBenchmarks() {
     addRows(benchmark::RegisterBenchmark((renderer.name + "_format_floor").c_str(),
                                          formatFloorBenchmark, &renderer),
             kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg").c_str(), svgRenderBenchmark,
+                                         &renderer),
+            kRendererRows);
   }
   addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark), kDriverRows);
   addRows(benchmark::RegisterBenchmark("sqlite_bare", bareSqliteBenchmark), kDriverRows);
@@ -179,6 +201,14 @@ std::vector<Ratio> ratios() {
     }
     out.push_back(
         {r->name + " 10000 rows / 1000 rows", {at(r->name, 10000)}, {at(r->name, 1000)}, 12});
+  }
+  for (const Renderer& renderer : renderers()) {
+    for (int32_t n : kRendererRows) {
+      out.push_back({renderer.name + " SVG / VML at " + std::to_string(n) + " rows",
+                     {at(renderer.name + "_svg", n)},
+                     {at(renderer.name, n)},
+                     1.5});
+    }
   }
   for (int32_t n : kDriverRows) {
     std::optional<double> target;

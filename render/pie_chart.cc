@@ -72,9 +72,8 @@ class PieChart {
       const double start = std::floor(kFullTurn * fraction);
       const double sweep = std::floor(share(kFullTurn * value(i)));
       if (out_.showsCaptions()) {
-        const std::string shown = percent(i);
         out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i),
-                    ShapeCaption{label(i), value(i), shown});
+                    ShapeCaption{label(i), value(i), percent(i)});
       } else {
         out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
       }
@@ -126,7 +125,14 @@ class PieChart {
   }
 
   double value(int32_t i) const { return values_[static_cast<size_t>(i)]; }
-  std::string percent(int32_t i) const { return percentText(share(value(i) * 100)); }
+  // The percentage text of row i, made once: sectors that show captions and the legend or
+  // the leaders share it.
+  const std::string& percent(int32_t i) {
+    if (percents_.empty()) percents_.resize(values_.size());
+    std::string& text = percents_[static_cast<size_t>(i)];
+    if (text.empty()) text = percentText(share(value(i) * 100));
+    return text;
+  }
   std::string_view label(int32_t i) { return textOf(labels_.at(i, 0), scratch_); }
 
   ChartVocabulary& out_;
@@ -137,6 +143,7 @@ class PieChart {
   const double sum_;
   const int32_t rows_;  // n, the number of sectors
   std::string scratch_;
+  std::vector<std::string> percents_;  // index 0 unused
 };
 
 }  // namespace

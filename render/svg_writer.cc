@@ -3,8 +3,10 @@
 #include "render/svg_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "platform/convert.h"
 #include "platform/error.h"
@@ -13,34 +15,50 @@ namespace orvo {
 
 using namespace std::string_view_literals;
 
+namespace {
+
+// The replacement of each byte that XML text and attribute values cannot hold as it is.
+std::string_view xmlReplacement(unsigned char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&#39;";
+    case '\t':
+    case '\n':
+    case '\r':
+      return {};
+    default:
+      return c < 0x20 ? "\xEF\xBF\xBD" : std::string_view();
+  }
+}
+
+// True for the bytes xmlReplacement replaces.
+const std::array<bool, 256>& needsEscape() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = !xmlReplacement(static_cast<unsigned char>(c)).empty();
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 void appendXmlEscaped(std::string& out, std::string_view text) {
+  const std::array<bool, 256>& special = needsEscape();
   size_t plain = 0;  // start of the run not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    std::string_view replacement;
-    switch (c) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '"':
-        replacement = "&quot;";
-        break;
-      case '\'':
-        replacement = "&#39;";
-        break;
-      default:
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') replacement = "\xEF\xBF\xBD";
-        break;
-    }
-    if (replacement.empty()) continue;
+    if (!special[c]) continue;
     out.append(text, plain, i - plain);
-    out += replacement;
+    out += xmlReplacement(c);
     plain = i + 1;
   }
   out.append(text, plain, std::string_view::npos);
@@ -48,15 +66,9 @@ void appendXmlEscaped(std::string& out, std::string_view text) {
 
 namespace {
 
-constexpr std::string_view kGridColour = "#69f";
-constexpr std::string_view kDarkColour = "#111111";
 constexpr std::string_view kBackgroundColour = "#9cf";
-// VML's default second fill colour and default fill of a shape without one.
+// VML's default second fill colour.
 constexpr std::string_view kWhite = "#fff";
-constexpr std::string_view kBlack = "#000";
-// A VML table cell with cellspacing 3 (labels), or cellspacing 2 and cellpadding 1 (titles),
-// keeps its text this far in from the box's edge.
-constexpr double kCellInset = 3;
 constexpr double kTitleHeight = 20;
 constexpr double kSwatchWidth = 30;
 constexpr double kSwatchHeight = 20;
@@ -189,8 +201,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-// `colour` ("#rgb" or "#rrggbb") with every channel times `factor`; other colours as given.
-std::string darker(std::string_view colour, double factor) {
+// Appends ` fill="C"` with `colour` ("#rgb" or "#rrggbb") made darker, every channel times
+// `factor`; other colours as given.
+void appendDarkerFill(std::string& out, std::string_view colour, double factor) {
   int channels[3];
   bool ok = colour.size() == 7 || colour.size() == 4;
   if (ok && colour[0] == '#') {
@@ -204,26 +217,60 @@ std::string darker(std::string_view colour, double factor) {
   } else {
     ok = false;
   }
-  if (!ok) return std::string(colour);
+  if (!ok) {
+    appendAttr(out, "fill", colour);
+    return;
+  }
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "#";
+  out += " fill=\"#"sv;
   for (int channel : channels) {
     int v = static_cast<int>(std::lround(channel * factor));
     out += kHex[v / 16];
     out += kHex[v % 16];
   }
+  out += '"';
+}
+
+// The gradient vector of a VML fill angle over a bounding box, as its x1 y1 x2 y2 attributes:
+// up at angle 0, turning counter-clockwise, scaled to span the box (corner to corner on a
+// diagonal). The angles the charts use are worked out once.
+std::string gradientDirection(double angle) {
+  const double radians = angle * (3.14159265358979323846 / 180);
+  double vx = -std::sin(radians), vy = -std::cos(radians);
+  const double span = std::max(std::abs(vx), std::abs(vy));
+  vx = std::round(vx / span * 1e12) / 1e12 + 0.0;
+  vy = std::round(vy / span * 1e12) / 1e12 + 0.0;
+  std::string out;
+  appendAttr(out, "x1", 0.5 - vx / 2);
+  appendAttr(out, "y1", 0.5 - vy / 2);
+  appendAttr(out, "x2", 0.5 + vx / 2);
+  appendAttr(out, "y2", 0.5 + vy / 2);
   return out;
 }
 
-// 64-bit FNV-1a, naming a gradient by its definition.
-uint64_t contentHash(std::string_view text) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
+std::string_view directionOf(double angle) {
+  static const std::string kUp = gradientDirection(0);
+  static const std::string kRight = gradientDirection(-90);
+  static const std::string kUpRight = gradientDirection(-45);
+  if (angle == 0) return kUp;
+  if (angle == -90) return kRight;
+  if (angle == -45) return kUpRight;
+  thread_local std::string other;
+  other = gradientDirection(angle);
+  return other;
+}
+
+// A 64-bit hash of several texts in order, naming a gradient by what defines it.
+uint64_t contentHash(std::initializer_list<std::string_view> texts) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (std::string_view text : texts) {
+    h ^= std::hash<std::string_view>{}(text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   }
   return h;
 }
+
+// Buffers larger than this are not kept for the next writer.
+constexpr size_t kKeptCapacity = size_t{4} << 20;
 
 // A box with its width and height made non-negative by moving its corner (SVG draws no
 // negative size; VML's bar of negative height hangs below its top as computed).
@@ -240,17 +287,102 @@ Box normalized(const Box& box) {
   return b;
 }
 
+// `x` rounded to a ten-thousandth, without trailing zeros: a point the writer computes itself
+// (on a pie's rim), finer than any screen shows, written without the cost of 15 digits.
+void appendCoordinate(std::string& out, double x) {
+  if (!std::isfinite(x) || std::fabs(x) >= 1e12) {
+    appendNumber(out, x);
+    return;
+  }
+  long long n = std::llround(x * 10000);
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n / 10000);
+  out.append(digits, end);
+  int fraction = static_cast<int>(n % 10000);
+  if (fraction == 0) return;
+  char decimals[5] = {
+      '.', static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
+      static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
+  size_t length = 5;
+  while (decimals[length - 1] == '0') --length;
+  out.append(decimals, length);
+}
+
 // A point of the pie's ellipse at `units` of 1/65536 degree, counter-clockwise from three
 // o'clock as the VML arc turns.
 void appendArcPoint(std::string& out, double cx, double cy, double rx, double ry, double units) {
   const double radians = units / 65536 * (3.14159265358979323846 / 180);
-  appendPoint(out, cx + rx * std::cos(radians), cy - ry * std::sin(radians));
+  appendCoordinate(out, cx + rx * std::cos(radians));
+  out += ',';
+  appendCoordinate(out, cy - ry * std::sin(radians));
 }
 
 }  // namespace
 
+bool SvgWriter::HashSet::insert(uint64_t hash) {
+  if (hash == 0) hash = 1;  // 0 marks a free slot
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == hash) return false;
+    if (slots_[i] == 0) {
+      slots_[i] = hash;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+void SvgWriter::HashSet::grow() {
+  std::vector<uint64_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+  old.swap(slots_);
+  count_ = 0;
+  for (uint64_t hash : old) {
+    if (hash != 0) insert(hash);
+  }
+}
+
+void SvgWriter::HashSet::clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  count_ = 0;
+}
+
+void SvgWriter::Buffers::clear() {
+  for (std::string& s : layers) s.clear();
+  for (std::string& s : seriesMarkers) s.clear();
+  defs.clear();
+  points.clear();
+  gradientIds.clear();
+}
+
+std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
+  thread_local std::unique_ptr<Buffers> spare;
+  return spare;
+}
+
 SvgWriter::SvgWriter(Response& response) : response_(response) {
-  for (std::string& l : layers_) l.reserve(1024);
+  std::unique_ptr<Buffers>& spare = spareBuffers();
+  buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
+}
+
+SvgWriter::~SvgWriter() {
+  bool small = true;
+  for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
+  std::unique_ptr<Buffers>& spare = spareBuffers();
+  if (!small || spare) return;
+  buffers_->clear();
+  spare = std::move(buffers_);
+}
+
+std::string_view SvgWriter::numberText(size_t slot, double x) {
+  std::string& text = buffers_->numbers[slot];
+  text.clear();
+  appendNumber(text, x);
+  return text;
 }
 
 void SvgWriter::cover(double x, double y) {
@@ -277,32 +409,24 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
     appendAttr(out, "fill", g.colour);
     return;
   }
-  // The direction from the first stop to the second: up at angle 0, turning counter-clockwise,
-  // scaled so that it spans the bounding box (corner to corner on a diagonal).
-  const double radians = g.angle * (3.14159265358979323846 / 180);
-  double vx = -std::sin(radians), vy = -std::cos(radians);
-  const double span = std::max(std::abs(vx), std::abs(vy));
-  vx = std::round(vx / span * 1e12) / 1e12;
-  vy = std::round(vy / span * 1e12) / 1e12;
-  std::string definition;
-  appendAttr(definition, "x1", 0.5 - vx / 2 + 0.0);
-  appendAttr(definition, "y1", 0.5 - vy / 2 + 0.0);
-  appendAttr(definition, "x2", 0.5 + vx / 2 + 0.0);
-  appendAttr(definition, "y2", 0.5 + vy / 2 + 0.0);
-  definition += "><stop offset=\"0\""sv;
-  appendAttr(definition, "stop-color", g.reversed ? g.colour2 : g.colour);
-  definition += "/><stop offset=\"1\""sv;
-  appendAttr(definition, "stop-color", g.reversed ? g.colour : g.colour2);
-  definition += "/></linearGradient>"sv;
-  const uint64_t hash = contentHash(definition);
+  const std::string_view direction = directionOf(g.angle);
+  const std::string_view from = g.reversed ? g.colour2 : g.colour;
+  const std::string_view to = g.reversed ? g.colour : g.colour2;
+  const uint64_t hash = contentHash({direction, from, to});
   char id[20] = "og";
   auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
-  if (gradientIds_.insert(hash).second) {
-    defs_ += "<linearGradient id=\""sv;
-    defs_ += name;
-    defs_ += '"';
-    defs_ += definition;
+  if (buffers_->gradientIds.insert(hash)) {
+    std::string& defs = buffers_->defs;
+    defs += "<linearGradient id=\""sv;
+    defs += name;
+    defs += '"';
+    defs += direction;
+    defs += "><stop offset=\"0\""sv;
+    appendAttr(defs, "stop-color", from);
+    defs += "/><stop offset=\"1\""sv;
+    appendAttr(defs, "stop-color", to);
+    defs += "/></linearGradient>"sv;
   }
   out += " fill=\"url(#"sv;
   out += name;
@@ -316,34 +440,36 @@ void SvgWriter::finish() {
   if (!covered_) return;
   const double left = std::floor(minX_), top = std::floor(minY_);
   const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
-  std::string out;
-  out.reserve(layers_[kBack].size() + layers_[kMiddle].size() + layers_[kTop].size() +
-              defs_.size() + 400);
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
-  appendAttr(out, "width", width);
-  appendAttr(out, "height", height);
-  out += " viewBox=\""sv;
-  appendNumber(out, left);
-  out += ' ';
-  appendNumber(out, top);
-  out += ' ';
-  appendNumber(out, width);
-  out += ' ';
-  appendNumber(out, height);
-  out += "\" font-size=\"9pt\" style=\"position:absolute;left:"sv;
-  appendNumber(out, left);
-  out += "px;top:"sv;
-  appendNumber(out, top);
-  out += "px;overflow:visible;pointer-events:none\">"sv;
-  if (!defs_.empty()) {
-    out += "<defs>"sv;
-    out += defs_;
-    out += "</defs>"sv;
+  std::string& head = buffers_->text;
+  head.clear();
+  head += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
+  appendAttr(head, "width", width);
+  appendAttr(head, "height", height);
+  head += " viewBox=\""sv;
+  appendNumber(head, left);
+  head += ' ';
+  appendNumber(head, top);
+  head += ' ';
+  appendNumber(head, width);
+  head += ' ';
+  appendNumber(head, height);
+  head += "\" font-size=\"9pt\" style=\"position:absolute;left:"sv;
+  appendNumber(head, left);
+  head += "px;top:"sv;
+  appendNumber(head, top);
+  head += "px;overflow:visible;pointer-events:none\">"sv;
+  if (!buffers_->defs.empty()) {
+    head += "<defs>"sv;
+    head += buffers_->defs;
+    head += "</defs>"sv;
   }
-  out += "<g pointer-events=\"visiblePainted\">"sv;
-  for (const std::string& l : layers_) out += l;
-  out += "</g></svg>"sv;
-  response_.write(out);
+  head += "<g pointer-events=\"visiblePainted\">"sv;
+  // The parts are written one after another, without copying the drawing into one text.
+  response_.write(head);
+  for (const std::string& l : buffers_->layers) {
+    if (!l.empty()) response_.write(l);
+  }
+  response_.write("</g></svg>"sv);
 }
 
 void SvgWriter::background(const BackgroundPlacement& placement) {
@@ -373,8 +499,7 @@ void SvgWriter::appendLine(double x1, double y1, double x2, double y2, bool grid
   appendAttr(out, "y1", y2);
   appendAttr(out, "x2", x2);
   appendAttr(out, "y2", y1);
-  appendAttr(out, "stroke", grid ? kGridColour : kBlack);
-  out += "/>"sv;
+  out += grid ? " stroke=\"#69f\"/>"sv : " stroke=\"#000\"/>"sv;
   cover(x1, y1);
   cover(x2, y2);
 }
@@ -397,32 +522,29 @@ void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_vi
   appendAttr(out, "y", box.top);
   appendAttr(out, "width", width);
   appendAttr(out, "height", height);
-  out += " overflow=\"visible\"><text"sv;
+  // In the box's own viewport: 3 px in from the edge the text is aligned to, or centred.
   switch (align) {
     case Align::kLeft:
-      appendAttr(out, "x", kCellInset);
+      out += " overflow=\"visible\"><text x=\"3\""sv;
       break;
     case Align::kCenter:
-      appendAttr(out, "x", width / 2);
-      out += " text-anchor=\"middle\""sv;
+      out += " overflow=\"visible\"><text x=\"50%\" text-anchor=\"middle\""sv;
       break;
     case Align::kRight:
-      appendAttr(out, "x", width - kCellInset);
-      out += " text-anchor=\"end\""sv;
+      out += " overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\""sv;
       break;
   }
-  appendAttr(out, "y", height / 2);
-  out += " dominant-baseline=\"central\">"sv;
+  out += " y=\"50%\" dominant-baseline=\"central\">"sv;
   cover(Box{box.left, box.top, width, height});
 }
 
-void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text, bool isNumber,
-                            double number) {
+void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
+                            const double* number) {
   flushSeries();
   std::string& out = layer(kMiddle);
   appendLabelOpen(out, box, "label", align);
-  if (isNumber) {
-    appendNumber(out, number);
+  if (number) {
+    appendNumber(out, *number);
   } else {
     appendXmlEscaped(out, text);
   }
@@ -430,11 +552,11 @@ void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text, 
 }
 
 void SvgWriter::label(const Box& box, Align align, std::string_view text, LabelEnd) {
-  appendLabel(box, align, text, false, 0);
+  appendLabel(box, align, text, nullptr);
 }
 
 void SvgWriter::label(const Box& box, Align align, double number, LabelEnd) {
-  appendLabel(box, align, {}, true, number);
+  appendLabel(box, align, {}, &number);
 }
 
 void SvgWriter::labelBox(const Box& box) {
@@ -443,58 +565,79 @@ void SvgWriter::labelBox(const Box& box) {
 }
 
 void SvgWriter::labelText(Align align, std::string_view text, LabelEnd) {
-  appendLabel(pendingBox_.value_or(Box{}), align, text, false, 0);
+  appendLabel(pendingBox_.value_or(Box{}), align, text, nullptr);
   pendingBox_.reset();
 }
 
 void SvgWriter::labelText(Align align, double number, LabelEnd) {
-  appendLabel(pendingBox_.value_or(Box{}), align, {}, true, number);
+  appendLabel(pendingBox_.value_or(Box{}), align, {}, &number);
   pendingBox_.reset();
+}
+
+// Bar `b` (its size not negative) and its extrusion: the side face, the top face `depth` px up
+// and right in darker shades, then the front. The faces are drawn from the front's corner, so
+// every number is written once.
+void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::string_view strong) {
+  const std::string_view x = numberText(0, b.left), y = numberText(1, b.top);
+  const std::string_view w = numberText(2, b.width), h = numberText(3, b.height);
+  std::string& d = buffers_->text;
+  d.clear();
+  appendNumber(d, depth);
+  d += ',';
+  appendNumber(d, -depth);  // "d,-d": up and right
+  const size_t comma = d.find(',');
+  const std::string_view upRight(d), across(std::string_view(d).substr(comma + 1));
+  auto face = [&](char edge, std::string_view length, bool side, double shade) {
+    out += "<path d=\"M"sv;
+    out += x;
+    out += ',';
+    out += y;
+    if (side) {  // from the top right corner
+      out += 'h';
+      out += w;
+    }
+    out += 'l';
+    out += upRight;
+    out += edge;
+    out += length;
+    out += 'l';
+    out += across;
+    out += ',';
+    out.append(upRight.data(), comma);
+    out += "z\""sv;
+    appendDarkerFill(out, strong, shade);
+    out += "/>"sv;
+  };
+  face('v', h, true, 0.6);
+  face('h', w, false, 0.8);
+  out += "<rect x=\""sv;
+  out += x;
+  out += "\" y=\""sv;
+  out += y;
+  out += "\" width=\""sv;
+  out += w;
+  out += "\" height=\""sv;
+  out += h;
+  out += '"';
 }
 
 void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view light, double,
                     double depth, BarGradient gradient, const ShapeCaption& caption) {
   flushSeries();
+  sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
-  const double right = b.left + b.width, bottom = b.top + b.height;
   std::string& out = layer(kMiddle);
   out += "<g class=\"bar\">"sv;
   appendCaption(out, caption);
-  // The extrusion: the side face, then the top face, `depth` px up and right.
-  out += "<polygon points=\""sv;
-  appendPoint(out, right, b.top);
-  out += ' ';
-  appendPoint(out, right + depth, b.top - depth);
-  out += ' ';
-  appendPoint(out, right + depth, bottom - depth);
-  out += ' ';
-  appendPoint(out, right, bottom);
-  out += '"';
-  appendAttr(out, "fill", darker(strong, 0.6));
-  out += "/><polygon points=\""sv;
-  appendPoint(out, b.left, b.top);
-  out += ' ';
-  appendPoint(out, b.left + depth, b.top - depth);
-  out += ' ';
-  appendPoint(out, right + depth, b.top - depth);
-  out += ' ';
-  appendPoint(out, right, b.top);
-  out += '"';
-  appendAttr(out, "fill", darker(strong, 0.8));
-  out += "/><rect"sv;
-  appendAttr(out, "x", b.left);
-  appendAttr(out, "y", b.top);
-  appendAttr(out, "width", b.width);
-  appendAttr(out, "height", b.height);
+  appendBar(out, b, depth, strong);
   if (gradient == BarGradient::kVertical) {
     appendGradientFill(out, {strong, light, 0, false});
   } else {
     appendGradientFill(out, {strong, light, -90, true});
   }
-  appendAttr(out, "stroke", kBlack);
-  out += "/></g>"sv;
+  out += " stroke=\"#000\"/></g>"sv;
   cover(b);
-  cover(right + depth, b.top - depth);
+  cover(b.left + b.width + depth, b.top - depth);
 }
 
 void SvgWriter::segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
@@ -514,6 +657,7 @@ void SvgWriter::segmentClose() {
                          series_.colour == s.colour && series_.weight == s.weight &&
                          series_.series == s.series &&
                          dashPattern(series_.lineType) == dashPattern(s.lineType);
+  std::string& points = buffers_->points;
   if (!continues) {
     flushSeries();
     series_.open = true;
@@ -521,11 +665,11 @@ void SvgWriter::segmentClose() {
     series_.weight = s.weight;
     series_.series = s.series;
     series_.lineType = s.lineType;
-    appendPoint(series_.points, s.x1, s.y1);
+    appendPoint(points, s.x1, s.y1);
     cover(s.x1, s.y1);
   }
-  series_.points += ' ';
-  appendPoint(series_.points, s.x2, s.y2);
+  points += ' ';
+  appendPoint(points, s.x2, s.y2);
   series_.lastX = s.x2;
   series_.lastY = s.y2;
   cover(s.x2, s.y2);
@@ -536,7 +680,7 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   if (pointType != 2 && pointType != 3) return;
   // Square markers stand above the lines (VML z-index 2), circles with them (1).
   const Layer which = pointType == 2 ? kTop : kMiddle;
-  std::string& out = series_.open ? series_.markers[which] : layer(which);
+  std::string& out = series_.open ? buffers_->seriesMarkers[which] : layer(which);
   if (pointType == 2) {
     out += "<rect class=\"point\""sv;
     appendAttr(out, "x", x - 2);
@@ -561,7 +705,7 @@ void SvgWriter::flushSeries() {
   const double width = strokeWidth(series_.weight);
   std::string& out = layer(kMiddle);
   out += "<polyline class=\"series\" points=\""sv;
-  out += series_.points;
+  out += buffers_->points;
   out += "\" fill=\"none\""sv;
   appendAttr(out, "stroke", series_.colour);
   appendAttr(out, "stroke-width", width);
@@ -570,10 +714,10 @@ void SvgWriter::flushSeries() {
   appendTitle(out, series_.series);
   out += "</polyline>"sv;
   for (int l = 0; l < kLayerCount; ++l) {
-    layers_[l] += series_.markers[l];
-    series_.markers[l].clear();
+    buffers_->layers[l] += buffers_->seriesMarkers[l];
+    buffers_->seriesMarkers[l].clear();
   }
-  series_.points.clear();
+  buffers_->points.clear();
   series_.open = false;
 }
 
@@ -586,9 +730,7 @@ void SvgWriter::legendFrame(const Box& box) {
   appendAttr(out, "y", b.top);
   appendAttr(out, "width", b.width);
   appendAttr(out, "height", b.height);
-  appendAttr(out, "fill", kWhite);
-  appendAttr(out, "stroke", kBlack);
-  out += "/>"sv;
+  out += " fill=\"#fff\" stroke=\"#000\"/>"sv;
   cover(b);
 }
 
@@ -598,21 +740,20 @@ void SvgWriter::swatch(double left, double top, std::string_view fill, std::stri
   out += "<rect class=\"swatch\""sv;
   appendAttr(out, "x", left);
   appendAttr(out, "y", top);
-  appendAttr(out, "width", kSwatchWidth);
-  appendAttr(out, "height", kSwatchHeight);
+  out += " width=\"30\" height=\"20\""sv;
   appendGradientFill(out, {fill, fill2, 0, true});
-  appendAttr(out, "stroke", kBlack);
-  out += "/>"sv;
+  out += " stroke=\"#000\"/>"sv;
   cover(Box{left, top, kSwatchWidth, kSwatchHeight});
 }
 
 void SvgWriter::legendValueText(double value, std::string_view percent) {
-  scratch_ = "(";
-  appendNumber(scratch_, value);
-  scratch_ += ')';
-  scratch_ += percent;
-  scratch_ += '%';
-  labelText(Align::kLeft, scratch_);
+  std::string& text = buffers_->text;
+  text = "(";
+  appendNumber(text, value);
+  text += ')';
+  text += percent;
+  text += '%';
+  labelText(Align::kLeft, text);
 }
 
 void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
@@ -620,22 +761,31 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   flushSeries();
   const double rx = box.width / 2, ry = box.height / 2;
   const double cx = box.left + rx, cy = box.top + ry;
+  // Every sector of a pie has the same centre and radii: their texts are made once.
   // Two arcs of half the sweep each: never a large arc, and a full turn is drawn too.
   // Counter-clockwise on the page is SVG's negative direction (sweep flag 0).
-  const char sweepFlag = sweep < 0 ? '1' : '0';
-  std::string& out = layer(kMiddle);
-  out += "<path class=\"sector\" d=\"M"sv;
-  appendPoint(out, cx, cy);
-  out += 'L';
-  appendArcPoint(out, cx, cy, rx, ry, start);
-  for (double end : {start + sweep / 2, start + sweep}) {
-    out += 'A';
-    appendPoint(out, std::abs(rx), std::abs(ry));
-    out += " 0 0 "sv;
-    out += sweepFlag;
-    out += ' ';
-    appendArcPoint(out, cx, cy, rx, ry, end);
+  std::string& centre = buffers_->numbers[2];
+  std::string& arc = buffers_->numbers[3];
+  const bool backwards = sweep < 0;
+  if (!sectorBox_ || sectorBox_->left != box.left || sectorBox_->top != box.top ||
+      sectorBox_->width != box.width || sectorBox_->height != box.height ||
+      sectorBackwards_ != backwards) {
+    sectorBox_ = box;
+    sectorBackwards_ = backwards;
+    centre = "<path class=\"sector\" d=\"M";
+    appendPoint(centre, cx, cy);
+    centre += 'L';
+    arc = "A";
+    appendPoint(arc, std::abs(rx), std::abs(ry));
+    arc += backwards ? " 0 0 1 "sv : " 0 0 0 "sv;
   }
+  std::string& out = layer(kMiddle);
+  out += centre;
+  appendArcPoint(out, cx, cy, rx, ry, start);
+  out += arc;
+  appendArcPoint(out, cx, cy, rx, ry, start + sweep / 2);
+  out += arc;
+  appendArcPoint(out, cx, cy, rx, ry, start + sweep);
   out += "Z\""sv;
   appendGradientFill(out, {light, strong, 0, true});
   out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\">"sv;
@@ -650,10 +800,7 @@ void SvgWriter::dot(double x, double y) {
   out += "<circle class=\"dot\""sv;
   appendAttr(out, "cx", x);
   appendAttr(out, "cy", y);
-  out += " r=\"2\""sv;
-  appendAttr(out, "fill", kDarkColour);
-  appendAttr(out, "stroke", kDarkColour);
-  out += "/>"sv;
+  out += " r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
@@ -665,20 +812,20 @@ void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
   appendAttr(out, "y1", y1);
   appendAttr(out, "x2", x2);
   appendAttr(out, "y2", y2);
-  appendAttr(out, "stroke", kDarkColour);
-  out += "/>"sv;
+  out += " stroke=\"#111111\"/>"sv;
   cover(x1, y1);
   cover(x2, y2);
 }
 
 void SvgWriter::leaderText(std::string_view label, double value, std::string_view percent) {
-  scratch_.assign(label);
-  scratch_ += " ("sv;
-  appendNumber(scratch_, value);
-  scratch_ += ") "sv;
-  scratch_ += percent;
-  scratch_ += '%';
-  labelText(Align::kLeft, scratch_);
+  std::string& text = buffers_->text;
+  text.assign(label);
+  text += " ("sv;
+  appendNumber(text, value);
+  text += ") "sv;
+  text += percent;
+  text += '%';
+  labelText(Align::kLeft, text);
 }
 
 void SvgWriter::title(double left, double top, double width, std::string_view text) {

@@ -5,8 +5,9 @@
 // The chart is collected while it is drawn and written at finish() as one absolutely
 // positioned, well-formed <svg> whose viewBox is the page area its shapes cover, so a user
 // unit is a page pixel. Texts are XML-escaped; labels are <text> in a nested <svg> of their
-// box's size (class "label"), aligned as the VML table cell aligns them (3 px in from the
-// box's edge, or centred; centred vertically); data shapes have a <title> (their caption).
+// box's size (class "label"), aligned as the VML table cell aligns them (its cell spacing puts
+// the text 3 px in from the box's edge, or centred; centred vertically); data shapes have a
+// <title> (their caption).
 //
 // VML's z-index is kept as three layers written in order (-1: background, lines, title; 1: most
 // shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are
@@ -20,14 +21,18 @@
 //   - lines with VML's flip:y are drawn mirrored in their bounding box, as VML shows them;
 //   - a bar's extrusion is a side and a top face `depth` px up and right in darker shades;
 //   - a sector is a path of two elliptic arcs (so a full turn is drawn too).
+//
+// A writer belongs to one page and one thread, like the page's Response; writers on several
+// threads at once are independent.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/host.h"
 #include "render/chart_vocabulary.h"
@@ -38,6 +43,7 @@ class SvgWriter final : public ChartVocabulary {
  public:
   // Writes into `response`, which must outlive the writer.
   explicit SvgWriter(Response& response);
+  ~SvgWriter() override;
   SvgWriter(const SvgWriter&) = delete;
   SvgWriter& operator=(const SvgWriter&) = delete;
 
@@ -92,43 +98,72 @@ class SvgWriter final : public ChartVocabulary {
     bool reversed;
   };
 
-  // The series line being collected: a polyline and the markers drawn with it.
-  struct Series {
-    bool open = false;   // a polyline is collected
-    std::string points;  // "x,y x,y ..."
-    double lastX = 0, lastY = 0;
-    std::string colour, weight, series;
-    double lineType = 1;
-    std::array<std::string, kLayerCount> markers;
-  };
-  // A segment between segmentOpen and segmentClose.
+  // A segment between segmentOpen and segmentClose; its texts are the caller's, which live
+  // for the whole series.
   struct Segment {
     double x1, y1, x2, y2;
-    std::string_view colour, weight, series;  // valid until segmentClose (caller's texts)
+    std::string_view colour, weight, series;
     double lineType = 1;
   };
 
-  std::string& layer(Layer which) { return layers_[which]; }
+  // The series line being collected: a polyline and the markers drawn with it.
+  struct Series {
+    bool open = false;
+    double lastX = 0, lastY = 0;
+    std::string colour, weight, series;
+    double lineType = 1;
+  };
+
+  // A set of 64-bit hashes (open addressing), for the gradients defined so far.
+  class HashSet {
+   public:
+    // True when `hash` was not in the set (it is now).
+    bool insert(uint64_t hash);
+    void clear();
+
+   private:
+    void grow();
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+  };
+
+  // The text buffers of a writer. They are handed on to the next writer of the same thread,
+  // so that charts drawn one after another reuse their capacity.
+  struct Buffers {
+    std::array<std::string, kLayerCount> layers;
+    std::array<std::string, kLayerCount> seriesMarkers;
+    std::string defs, points, text, definition;
+    // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
+    std::array<std::string, 4> numbers;
+    HashSet gradientIds;
+    void clear();
+  };
+
+  // The buffers the last writer of this thread left, if any.
+  static std::unique_ptr<Buffers>& spareBuffers();
+  std::string& layer(Layer which) { return buffers_->layers[which]; }
+  // The text of `x` in slot `slot` of the number buffers, valid until that slot is reused.
+  std::string_view numberText(size_t slot, double x);
   void cover(double x, double y);
   void cover(const Box& box);
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
-  void appendLabel(const Box& box, Align align, std::string_view text, bool isNumber,
-                   double number);
+  void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
   void appendLabelOpen(std::string& out, const Box& box, std::string_view cls, Align align);
   // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
   // colour and itself is that plain colour.
   void appendGradientFill(std::string& out, const Gradient& gradient);
+  // The faces and the front of a bar up to the front's fill (tag left open).
+  void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
 
   Response& response_;
-  std::array<std::string, kLayerCount> layers_;
-  std::string defs_;
-  std::unordered_set<uint64_t> gradientIds_;
-  std::string scratch_;
+  std::unique_ptr<Buffers> buffers_;
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
-  double minX_, minY_, maxX_, maxY_;
+  std::optional<Box> sectorBox_;  // the box whose centre and radii texts are made
+  bool sectorBackwards_ = false;
+  double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   bool covered_ = false;
   bool finished_ = false;
 };

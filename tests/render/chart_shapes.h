@@ -51,12 +51,12 @@ inline std::vector<Shape> sorted(std::vector<Shape> shapes) {
   return shapes;
 }
 
+// Equal kinds and texts, and numbers equal to a ten-thousandth of a pixel (the SVG writes the
+// points it computes itself, on a pie's rim, to that precision).
 inline bool sameShape(const Shape& a, const Shape& b) {
   if (a.kind != b.kind || a.text != b.text || a.numbers.size() != b.numbers.size()) return false;
   for (size_t i = 0; i < a.numbers.size(); ++i) {
-    if (std::abs(a.numbers[i] - b.numbers[i]) > 1e-6 * std::max(1.0, std::abs(a.numbers[i]))) {
-      return false;
-    }
+    if (std::abs(a.numbers[i] - b.numbers[i]) > 1e-4) return false;
   }
   return true;
 }
