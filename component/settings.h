@@ -28,8 +28,8 @@ void loadSettings(Session& session, const std::string& settingsFile);
 // True when the entered password is not empty and equals the configured one, exactly.
 bool isLoggedIn(const Session& session);
 
-// The markup charts are drawn in: VML (the markup as described, for Internet Explorer up to
-// version 9) or SVG (every current browser).
+// The markup charts are drawn in: VML (the component's own markup, drawn by Internet Explorer
+// up to version 9) or SVG (every current browser).
 enum class Markup { kVml, kSvg };
 
 // The setting `markup` of section 配置信息: "vml", "svg" or "auto" (VML for Internet Explorer 9
@@ -38,7 +38,7 @@ inline constexpr std::string_view kMarkupKey = "markup";
 enum class MarkupSetting { kVml, kSvg, kAuto };
 
 // The markup setting of a settings file. A missing file or key, and a value that is none of
-// the three words, are vml: the output as described.
+// the three words, are vml: the markup the component has always written.
 MarkupSetting readMarkupSetting(const std::string& settingsFile);
 // The setting a value of the key stands for (the same rules).
 MarkupSetting markupSettingOf(std::string_view value);

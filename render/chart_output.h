@@ -11,7 +11,8 @@
 
 namespace orvo {
 
-// The vocabulary of the markup of `graph`'s page, writing into its response. `wrapping` is the
+// The vocabulary of the markup of `graph`'s page, writing into its response; it belongs to that
+// page (and its thread) and must not outlive it. `wrapping` is the
 // VML renderer's choice of conditional blocks around lines and the background; SVG has none.
 std::unique_ptr<ChartVocabulary> chartVocabulary(Graph& graph, Wrapping wrapping);
 

@@ -1,7 +1,7 @@
 // ChartVocabulary: the elements the chart renderers draw, one call per element. The renderers
 // compute every position and call these; an output format implements them with its templates,
-// so the geometry is written once for every output: VML (vml_writer.h), the markup as
-// described, and SVG (svg_writer.h) for browsers without VML.
+// so the geometry is written once for every output: VML (vml_writer.h), the component's own
+// markup, and SVG (svg_writer.h) for browsers without VML.
 //
 // Rules every implementation keeps:
 //  - What was drawn before an error raised while the caller computes an argument is in the

@@ -269,8 +269,9 @@ uint64_t contentHash(std::initializer_list<std::string_view> texts) {
   return h;
 }
 
-// Buffers larger than this are not kept for the next writer.
-constexpr size_t kKeptCapacity = size_t{4} << 20;
+// Buffers larger than this (a chart of some 20,000 rows) are not kept for the next writer, so
+// a thread holds on to at most a few of this size.
+constexpr size_t kKeptCapacity = size_t{16} << 20;
 
 // A box with its width and height made non-negative by moving its corner (SVG draws no
 // negative size; VML's bar of negative height hangs below its top as computed).

@@ -127,8 +127,9 @@ class SvgWriter final : public ChartVocabulary {
     size_t count_ = 0;
   };
 
-  // The text buffers of a writer. They are handed on to the next writer of the same thread,
-  // so that charts drawn one after another reuse their capacity.
+  // The text buffers of a writer. They are handed on to the next writer of the same thread
+  // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
+  // capacity instead of growing new buffers.
   struct Buffers {
     std::array<std::string, kLayerCount> layers;
     std::array<std::string, kLayerCount> seriesMarkers;

@@ -50,8 +50,8 @@ constexpr std::string_view kSvgEpilogue = "</body></html>";
 // The page's title while the chart's own is not known, or empty.
 constexpr std::string_view kUntitledPage = "图表";
 
-// The frame of the page tu writes, in the page's markup. VML: the prologue right before the
-// chart and the epilogue after it, as described. SVG: the prologue before the first piece tu
+// The frame of the page tu writes, in the page's markup. VML: the ten prologue pieces right
+// before the chart and "</html>" after it. SVG: the prologue before the first piece tu
 // itself writes (the usage caption, the chart or the error message), so that nothing comes
 // before its doctype, and the epilogue after the chart. The markup is asked for only when a
 // piece is written.

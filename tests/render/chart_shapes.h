@@ -102,6 +102,42 @@ inline std::pair<double, double> pointOf(const std::string& text) {  // "12.5px,
   return {std::stod(text.substr(0, comma)), std::stod(text.substr(comma + 1))};
 }
 
+// A v:rect by its template: the background, a swatch, the legend frame, a square marker or a
+// bar.
+inline Shape vmlRect(Attributes& a, double x, double y, double w, double h) {
+  const std::string fill = a.contains("fillcolor") ? a["fillcolor"] : "";
+  if (fill == "#9cf") return boxShape("background", x, y, w, h);
+  if (a["id"] == "_x0000_s1040") return boxShape("swatch", x, y, w, h);
+  if (fill.empty()) return boxShape("legend", x, y, w, h);
+  if (a.contains("strokecolor")) return {"square", {x + 2, y + 2}, ""};
+  return boxShape("bar", x, y, w, h);
+}
+
+// A v:line as it is seen: a grid, leader, series segment or plain line.
+inline Shape vmlLine(Attributes& a, const std::string& style) {
+  auto [x1, y1] = pointOf(a["from"]);
+  auto [x2, y2] = pointOf(a["to"]);
+  if (style.find("flip:y") != std::string::npos) std::swap(y1, y2);
+  const bool stroked = a.contains("strokecolor");
+  const std::string stroke = stroked ? a["strokecolor"] : "";
+  std::string kind = stroke == "#69f"      ? "grid"
+                     : stroke == "#111111" ? "leader"
+                     : stroked             ? "segment"
+                                           : "plain";
+  return {kind, {x1, y1, x2, y2}, kind == "segment" ? stroke : ""};
+}
+
+// A sector's v:shape: its arc in the box.
+inline Shape vmlSector(Attributes& a, double x, double y, double w, double h) {
+  std::smatch m;
+  std::regex_search(a["path"], m, std::regex("ae750,700,750,700,(-?\\d+),(-?\\d+)xe"));
+  const double start = std::stod(m[1]), sweep = std::stod(m[2]);
+  const double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
+  auto [sx, sy] = arcPoint(cx, cy, rx, ry, start);
+  auto [ex, ey] = arcPoint(cx, cy, rx, ry, start + sweep);
+  return {"sector", {cx, cy, rx, ry, sx, sy, ex, ey}, ""};
+}
+
 // Every shape of a VML chart. `markup` is the chart's markup alone (no page frame).
 inline std::vector<Shape> vmlShapes(const std::string& markup) {
   static const std::regex kTag("<(v:rect|v:line|v:oval|v:shape|v:textbox)\\b([^>]*)>");
@@ -120,29 +156,9 @@ inline std::vector<Shape> vmlShapes(const std::string& markup) {
       return m[1].str() + "|" + m[2].str();
     };
     if (tag == "v:rect") {
-      const std::string fill = a.contains("fillcolor") ? a["fillcolor"] : "";
-      if (fill == "#9cf") {
-        out.push_back(boxShape("background", x, y, w, h));
-      } else if (a["id"] == "_x0000_s1040") {
-        out.push_back(boxShape("swatch", x, y, w, h));
-      } else if (!a.contains("fillcolor")) {
-        out.push_back(boxShape("legend", x, y, w, h));
-      } else if (a.contains("strokecolor")) {
-        out.push_back({"square", {x + 2, y + 2}, ""});
-      } else {
-        out.push_back(boxShape("bar", x, y, w, h));
-      }
+      out.push_back(vmlRect(a, x, y, w, h));
     } else if (tag == "v:line") {
-      auto [x1, y1] = pointOf(a["from"]);
-      auto [x2, y2] = pointOf(a["to"]);
-      if (style.find("flip:y") != std::string::npos) std::swap(y1, y2);
-      const bool stroked = a.contains("strokecolor");
-      const std::string stroke = stroked ? a["strokecolor"] : "";
-      std::string kind = stroke == "#69f"      ? "grid"
-                         : stroke == "#111111" ? "leader"
-                         : stroked             ? "segment"
-                                               : "plain";
-      out.push_back({kind, {x1, y1, x2, y2}, kind == "segment" ? stroke : ""});
+      out.push_back(vmlLine(a, style));
     } else if (tag == "v:oval") {
       out.push_back({a.contains("fillcolor") && a["fillcolor"] == "#111111" ? "dot" : "circle",
                      {x + 2, y + 2},
@@ -150,13 +166,7 @@ inline std::vector<Shape> vmlShapes(const std::string& markup) {
     } else if (tag == "v:shape" && a.contains("type")) {
       out.push_back(boxShape("label", x, y, w, h, cellAfter()));
     } else if (tag == "v:shape") {
-      std::smatch m;
-      std::regex_search(a["path"], m, std::regex("ae750,700,750,700,(-?\\d+),(-?\\d+)xe"));
-      const double start = std::stod(m[1]), sweep = std::stod(m[2]);
-      const double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
-      auto [sx, sy] = arcPoint(cx, cy, rx, ry, start);
-      auto [ex, ey] = arcPoint(cx, cy, rx, ry, start + sweep);
-      out.push_back({"sector", {cx, cy, rx, ry, sx, sy, ex, ey}, ""});
+      out.push_back(vmlSector(a, x, y, w, h));
     } else if (tag == "v:textbox" && !style.empty()) {
       out.push_back(boxShape("title", x, y, w, h, cellAfter()));
     }
