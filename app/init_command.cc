@@ -21,8 +21,9 @@ const CommandSpec& initSpec() {
        {"--password", "PW", "the administrator password (default: a random one, printed once)"}},
       "Creates the installation folder DIR (if needed) with an empty chart store orvo.mdb and\n"
       "the settings file system.ini (GBK). Without --password a random administrator password\n"
-      "is generated and printed once. Existing files are never overwritten: when DIR already\n"
-      "holds orvo.mdb or system.ini, nothing is changed.\n"};
+      "is generated and printed once. system.ini sets markup=auto: charts are drawn in VML for\n"
+      "Internet Explorer 9 and older and in SVG for every other browser. Existing files are\n"
+      "never overwritten: when DIR already holds orvo.mdb or system.ini, nothing is changed.\n"};
   return spec;
 }
 
@@ -31,7 +32,8 @@ std::string install(const std::string& folder, const std::string& password, bool
   if (demo && std::filesystem::exists(std::filesystem::symlink_status(folder + "/demo.db"))) {
     return folder + "/demo.db already exists; nothing was changed";
   }
-  InstallResult result = createInstallation(folder, password, PasswordStorage::kHashed);
+  // New installations draw charts for every browser: VML for old Internet Explorer only.
+  InstallResult result = createInstallation(folder, password, PasswordStorage::kHashed, "auto");
   if (!result.ok) return result.message;
   return demo ? addDemo(folder) : "";
 }

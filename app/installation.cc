@@ -26,8 +26,15 @@ namespace {
 
 InstallResult failure(std::string message) { return {false, std::move(message)}; }
 
-std::string settingsText(const std::string& password) {
-  return utf8ToGbk(replaceAll(assets::kSystemIniTemplate, "@PASSWORD@", password));
+std::string settingsText(const std::string& password, std::string_view markup) {
+  std::string text = replaceAll(assets::kSystemIniTemplate, "@PASSWORD@", password);
+  if (!markup.empty()) {
+    text +=
+        "; The markup of charts: vml (Internet Explorer 9 and older only), svg (every current\n"
+        "; browser) or auto (VML for Internet Explorer 9 and older, SVG for the others).\n";
+    text += std::string(kMarkupKey) + "=" + std::string(markup) + "\n";
+  }
+  return utf8ToGbk(text);
 }
 
 // Writes a new file that must not exist yet, mode 0600.
@@ -80,7 +87,7 @@ std::string storedPassword(const std::string& password, PasswordStorage storage)
 }
 
 InstallResult createInstallation(const std::string& folder, const std::string& password,
-                                 PasswordStorage storage) {
+                                 PasswordStorage storage, std::string_view markup) {
   if (std::string problem = passwordProblem(password); !problem.empty()) return failure(problem);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -97,7 +104,8 @@ InstallResult createInstallation(const std::string& folder, const std::string& p
       !error.empty()) {
     return failure(error);
   }
-  if (std::string error = writeNewFile(settings, settingsText(storedPassword(password, storage)));
+  if (std::string error =
+          writeNewFile(settings, settingsText(storedPassword(password, storage), markup));
       !error.empty()) {
     fs::remove(store, ec);
     return failure(error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace orvo {
 
@@ -24,10 +25,11 @@ enum class PasswordStorage { kHashed, kPlain };
 // The value system.ini stores for `password`.
 std::string storedPassword(const std::string& password, PasswordStorage storage);
 
-// Creates `folder` (and its parents) when needed, then orvo.mdb and system.ini in it.
+// Creates `folder` (and its parents) when needed, then orvo.mdb and system.ini in it, with the
+// key markup set to `markup` when it is not empty (without it, charts are drawn in VML).
 // Refuses, changing nothing, when either file is already there or the password is one the
 // login could never match (passwordProblem).
 InstallResult createInstallation(const std::string& folder, const std::string& password,
-                                 PasswordStorage storage);
+                                 PasswordStorage storage, std::string_view markup = {});
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -31,7 +32,10 @@ const CommandSpec& renderSpec() {
        {"--str2", "S", "the value of $str_ky2$"},
        {"--int1", "N", "the value of $int_ky1$ (default 0)"},
        {"--int2", "N", "the value of $int_ky2$ (default 0)"},
-       {"--charset", "utf-8|gbk", "charset of the page written (default utf-8)"}},
+       {"--charset", "utf-8|gbk", "charset of the page written (default utf-8)"},
+       {"--markup", "svg|vml",
+        "the markup of the chart (default: the installation's setting markup,\n"
+        "with auto taken as svg: there is no browser to ask)"}},
       "Draws the chart ID of the installation DIR as a visitor who is not logged in sees it\n"
       "and writes the page to stdout. The options give the values of the statement's tags;\n"
       "each takes the next word as it stands, even one that starts with \"-\". An option left\n"
@@ -49,6 +53,7 @@ struct RenderOptions {
   std::string id;
   std::map<std::string, std::string> fields;  // request field -> value
   PageCharset charset = PageCharset::kUtf8;
+  std::optional<Markup> markup;  // --markup; else the installation's setting
 };
 
 // A whole number that fits a 16-bit signed integer, written as digits with an optional "-".
@@ -71,6 +76,16 @@ std::string readOptions(const ParsedArgs& args, RenderOptions& options) {
   }
   if (std::string problem = readCharsetOption(args, options.charset); !problem.empty()) {
     return problem;
+  }
+  if (const std::string* markup = args.value("--markup")) {
+    const std::string word = lowerText(*markup);
+    if (word == "svg") {
+      options.markup = Markup::kSvg;
+    } else if (word == "vml") {
+      options.markup = Markup::kVml;
+    } else {
+      return "--markup needs svg or vml, not '" + *markup + "'";
+    }
   }
   if (!isInt16Text(options.id)) {
     return "the chart id must be a whole number from -32768 to 32767, not '" + options.id + "'";
@@ -110,7 +125,10 @@ int renderCommand(const Args& words, std::ostream& out, std::ostream& err) {
   }
 
   Registry registry;
-  registerGraph(registry, std::filesystem::absolute(options.folder).lexically_normal().string());
+  // Without --markup the page follows the setting; the in-memory request carries no
+  // User-Agent, so auto gives SVG.
+  registerGraph(registry, std::filesystem::absolute(options.folder).lexically_normal().string(),
+                options.markup);
   Page page(registry, std::make_shared<MemRequest>(chartQuery(options)),
             std::make_shared<MemSession>(), std::make_shared<MemApplication>());
   PageResult result = page.run(*findRoute("/tu_dll.asp"));

@@ -11,11 +11,12 @@
 
 namespace orvo::bench {
 
-BenchInstallation::BenchInstallation() {
+BenchInstallation::BenchInstallation(std::string_view markup) {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
-  InstallResult result = createInstallation(folder_, randomPassword(), PasswordStorage::kPlain);
+  InstallResult result =
+      createInstallation(folder_, randomPassword(), PasswordStorage::kPlain, markup);
   if (!result.ok) throw std::runtime_error(result.message);
   registerGraph(registry_, folder_);
 }
@@ -39,6 +40,11 @@ void BenchInstallation::exec(const std::string& sql, const std::string& fileName
 
 BenchInstallation& sharedInstallation() {
   static BenchInstallation installation;
+  return installation;
+}
+
+BenchInstallation& svgInstallation() {
+  static BenchInstallation installation("svg");
   return installation;
 }
 

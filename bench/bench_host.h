@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "component/graph.h"
 #include "platform/dispatch.h"
@@ -14,10 +15,11 @@
 namespace orvo::bench {
 
 // A fresh installation (orvo.mdb from the schema, system.ini) in a temporary folder that is
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes. Its charts are drawn in VML, or in the
+// markup `markup` of its system.ini when given ("svg").
 class BenchInstallation {
  public:
-  BenchInstallation();
+  explicit BenchInstallation(std::string_view markup = {});
   ~BenchInstallation();
   BenchInstallation(const BenchInstallation&) = delete;
   BenchInstallation& operator=(const BenchInstallation&) = delete;
@@ -35,8 +37,10 @@ class BenchInstallation {
   Registry registry_;
 };
 
-// The one installation all benchmarks of a run share, created on first use.
+// The one installation all benchmarks of a run share, created on first use (VML).
 BenchInstallation& sharedInstallation();
+// The same for the SVG benchmarks: an installation with markup=svg.
+BenchInstallation& svgInstallation();
 
 // Pages of one visitor, each with a Graph bound to it, used for `callsPerPage` calls before
 // the page is finished and a new one starts. Keeping several calls on one page spreads the

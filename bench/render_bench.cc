@@ -3,7 +3,8 @@
 // driver tu end to end, for a returning and for a new visitor, against the same two
 // statements on kept-open, kept-prepared SQLite plus the renderer; then prints the ratios and
 // whether each target is met; and tu over PostgreSQL with and without pooled connections
-// against tu over SQLite. Every chart is drawn on a page of its own.
+// against tu over SQLite; and every renderer's chart drawn in SVG against VML. Every chart is
+// drawn on a page of its own.
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,24 @@ void renderBenchmark(benchmark::State& state, const Renderer* renderer) {
   state.counters["bytes"] = static_cast<double>(chart->floor->output().size());
 }
 
+// The same chart drawn in SVG: an installation whose setting says svg, pages as for VML.
+void svgRenderBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const ChartCall call = renderer->callFor(rows);
+  try {
+    const std::string page = pageOutput(svgInstallation(), call);
+    if (page.find("</svg>") == std::string::npos) {
+      state.SkipWithError((renderer->name + " drew no SVG: " + page.substr(0, 200)).c_str());
+      return;
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError((renderer->name + " failed in SVG: " + e.what()).c_str());
+    return;
+  }
+  PageBatch pages(svgInstallation(), kCallsPerPage);
+  for (auto _ : state) call(pages.nextCall());
+}
+
 // The same bytes as the renderer's page, written with std::to_chars into a reused buffer.
 void sameBytesFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
   const auto rows = static_cast<int32_t>(state.range(0));
@@ -179,6 +198,9 @@ void registerBenchmarks() {
     addRows(benchmark::RegisterBenchmark((renderer.name + "_same_bytes").c_str(),
                                          sameBytesFloorBenchmark, &renderer),
             kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg").c_str(), svgRenderBenchmark,
+                                         &renderer),
+            kRendererRows);
   }
   addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark, Visitor::kReturning),
           kDriverRows);
@@ -233,6 +255,18 @@ void addDriverRatios(std::vector<Ratio>& out) {
                  {}});
 }
 
+// Each renderer's chart in SVG against the same chart in VML.
+void addSvgRatios(std::vector<Ratio>& out) {
+  for (const Renderer& renderer : renderers()) {
+    for (int32_t n : kRendererRows) {
+      out.push_back({renderer.name + " SVG / VML at " + std::to_string(n) + " rows",
+                     {at(renderer.name + "_svg", n)},
+                     {at(renderer.name, n)},
+                     1.5});
+    }
+  }
+}
+
 // tu over PostgreSQL, pooled and not, against the same chart over SQLite.
 void addServerRatios(std::vector<Ratio>& out) {
   for (int32_t n : kServerRows) {
@@ -250,6 +284,7 @@ void addServerRatios(std::vector<Ratio>& out) {
 std::vector<Ratio> ratios() {
   std::vector<Ratio> out;
   addRendererRatios(out);
+  addSvgRatios(out);
   addDriverRatios(out);
   addServerRatios(out);
   return out;

@@ -22,7 +22,8 @@ T& bound(const std::shared_ptr<T>& object) {
 
 }  // namespace
 
-Graph::Graph(std::string folder) : folder_(withoutTrailingSeparator(std::move(folder))) {}
+Graph::Graph(std::string folder, std::optional<Markup> markup)
+    : folder_(withoutTrailingSeparator(std::move(folder))), fixedMarkup_(markup) {}
 
 void Graph::OnStartPage(Variant& PassedScriptingContext) {
   auto context = std::dynamic_pointer_cast<orvo::ScriptingContext>(PassedScriptingContext.object());
@@ -53,18 +54,30 @@ void Graph::OnEndPage() {
   chartRs.reset();
   storePath.clear();
   versionText.clear();
+  pageMarkup_.reset();
 }
 
 bool Graph::IsLoggedIn() const { return isLoggedIn(session()); }
+
+Markup Graph::chartMarkup() {
+  if (fixedMarkup_) return *fixedMarkup_;
+  if (!pageMarkup_) {
+    // A Graph driven without a bound request (no browser) has no User-Agent.
+    pageMarkup_ = chooseMarkup(readMarkupSetting(settingsPath(folder_)),
+                               Request ? Request->serverVariables("HTTP_USER_AGENT") : "");
+  }
+  return *pageMarkup_;
+}
 
 orvo::Request& Graph::request() const { return bound(Request); }
 orvo::Response& Graph::response() const { return bound(Response); }
 orvo::Session& Graph::session() const { return bound(Session); }
 orvo::Server& Graph::server() const { return bound(Server); }
 
-void registerGraph(Registry& registry, std::string folder) {
-  registry.add(std::string(kGraphProgId),
-               [folder = std::move(folder)] { return std::make_shared<Graph>(folder); });
+void registerGraph(Registry& registry, std::string folder, std::optional<Markup> markup) {
+  registry.add(std::string(kGraphProgId), [folder = std::move(folder), markup] {
+    return std::make_shared<Graph>(folder, markup);
+  });
 }
 
 }  // namespace orvo

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "component/settings.h"
 #include "platform/data.h"
 #include "platform/dispatch.h"
 #include "platform/host.h"
@@ -31,7 +33,8 @@ inline constexpr std::string_view kGraphTypeLibVersion = "1.0";
 class Graph : public Object {
  public:
   // `folder` is the component's own folder (where orvo.mdb and system.ini live), absolute.
-  explicit Graph(std::string folder);
+  // `markup`, when given, is the markup of every chart, whatever the setting says.
+  explicit Graph(std::string folder, std::optional<Markup> markup = std::nullopt);
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
 
@@ -68,6 +71,10 @@ class Graph : public Object {
   bool IsLoggedIn() const;
   // The component's own folder, without a trailing separator.
   const std::string& folder() const { return folder_; }
+  // The markup charts of the bound page are drawn in: the one given at construction, else
+  // the setting `markup` of system.ini with the page's User-Agent (none without a bound
+  // request), read on the first call of a page and kept until its OnEndPage.
+  Markup chartMarkup();
 
   // --- members, in declaration order; set by OnStartPage, GetConn, tu and the pages,
   // released by OnEndPage ---
@@ -93,9 +100,13 @@ class Graph : public Object {
 
  private:
   std::string folder_;
+  std::optional<Markup> fixedMarkup_;
+  std::optional<Markup> pageMarkup_;
 };
 
-// Registers "Orvo_Graph.Graph" for components living in `folder`.
-void registerGraph(Registry& registry, std::string folder);
+// Registers "Orvo_Graph.Graph" for components living in `folder`; `markup`, when given, fixes
+// the markup of their charts (orvo-graph render --markup).
+void registerGraph(Registry& registry, std::string folder,
+                   std::optional<Markup> markup = std::nullopt);
 
 }  // namespace orvo

@@ -1,8 +1,10 @@
 // The installation's settings in the visitor's session: the administrator password and the
-// forbidden-word list, copied from system.ini once per session, and the logged-in test.
+// forbidden-word list, copied from system.ini once per session, and the logged-in test. Also
+// the markup of charts, read from system.ini on every page that draws one.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -26,5 +28,27 @@ void loadSettings(Session& session, const std::string& settingsFile);
 
 // True when the entered password is not empty and equals the configured one, exactly.
 bool isLoggedIn(const Session& session);
+
+// The markup charts are drawn in: VML (the component's own markup, drawn by Internet Explorer
+// up to version 9) or SVG (every current browser).
+enum class Markup { kVml, kSvg };
+
+// The setting `markup` of section 配置信息: "vml", "svg" or "auto" (VML for Internet Explorer 9
+// and older, SVG for every other browser), read without regard to case.
+inline constexpr std::string_view kMarkupKey = "markup";
+enum class MarkupSetting { kVml, kSvg, kAuto };
+
+// The markup setting of a settings file. A missing file or key, and a value that is none of
+// the three words, are vml: the markup the component has always written.
+MarkupSetting readMarkupSetting(const std::string& settingsFile);
+// The setting a value of the key stands for (the same rules).
+MarkupSetting markupSettingOf(std::string_view value);
+
+// True for the User-Agent of Internet Explorer 9 or older: "MSIE N" with N <= 9 (IE 10 says
+// "MSIE 10.0", IE 11 has no "MSIE" at all).
+bool isVmlBrowser(std::string_view userAgent);
+
+// The markup of a page whose request carries `userAgent` (empty for none).
+Markup chooseMarkup(MarkupSetting setting, std::string_view userAgent);
 
 }  // namespace orvo

@@ -10,10 +10,10 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "render/chart_geometry.h"
+#include "render/chart_output.h"
 #include "render/chart_tables.h"
 #include "render/plot_background.h"
 #include "render/renderer_arguments.h"
-#include "render/vml_writer.h"
 
 namespace orvo {
 namespace {
@@ -51,7 +51,7 @@ class BarChart {
     const double depth = CDbl(thickness);
     drawVerticalScale(depth / 2);
     for (int32_t i = 1; i < static_cast<int32_t>(values_.size()); ++i) {
-      drawVerticalBar(i, gap, bw, depth);
+      drawVerticalBar(i, gap, bw, depth, depth / 2);
     }
   }
 
@@ -61,7 +61,7 @@ class BarChart {
     const double depth = CDbl(thickness);
     drawHorizontalScale(depth / 2);
     for (int32_t i = 1; i < static_cast<int32_t>(values_.size()); ++i) {
-      drawHorizontalBar(i, gap, bw, depth);
+      drawHorizontalBar(i, gap, bw, depth, depth / 2);
     }
   }
 
@@ -84,12 +84,13 @@ class BarChart {
     });
   }
 
-  void drawVerticalBar(int32_t i, double gap, double bw, double thickness) {
+  // d is the back wall's offset, where the bar's extrusion is seen to end.
+  void drawVerticalBar(int32_t i, double gap, double bw, double thickness, double d) {
     const double pos = ((plot_.left() + gap / 2) + gap * (i - 1)) + bw * (i - 1);
     const double fraction = values_[i] / scaleTop_;
     const double top = plot_.y + plot_.height * (1 - fraction);
     out_.bar(Box{pos, top, bw, plot_.height * fraction}, colours_.strong(i), colours_.light(i),
-             thickness, BarGradient::kVertical);
+             thickness, d, BarGradient::kVertical, caption(i));
     out_.label(Box{pos, top - bw, gap + 15, kLabelHeight}, Align::kCenter, values_[i]);
     out_.label(Box{pos - gap / 2, plot_.bottom() + 1, gap + bw, kLabelHeight}, Align::kCenter,
                categoryLabel(i));
@@ -114,11 +115,11 @@ class BarChart {
     });
   }
 
-  void drawHorizontalBar(int32_t i, double gap, double bw, double thickness) {
+  void drawHorizontalBar(int32_t i, double gap, double bw, double thickness, double d) {
     const double top = plot_.y + (((gap / 2) + gap * (i - 1)) + bw * (i - 1));
     const double length = plot_.width * (values_[i] / scaleTop_);
     out_.bar(Box{plot_.left(), top, length, bw}, colours_.strong(i), colours_.light(i), thickness,
-             BarGradient::kHorizontal);
+             d, BarGradient::kHorizontal, caption(i));
     out_.label(Box{(plot_.left() + length) + thickness / 2, top, gap + 15, kLabelHeight},
                Align::kCenter, values_[i]);
     out_.label(Box{plot_.x, top, PlotArea::kLabelColumn, kLabelHeight}, Align::kRight,
@@ -126,6 +127,12 @@ class BarChart {
   }
 
   std::string_view categoryLabel(int32_t i) { return textOf(table_.at(i, 2), scratch_); }
+
+  // What bar i stands for, when the output shows it (its label is read again for its box).
+  ShapeCaption caption(int32_t i) {
+    if (!out_.showsCaptions()) return {};
+    return ShapeCaption{textOf(table_.at(i, 2), captionScratch_), values_[i]};
+  }
 
   ChartVocabulary& out_;
   const PlotArea& plot_;
@@ -135,6 +142,7 @@ class BarChart {
   const double scaleTop_;
   const double bars_;  // n, the number of bars
   std::string scratch_;
+  std::string captionScratch_;
 };
 
 }  // namespace
@@ -147,17 +155,19 @@ Variant Graph::table1(Variant& t, Variant& total, Variant& table_x, Variant& tab
   const std::vector<double> values = readValues(table, table.rows() - 1);
   const double scaleTop = ScaleTop(largestValue(values));
 
-  VmlWriter vml(response(), Wrapping::kConditional);
-  const PlotArea plot = drawPlotBackground(vml, table_x, table_y, all_width, all_height);
-  BarChart chart(vml, plot, colours, table, values, scaleTop);
-  chart.drawFrame();
-  if (isStyle(table_type, "A")) {
-    chart.drawVertical(thickness, table_width);
-  } else if (isStyle(table_type, "B")) {
-    chart.drawHorizontal(thickness, table_width);
-  }
-  std::string scratch;
-  vml.title(plot.left(), plot.bottom() + 20, plot.width, textOf(biaoti_tu, scratch));
+  const auto out = chartVocabulary(*this, Wrapping::kConditional);
+  drawChart(*out, [&] {
+    const PlotArea plot = drawPlotBackground(*out, table_x, table_y, all_width, all_height);
+    BarChart chart(*out, plot, colours, table, values, scaleTop);
+    chart.drawFrame();
+    if (isStyle(table_type, "A")) {
+      chart.drawVertical(thickness, table_width);
+    } else if (isStyle(table_type, "B")) {
+      chart.drawHorizontal(thickness, table_width);
+    }
+    std::string scratch;
+    out->title(plot.left(), plot.bottom() + 20, plot.width, textOf(biaoti_tu, scratch));
+  });
   return Variant();
 }
 

@@ -1,12 +1,16 @@
 // ChartVocabulary: the elements the chart renderers draw, one call per element. The renderers
-// compute every position and call these; an output format (VML, see vml_writer.h) implements
-// them with its templates, so the geometry is written once for every output.
+// compute every position and call these; an output format implements them with its templates,
+// so the geometry is written once for every output: VML (vml_writer.h), the component's own
+// markup, and SVG (svg_writer.h) for browsers without VML.
 //
 // Rules every implementation keeps:
-//  - An element is written with exactly one Response::write, so an error raised while the
-//    caller computes an argument leaves only the elements written before it.
-//  - Numbers (positions, sizes, values, angles) are written in the number text form. Texts
-//    (colours, labels, titles, stroke weights) are written as given, unescaped.
+//  - What was drawn before an error raised while the caller computes an argument is in the
+//    page once the chart is finished (finish(), which drawChart in chart_output.h calls also
+//    when drawing fails), and nothing drawn after it. VML writes each element with exactly one
+//    Response::write as it is drawn; SVG writes the whole chart as one <svg> at finish().
+//  - Numbers (positions, sizes, values, angles) are written in the number text form. VML
+//    writes texts (colours, labels, titles, stroke weights) as given, unescaped; SVG escapes
+//    them as XML.
 //  - Lengths are in pixels, `left`/`top` are page coordinates of the element's top-left
 //    corner unless a method says it takes a centre.
 #pragma once
@@ -45,9 +49,24 @@ enum class LabelEnd { kShape, kCloseGroup };
 // The gradient of a bar: vertical bars (style "A") or horizontal bars (style "B").
 enum class BarGradient { kVertical, kHorizontal };
 
+// What a data shape stands for: the label and value of its row, and for a pie sector its
+// percentage text, for a line point its series caption. VML has no place for it; SVG shows it
+// as the shape's tooltip. Renderers fill it only when the output showsCaptions().
+struct ShapeCaption {
+  std::string_view label;
+  double value = 0;
+  std::string_view percent = {};
+  std::string_view series = {};
+};
+
 class ChartVocabulary {
  public:
   virtual ~ChartVocabulary() = default;
+
+  // True when the output shows ShapeCaptions, so that renderers compute them only then.
+  virtual bool showsCaptions() const = 0;
+  // Ends the chart: the output writes what it has not written yet. Nothing is drawn after it.
+  virtual void finish() = 0;
 
   // --- plot area and lines ---
 
@@ -77,16 +96,18 @@ class ChartVocabulary {
 
   // --- bars ---
 
-  // A bar filled with `strong` fading to `light`, extruded `thickness` points in `strong`.
+  // A bar filled with `strong` fading to `light`, extruded `thickness` points in `strong`; the
+  // extrusion is seen `depth` px up and to the right, where the back wall stands.
   virtual void bar(const Box& box, std::string_view strong, std::string_view light,
-                   double thickness, BarGradient gradient) = 0;
+                   double thickness, double depth, BarGradient gradient,
+                   const ShapeCaption& caption = {}) = 0;
 
   // --- line chart series ---
 
-  // Opening tag of a segment in the series colour and stroke weight (weight as given, e.g.
-  // "1.5"). Follow it with dash() and segmentClose().
+  // Opening tag of a segment of the series `series` (its caption) in the series colour and
+  // stroke weight (weight as given, e.g. "1.5"). Follow it with dash() and segmentClose().
   virtual void segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
-                           std::string_view weight) = 0;
+                           std::string_view weight, std::string_view series = {}) = 0;
   // The dash element of a line type code: 2 "1 1", 3 dash, 4 dashDot, 5 longDash,
   // 6 longDashDot, 7 longDashDotDot. Other codes (1 = solid) write nothing at all.
   virtual void dash(double lineType) = 0;
@@ -94,7 +115,8 @@ class ChartVocabulary {
   virtual void segmentClose() = 0;
   // The 4 x 4 px point marker centred on (x, y): code 2 square, 3 circle, filled and stroked
   // in `colour`. Other codes (1 = none) write nothing at all.
-  virtual void marker(double pointType, double x, double y, std::string_view colour) = 0;
+  virtual void marker(double pointType, double x, double y, std::string_view colour,
+                      const ShapeCaption& caption = {}) = 0;
 
   // --- legends ---
 
@@ -111,7 +133,7 @@ class ChartVocabulary {
   // A sector covering the whole pie box: elliptic arc from `start` over `sweep` (both in
   // 1/65536 degree), filled `light` fading to `strong`, white edges.
   virtual void sector(const Box& box, double start, double sweep, std::string_view light,
-                      std::string_view strong) = 0;
+                      std::string_view strong, const ShapeCaption& caption = {}) = 0;
   // A dark 4 x 4 px dot centred on (x, y).
   virtual void dot(double x, double y) = 0;
   // A dark 1 px leader line from (x1, y1) to (x2, y2).

@@ -17,10 +17,10 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "render/chart_geometry.h"
+#include "render/chart_output.h"
 #include "render/chart_tables.h"
 #include "render/plot_background.h"
 #include "render/renderer_arguments.h"
-#include "render/vml_writer.h"
 
 namespace orvo {
 namespace {
@@ -123,12 +123,14 @@ class LineChart {
         const std::optional<double>& next = values_.at(i + 1, s);
         if (here && next) {
           out_.segmentOpen(xOf(i), yOf(*here), xOf(i + 1), yOf(*next), style.colour,
-                           style.stroke_weight);
+                           style.stroke_weight, style.caption);
           out_.dash(lineType.number());
           out_.segmentClose();
         }
       }
-      if (here) out_.marker(pointType.number(), xOf(i), yOf(*here), style.colour);
+      if (here) {
+        out_.marker(pointType.number(), xOf(i), yOf(*here), style.colour, caption(i, *here, style));
+      }
     }
   }
 
@@ -157,6 +159,12 @@ class LineChart {
   }
 
  private:
+  // What point i of a series stands for, when the output shows it.
+  ShapeCaption caption(int32_t i, double value, const SeriesStyle& style) {
+    if (!out_.showsCaptions()) return {};
+    return ShapeCaption{textOf(table_.at(i, 0), captionScratch_), value, {}, style.caption};
+  }
+
   // Grid lines counted from the bottom edge, ticks and labels from the top edge; the labels
   // read ScaleTop down to one fifth of it.
   void drawValueGrid() {
@@ -185,6 +193,7 @@ class LineChart {
   const int32_t rows_;  // RowCount
   const SeriesValues& values_;
   const double scaleTop_;
+  std::string captionScratch_;
 };
 
 }  // namespace
@@ -198,16 +207,18 @@ Variant Graph::table2(Variant& total2, Variant& table_x, Variant& table_y, Varia
   const SeriesValues values(table, rows, series);
   const double scaleTop = ScaleTop(values.largest());
 
-  VmlWriter vml(response(), Wrapping::kBare);
-  const PlotArea plot = drawPlotBackground(vml, table_x, table_y, all_width, all_height);
-  LineChart chart(vml, plot, table, rows, values, scaleTop);
-  chart.drawFrame();
-  const std::vector<SeriesStyle> styles = readStyles(table, series);
-  for (int32_t s = 1; s <= series; ++s) chart.drawSeries(s, styles[static_cast<size_t>(s - 1)]);
-  chart.drawCategories();
-  chart.drawLegend(lineNo, styles);
-  std::string scratch;
-  vml.title(plot.left(), plot.bottom() + 20, plot.width, textOf(biaoti_tu, scratch));
+  const auto out = chartVocabulary(*this, Wrapping::kBare);
+  drawChart(*out, [&] {
+    const PlotArea plot = drawPlotBackground(*out, table_x, table_y, all_width, all_height);
+    LineChart chart(*out, plot, table, rows, values, scaleTop);
+    chart.drawFrame();
+    const std::vector<SeriesStyle> styles = readStyles(table, series);
+    for (int32_t s = 1; s <= series; ++s) chart.drawSeries(s, styles[static_cast<size_t>(s - 1)]);
+    chart.drawCategories();
+    chart.drawLegend(lineNo, styles);
+    std::string scratch;
+    out->title(plot.left(), plot.bottom() + 20, plot.width, textOf(biaoti_tu, scratch));
+  });
   return Variant();
 }
 

@@ -11,10 +11,10 @@
 #include "component/graph.h"
 #include "platform/convert.h"
 #include "platform/error.h"
+#include "render/chart_output.h"
 #include "render/chart_tables.h"
 #include "render/percent_text.h"
 #include "render/renderer_arguments.h"
-#include "render/vml_writer.h"
 
 namespace orvo {
 namespace {
@@ -71,7 +71,12 @@ class PieChart {
     for (int32_t i = 1; i <= rows_; ++i) {
       const double start = std::floor(kFullTurn * fraction);
       const double sweep = std::floor(share(kFullTurn * value(i)));
-      out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
+      if (out_.showsCaptions()) {
+        out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i),
+                    ShapeCaption{label(i), value(i), percent(i)});
+      } else {
+        out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
+      }
       fraction += share(value(i));
     }
   }
@@ -120,7 +125,14 @@ class PieChart {
   }
 
   double value(int32_t i) const { return values_[static_cast<size_t>(i)]; }
-  std::string percent(int32_t i) const { return percentText(share(value(i) * 100)); }
+  // The percentage text of row i, made once: sectors that show captions and the legend or
+  // the leaders share it.
+  const std::string& percent(int32_t i) {
+    if (percents_.empty()) percents_.resize(values_.size());
+    std::string& text = percents_[static_cast<size_t>(i)];
+    if (text.empty()) text = percentText(share(value(i) * 100));
+    return text;
+  }
   std::string_view label(int32_t i) { return textOf(labels_.at(i, 0), scratch_); }
 
   ChartVocabulary& out_;
@@ -131,6 +143,7 @@ class PieChart {
   const double sum_;
   const int32_t rows_;  // n, the number of sectors
   std::string scratch_;
+  std::vector<std::string> percents_;  // index 0 unused
 };
 
 }  // namespace
@@ -143,16 +156,18 @@ Variant Graph::table3(Variant& t, Variant& total1, Variant& total, Variant& tabl
   const std::vector<double> values = readValues(tableOf(total), labels.rows() - 1);
   const Box box{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
 
-  VmlWriter vml(response(), Wrapping::kBare);
-  PieChart chart(vml, box, colours, labels, values);
-  chart.drawSectors();
-  if (isStyle(table_type, "A")) {
-    chart.drawLegend();
-  } else if (isStyle(table_type, "B")) {
-    chart.drawLeaders();
-  }
-  std::string scratch;
-  vml.title(box.left, (box.top + box.height) + 20, box.width, textOf(biaoti_tu, scratch));
+  const auto out = chartVocabulary(*this, Wrapping::kBare);
+  drawChart(*out, [&] {
+    PieChart chart(*out, box, colours, labels, values);
+    chart.drawSectors();
+    if (isStyle(table_type, "A")) {
+      chart.drawLegend();
+    } else if (isStyle(table_type, "B")) {
+      chart.drawLeaders();
+    }
+    std::string scratch;
+    out->title(box.left, (box.top + box.height) + 20, box.width, textOf(biaoti_tu, scratch));
+  });
   return Variant();
 }
 

@@ -18,6 +18,8 @@
 #include "platform/text.h"
 #include "render/chart_data.h"
 #include "render/driver_texts.h"
+#include "render/renderer_arguments.h"
+#include "render/svg_writer.h"
 #include "store/chart_store.h"
 
 namespace orvo {
@@ -38,6 +40,59 @@ constexpr std::array<std::string_view, 10> kPrologue = {
     "<meta http-equiv=Content-Type content=text/html; charset=gb2312>",
     "<style>TD { FONT-SIZE: 9pt}</style>"};
 constexpr std::string_view kEpilogue = "</html>";
+
+// The SVG page: a valid HTML5 page in the page's charset (GBK, declared as the VML prologue
+// declares it), with the same TD font size; the chart's <svg> carries its own.
+constexpr std::string_view kSvgPrologueHead =
+    "<!DOCTYPE html><html><head><meta charset=gb2312><title>";
+constexpr std::string_view kSvgPrologueTail =
+    "</title><style>TD { FONT-SIZE: 9pt}</style></head><body>";
+constexpr std::string_view kSvgEpilogue = "</body></html>";
+// The page's title while the chart's own is not known, or empty.
+constexpr std::string_view kUntitledPage = "图表";
+
+// The frame of the page tu writes, in the page's markup. VML: the ten prologue pieces right
+// before the chart and "</html>" after it. SVG: the prologue before the first piece tu
+// itself writes (the usage caption, the chart or the error message), so that nothing comes
+// before its doctype, and the epilogue after the chart. The markup is asked for only when a
+// piece is written.
+class ChartPage {
+ public:
+  explicit ChartPage(Graph& graph) : graph_(graph) {}
+
+  void setTitle(const Variant& title) {
+    std::string scratch;
+    title_ = std::string(textOf(title, scratch));
+  }
+  // Before the usage caption or the error message.
+  void beforeText() {
+    if (svg()) openSvgPage();
+  }
+  void beforeChart() {
+    if (svg()) {
+      openSvgPage();
+    } else {
+      for (std::string_view piece : kPrologue) graph_.response().write(piece);
+    }
+  }
+  void afterChart() { graph_.response().write(svg() ? kSvgEpilogue : kEpilogue); }
+
+ private:
+  bool svg() { return graph_.chartMarkup() == Markup::kSvg; }
+  void openSvgPage() {
+    if (opened_) return;
+    opened_ = true;
+    std::string head(kSvgPrologueHead);
+    appendXmlEscaped(head,
+                     title_.find_first_not_of(' ') == std::string::npos ? kUntitledPage : title_);
+    head += kSvgPrologueTail;
+    graph_.response().write(head);
+  }
+
+  Graph& graph_;
+  std::string title_;
+  bool opened_ = false;
+};
 
 constexpr std::string_view kCaptionHead =
     "<font color=red size=2 >预览,引用方法<br>&lt;%<br>Set GraphObj = "
@@ -131,6 +186,7 @@ void drawChart(Graph& graph, const ChartPlacement& p, const ChartData& data) {
 
 void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
                std::string& str2, int32_t& int1, int32_t& int2) {
+  ChartPage page(*this);
   try {
     chartConn = std::make_shared<Connection>();
     chartConn->setConnectionString(storeConnectionString(storePath));
@@ -145,6 +201,7 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
     }
 
     Variant title = chartRs->field("标题").value();
+    page.setTitle(title);
     Variant statement = chartRs->field("sql").value();
     // A Null statement has no tags to fill; it fails when it is run.
     std::string filled = fillTags(statement.isNull() ? std::string() : CStr(statement), time1,
@@ -159,6 +216,7 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
     ChartPlacement placement = readPlacement(*chartRs, std::move(title));
 
     if (IsLoggedIn()) {
+      page.beforeText();
       response().write(kCaptionHead);
       response().write("GraphObj.tu " + std::to_string(id_tu) + std::string(kCaptionTail));
     }
@@ -179,10 +237,11 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
     ChartData data = readChartData(*this, *chartRs);
 
     response().reserve(expectedPageBytes(data));
-    for (std::string_view piece : kPrologue) response().write(piece);
+    page.beforeChart();
     drawChart(*this, placement, data);
-    response().write(kEpilogue);
+    page.afterChart();
   } catch (const ScriptError& e) {
+    page.beforeText();
     response().write(runErrorMessage(e));
   }
 }

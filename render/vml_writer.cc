@@ -286,7 +286,8 @@ void VmlWriter::labelText(Align align, double number, LabelEnd end) {
 }
 
 void VmlWriter::bar(const Box& box, std::string_view strong, std::string_view light,
-                    double thickness, BarGradient gradient) {
+                    double thickness, double /*depth*/, BarGradient gradient,
+                    const ShapeCaption& /*caption*/) {
   appendRectOpen(buffer_, "_x0000_s1025", box, "1", strong);
   buffer_ += '>';
   if (gradient == BarGradient::kVertical) {
@@ -303,7 +304,7 @@ void VmlWriter::bar(const Box& box, std::string_view strong, std::string_view li
 }
 
 void VmlWriter::segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
-                            std::string_view weight) {
+                            std::string_view weight, std::string_view /*series*/) {
   appendLineOpen(buffer_, '"', "_x0000_s1025", false, "1", x1, y1, x2, y2);
   appendStroke(buffer_, '"', colour, weight);
   flush();
@@ -324,7 +325,8 @@ void VmlWriter::segmentClose() {
   flush();
 }
 
-void VmlWriter::marker(double pointType, double x, double y, std::string_view colour) {
+void VmlWriter::marker(double pointType, double x, double y, std::string_view colour,
+                       const ShapeCaption& /*caption*/) {
   if (pointType == 2) {
     appendPoint(buffer_, "rect", '"', "_x0000_s1027", " z-index:2", x, y, colour);
   } else if (pointType == 3) {
@@ -362,7 +364,7 @@ void VmlWriter::legendValueText(double value, std::string_view percent) {
 }
 
 void VmlWriter::sector(const Box& box, double start, double sweep, std::string_view light,
-                       std::string_view strong) {
+                       std::string_view strong, const ShapeCaption& /*caption*/) {
   buffer_ += "<v:shape id='_x0000_s1025' alt='' style='"sv;
   appendPlacement(buffer_, box);
   buffer_ +=

@@ -39,6 +39,10 @@ class VmlWriter final : public ChartVocabulary {
   VmlWriter(const VmlWriter&) = delete;
   VmlWriter& operator=(const VmlWriter&) = delete;
 
+  // VML has no place for captions, and every element is written as it is drawn.
+  bool showsCaptions() const override { return false; }
+  void finish() override {}
+
   void background(const BackgroundPlacement& placement) override;
   void plainLine(double x1, double y1, double x2, double y2) override;
   void gridLine(double x1, double y1, double x2, double y2) override;
@@ -53,20 +57,21 @@ class VmlWriter final : public ChartVocabulary {
   void labelText(Align align, double number, LabelEnd end = LabelEnd::kShape) override;
 
   void bar(const Box& box, std::string_view strong, std::string_view light, double thickness,
-           BarGradient gradient) override;
+           double depth, BarGradient gradient, const ShapeCaption& caption = {}) override;
 
   void segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
-                   std::string_view weight) override;
+                   std::string_view weight, std::string_view series = {}) override;
   void dash(double lineType) override;
   void segmentClose() override;
-  void marker(double pointType, double x, double y, std::string_view colour) override;
+  void marker(double pointType, double x, double y, std::string_view colour,
+              const ShapeCaption& caption = {}) override;
 
   void legendFrame(const Box& box) override;
   void swatch(double left, double top, std::string_view fill, std::string_view fill2) override;
   void legendValueText(double value, std::string_view percent) override;
 
   void sector(const Box& box, double start, double sweep, std::string_view light,
-              std::string_view strong) override;
+              std::string_view strong, const ShapeCaption& caption = {}) override;
   void dot(double x, double y) override;
   void leaderLine(double x1, double y1, double x2, double y2) override;
   void leaderText(std::string_view label, double value, std::string_view percent) override;

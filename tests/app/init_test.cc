@@ -48,6 +48,8 @@ TEST(InitCommand, CreatesStoreAndGbkSettingsWithTheGivenPassword) {
   EXPECT_EQ(readFile(ini).find("管理Pw"), std::string::npos);
   EXPECT_EQ(GetIniValue("配置信息", "forbid", ini),
             "delete,drop,update,insert,alter,create,exec,truncate");
+  EXPECT_EQ(GetIniValue("配置信息", "markup", ini), "auto")
+      << "new installations draw VML for old Internet Explorer only";
   EXPECT_NE(readFile(ini).find("\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2"), std::string::npos)
       << "the section name is stored in GBK";
   EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,

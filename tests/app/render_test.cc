@@ -2,6 +2,7 @@
 // reading of its arguments.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -95,6 +96,32 @@ TEST_F(RenderCommandTest, WritesGbkWhenAsked) {
   EXPECT_EQ(render({inst.folder(), "7", "--charset", "utf-8"}).out, kTypeMismatch);
 }
 
+TEST_F(RenderCommandTest, FollowsTheMarkupSettingWithAutoAsSvgUnlessTold) {
+  // A bar chart of the one sales row, drawn in whichever markup the page is in.
+  inst.exec(
+      "INSERT INTO 图表 (id, 标题, 数据库, sql, 左, 顶, 宽, 高, 图形类型) VALUES (8, 'T', "
+      "'provider=sqlite; data source=$path_ky$data.db', 'select month, amount from sales', "
+      "0, 0, 100, 100, 1)");
+  auto withMarkup = [&](const std::string& line) {
+    std::ofstream ini(inst.folder() + "/system.ini", std::ios::app);
+    ini << line << "\n";
+  };
+  auto drawn = [&](Args extra) {
+    Args args = withDates({inst.folder(), "8"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    RenderRun r = render(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out.starts_with("<!DOCTYPE html>") ? "svg"
+           : r.out.starts_with(kPrologue)       ? "vml"
+                                                : r.out.substr(0, 60);
+  };
+  EXPECT_EQ(drawn({}), "vml") << "no key: VML";
+  EXPECT_EQ(drawn({"--markup", "svg"}), "svg");
+  withMarkup("markup=auto");
+  EXPECT_EQ(drawn({}), "svg") << "auto without a browser to ask";
+  EXPECT_EQ(drawn({"--markup", "VML"}), "vml");
+}
+
 TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
   testing::TempDir empty;
   const std::string dir = inst.folder();
@@ -110,6 +137,7 @@ TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
       {{dir, "7", "--frob", "x"}, "unknown option '--frob'"},
       {{dir, "7", "--int1"}, "--int1 needs a value"},
       {{dir, "7", "--charset", "latin1"}, "--charset needs gbk or utf-8"},
+      {{dir, "7", "--markup", "auto"}, "--markup needs svg or vml"},
       {{dir, "7", "8"}, "unexpected argument '8'"},
       {{dir + "/nowhere", "7"}, "does not exist"},
       {{empty.path(), "7"}, "holds no chart store orvo.mdb"},

@@ -66,11 +66,12 @@ async function adminDay({ base, browser }) {
   check(await page.locator('form[name=Form]').count() === 0, 'a form after a successful add');
   await page.screenshot({ path: join(outDir, 'list.png'), fullPage: true });
 
-  // Preview it in a new window: the chart's shapes are in the DOM.
+  // Preview it in a new window: the chart's shapes are in the DOM (SVG for this browser),
+  // after the usage caption the administrator sees.
   const preview = await clickIntoNewWindow(page, `a:has-text("${TITLE}")`);
-  const shapes = await preview.evaluate(
-    () => [...document.querySelectorAll('*')].filter((e) => e.tagName.startsWith('V:')).length);
-  check(shapes > 5, `the preview has ${shapes} VML shapes`);
+  const shapes = await preview.locator('svg.orvo-chart .bar').count();
+  check(shapes === 5, `the preview has ${shapes} bars, not the five brands of 5% or more`);
+  check(await preview.isVisible('text=预览,引用方法'), 'the preview shows no usage caption');
   check(!(await preview.content()).includes('(Zorka)'), 'the preview reported an error');
   await preview.close();
 

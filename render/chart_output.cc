@@ -1,0 +1,13 @@
+// The vocabulary of a page's markup.
+#include "render/chart_output.h"
+
+#include "render/svg_writer.h"
+
+namespace orvo {
+
+std::unique_ptr<ChartVocabulary> chartVocabulary(Graph& graph, Wrapping wrapping) {
+  if (graph.chartMarkup() == Markup::kSvg) return std::make_unique<SvgWriter>(graph.response());
+  return std::make_unique<VmlWriter>(graph.response(), wrapping);
+}
+
+}  // namespace orvo

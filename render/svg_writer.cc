@@ -1,0 +1,840 @@
+// SvgWriter: the chart elements as SVG at the page coordinates VML uses, collected in three
+// z-index layers and written as one <svg> at finish().
+#include "render/svg_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+#include "platform/convert.h"
+#include "platform/error.h"
+
+namespace orvo {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// The replacement of each byte that XML text and attribute values cannot hold as it is.
+std::string_view xmlReplacement(unsigned char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&#39;";
+    case '\t':
+    case '\n':
+    case '\r':
+      return {};
+    default:
+      return c < 0x20 ? "\xEF\xBF\xBD" : std::string_view();
+  }
+}
+
+// True for the bytes xmlReplacement replaces.
+const std::array<bool, 256>& needsEscape() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = !xmlReplacement(static_cast<unsigned char>(c)).empty();
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void appendXmlEscaped(std::string& out, std::string_view text) {
+  const std::array<bool, 256>& special = needsEscape();
+  size_t plain = 0;  // start of the run not yet copied
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!special[c]) continue;
+    out.append(text, plain, i - plain);
+    out += xmlReplacement(c);
+    plain = i + 1;
+  }
+  out.append(text, plain, std::string_view::npos);
+}
+
+namespace {
+
+constexpr std::string_view kBackgroundColour = "#9cf";
+// VML's default second fill colour.
+constexpr std::string_view kWhite = "#fff";
+constexpr double kTitleHeight = 20;
+constexpr double kSwatchWidth = 30;
+constexpr double kSwatchHeight = 20;
+// A VML length without a unit is in EMU; VML draws every stroke at least one pixel wide.
+constexpr double kEmuPerPixel = 9525;
+
+void appendNumber(std::string& out, double x) { appendNumberText(out, x); }
+
+// ` name="number"`
+void appendAttr(std::string& out, std::string_view name, double x) {
+  out += ' ';
+  out += name;
+  out += "=\""sv;
+  appendNumber(out, x);
+  out += '"';
+}
+
+// ` name="text"`, escaped
+void appendAttr(std::string& out, std::string_view name, std::string_view text) {
+  out += ' ';
+  out += name;
+  out += "=\""sv;
+  appendXmlEscaped(out, text);
+  out += '"';
+}
+
+void appendPoint(std::string& out, double x, double y) {
+  appendNumber(out, x);
+  out += ',';
+  appendNumber(out, y);
+}
+
+// <title>caption</title>, the tooltip of a data shape; nothing for an empty caption.
+void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
+                 std::string_view c = {}) {
+  out += "<title>"sv;
+  appendXmlEscaped(out, a);
+  appendXmlEscaped(out, b);
+  appendXmlEscaped(out, c);
+  out += "</title>"sv;
+}
+
+// "label: value" with " (percent%)" for a pie sector and the series caption before a point's.
+void appendCaption(std::string& out, const ShapeCaption& caption) {
+  out += "<title>"sv;
+  if (!caption.series.empty()) {
+    appendXmlEscaped(out, caption.series);
+    out += ' ';
+  }
+  appendXmlEscaped(out, caption.label);
+  out += ": "sv;
+  appendNumber(out, caption.value);
+  if (!caption.percent.empty()) {
+    out += " ("sv;
+    appendXmlEscaped(out, caption.percent);
+    out += "%)"sv;
+  }
+  out += "</title>"sv;
+}
+
+// The value of a placement text the VML background writes as it stands, when it reads as a
+// number (the renderer fails on it right after the background otherwise).
+std::optional<double> placementNumber(std::string_view text) {
+  try {
+    return CDbl(Variant(text));
+  } catch (const ScriptError&) {
+    return std::nullopt;
+  }
+}
+
+// The stroke width in pixels of a VML stroke weight: a length with a CSS unit, or a bare number
+// of EMU; at least one pixel, and one pixel (VML's default) for a text that is no length.
+double strokeWidth(std::string_view weight) {
+  while (!weight.empty() && weight.front() == ' ') weight.remove_prefix(1);
+  while (!weight.empty() && weight.back() == ' ') weight.remove_suffix(1);
+  double number = 0;
+  auto [end, ec] = std::from_chars(weight.data(), weight.data() + weight.size(), number);
+  if (ec != std::errc() || !std::isfinite(number)) return 1;
+  std::string_view unit(end, static_cast<size_t>(weight.data() + weight.size() - end));
+  double px = 0;
+  if (unit.empty()) {
+    px = number / kEmuPerPixel;
+  } else if (unit == "px") {
+    px = number;
+  } else if (unit == "pt") {
+    px = number * 4 / 3;
+  } else if (unit == "pc") {
+    px = number * 16;
+  } else if (unit == "in") {
+    px = number * 96;
+  } else if (unit == "cm") {
+    px = number * 96 / 2.54;
+  } else if (unit == "mm") {
+    px = number * 96 / 25.4;
+  } else {
+    return 1;
+  }
+  return std::max(px, 1.0);
+}
+
+// The VML dash style of a line type code, as dash and gap lengths in stroke widths.
+std::string_view dashPattern(double lineType) {
+  if (lineType == 2) return "1 1";          // "1 1"
+  if (lineType == 3) return "4 3";          // dash
+  if (lineType == 4) return "4 3 1 3";      // dashDot
+  if (lineType == 5) return "8 3";          // longDash
+  if (lineType == 6) return "8 3 1 3";      // longDashDot
+  if (lineType == 7) return "8 3 1 3 1 3";  // longDashDotDot
+  return {};
+}
+
+void appendDashArray(std::string& out, double lineType, double width) {
+  std::string_view pattern = dashPattern(lineType);
+  if (pattern.empty()) return;
+  out += " stroke-dasharray=\""sv;
+  bool first = true;
+  for (char c : pattern) {
+    if (c == ' ') continue;
+    if (!first) out += ' ';
+    appendNumber(out, (c - '0') * width);
+    first = false;
+  }
+  out += '"';
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends ` fill="C"` with `colour` ("#rgb" or "#rrggbb") made darker, every channel times
+// `factor`; other colours as given.
+void appendDarkerFill(std::string& out, std::string_view colour, double factor) {
+  int channels[3];
+  bool ok = colour.size() == 7 || colour.size() == 4;
+  if (ok && colour[0] == '#') {
+    const bool shortForm = colour.size() == 4;
+    for (int i = 0; ok && i < 3; ++i) {
+      int hi = hexDigit(colour[shortForm ? 1 + i : 1 + 2 * i]);
+      int lo = hexDigit(colour[shortForm ? 1 + i : 2 + 2 * i]);
+      ok = hi >= 0 && lo >= 0;
+      channels[i] = hi * 16 + lo;
+    }
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    appendAttr(out, "fill", colour);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += " fill=\"#"sv;
+  for (int channel : channels) {
+    int v = static_cast<int>(std::lround(channel * factor));
+    out += kHex[v / 16];
+    out += kHex[v % 16];
+  }
+  out += '"';
+}
+
+// The gradient vector of a VML fill angle over a bounding box, as its x1 y1 x2 y2 attributes:
+// up at angle 0, turning counter-clockwise, scaled to span the box (corner to corner on a
+// diagonal). The angles the charts use are worked out once.
+std::string gradientDirection(double angle) {
+  const double radians = angle * (3.14159265358979323846 / 180);
+  double vx = -std::sin(radians), vy = -std::cos(radians);
+  const double span = std::max(std::abs(vx), std::abs(vy));
+  vx = std::round(vx / span * 1e12) / 1e12 + 0.0;
+  vy = std::round(vy / span * 1e12) / 1e12 + 0.0;
+  std::string out;
+  appendAttr(out, "x1", 0.5 - vx / 2);
+  appendAttr(out, "y1", 0.5 - vy / 2);
+  appendAttr(out, "x2", 0.5 + vx / 2);
+  appendAttr(out, "y2", 0.5 + vy / 2);
+  return out;
+}
+
+std::string_view directionOf(double angle) {
+  static const std::string kUp = gradientDirection(0);
+  static const std::string kRight = gradientDirection(-90);
+  static const std::string kUpRight = gradientDirection(-45);
+  if (angle == 0) return kUp;
+  if (angle == -90) return kRight;
+  if (angle == -45) return kUpRight;
+  thread_local std::string other;
+  other = gradientDirection(angle);
+  return other;
+}
+
+// A 64-bit hash of several texts in order, naming a gradient by what defines it.
+uint64_t contentHash(std::initializer_list<std::string_view> texts) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (std::string_view text : texts) {
+    h ^= std::hash<std::string_view>{}(text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  }
+  return h;
+}
+
+// Buffers larger than this (a chart of some 20,000 rows) are not kept for the next writer, so
+// a thread holds on to at most a few of this size.
+constexpr size_t kKeptCapacity = size_t{16} << 20;
+
+// A box with its width and height made non-negative by moving its corner (SVG draws no
+// negative size; VML's bar of negative height hangs below its top as computed).
+Box normalized(const Box& box) {
+  Box b = box;
+  if (b.width < 0) {
+    b.left += b.width;
+    b.width = -b.width;
+  }
+  if (b.height < 0) {
+    b.top += b.height;
+    b.height = -b.height;
+  }
+  return b;
+}
+
+// `x` rounded to a ten-thousandth, without trailing zeros: a point the writer computes itself
+// (on a pie's rim), finer than any screen shows, written without the cost of 15 digits.
+void appendCoordinate(std::string& out, double x) {
+  if (!std::isfinite(x) || std::fabs(x) >= 1e12) {
+    appendNumber(out, x);
+    return;
+  }
+  long long n = std::llround(x * 10000);
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n / 10000);
+  out.append(digits, end);
+  int fraction = static_cast<int>(n % 10000);
+  if (fraction == 0) return;
+  char decimals[5] = {
+      '.', static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
+      static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
+  size_t length = 5;
+  while (decimals[length - 1] == '0') --length;
+  out.append(decimals, length);
+}
+
+// A point of the pie's ellipse at `units` of 1/65536 degree, counter-clockwise from three
+// o'clock as the VML arc turns.
+void appendArcPoint(std::string& out, double cx, double cy, double rx, double ry, double units) {
+  const double radians = units / 65536 * (3.14159265358979323846 / 180);
+  appendCoordinate(out, cx + rx * std::cos(radians));
+  out += ',';
+  appendCoordinate(out, cy - ry * std::sin(radians));
+}
+
+}  // namespace
+
+bool SvgWriter::HashSet::insert(uint64_t hash) {
+  if (hash == 0) hash = 1;  // 0 marks a free slot
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == hash) return false;
+    if (slots_[i] == 0) {
+      slots_[i] = hash;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+void SvgWriter::HashSet::grow() {
+  std::vector<uint64_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+  old.swap(slots_);
+  count_ = 0;
+  for (uint64_t hash : old) {
+    if (hash != 0) insert(hash);
+  }
+}
+
+void SvgWriter::HashSet::clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  count_ = 0;
+}
+
+void SvgWriter::Buffers::clear() {
+  for (std::string& s : layers) s.clear();
+  for (std::string& s : seriesMarkers) s.clear();
+  defs.clear();
+  points.clear();
+  gradientIds.clear();
+}
+
+std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
+  thread_local std::unique_ptr<Buffers> spare;
+  return spare;
+}
+
+SvgWriter::SvgWriter(Response& response) : response_(response) {
+  std::unique_ptr<Buffers>& spare = spareBuffers();
+  buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
+}
+
+SvgWriter::~SvgWriter() {
+  bool small = true;
+  for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
+  std::unique_ptr<Buffers>& spare = spareBuffers();
+  if (!small || spare) return;
+  buffers_->clear();
+  spare = std::move(buffers_);
+}
+
+std::string_view SvgWriter::numberText(size_t slot, double x) {
+  std::string& text = buffers_->numbers[slot];
+  text.clear();
+  appendNumber(text, x);
+  return text;
+}
+
+void SvgWriter::cover(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (!covered_) {
+    minX_ = maxX_ = x;
+    minY_ = maxY_ = y;
+    covered_ = true;
+    return;
+  }
+  minX_ = std::min(minX_, x);
+  maxX_ = std::max(maxX_, x);
+  minY_ = std::min(minY_, y);
+  maxY_ = std::max(maxY_, y);
+}
+
+void SvgWriter::cover(const Box& box) {
+  cover(box.left, box.top);
+  cover(box.left + box.width, box.top + box.height);
+}
+
+void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
+  if (g.colour == g.colour2) {
+    appendAttr(out, "fill", g.colour);
+    return;
+  }
+  const std::string_view direction = directionOf(g.angle);
+  const std::string_view from = g.reversed ? g.colour2 : g.colour;
+  const std::string_view to = g.reversed ? g.colour : g.colour2;
+  const uint64_t hash = contentHash({direction, from, to});
+  char id[20] = "og";
+  auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
+  const std::string_view name(id, static_cast<size_t>(end - id));
+  if (buffers_->gradientIds.insert(hash)) {
+    std::string& defs = buffers_->defs;
+    defs += "<linearGradient id=\""sv;
+    defs += name;
+    defs += '"';
+    defs += direction;
+    defs += "><stop offset=\"0\""sv;
+    appendAttr(defs, "stop-color", from);
+    defs += "/><stop offset=\"1\""sv;
+    appendAttr(defs, "stop-color", to);
+    defs += "/></linearGradient>"sv;
+  }
+  out += " fill=\"url(#"sv;
+  out += name;
+  out += ")\""sv;
+}
+
+void SvgWriter::finish() {
+  if (finished_) return;
+  flushSeries();
+  finished_ = true;
+  if (!covered_) return;
+  const double left = std::floor(minX_), top = std::floor(minY_);
+  const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
+  std::string& head = buffers_->text;
+  head.clear();
+  head += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
+  appendAttr(head, "width", width);
+  appendAttr(head, "height", height);
+  head += " viewBox=\""sv;
+  appendNumber(head, left);
+  head += ' ';
+  appendNumber(head, top);
+  head += ' ';
+  appendNumber(head, width);
+  head += ' ';
+  appendNumber(head, height);
+  head += "\" font-size=\"9pt\" style=\"position:absolute;left:"sv;
+  appendNumber(head, left);
+  head += "px;top:"sv;
+  appendNumber(head, top);
+  head += "px;overflow:visible;pointer-events:none\">"sv;
+  if (!buffers_->defs.empty()) {
+    head += "<defs>"sv;
+    head += buffers_->defs;
+    head += "</defs>"sv;
+  }
+  head += "<g pointer-events=\"visiblePainted\">"sv;
+  // The parts are written one after another, without copying the drawing into one text.
+  response_.write(head);
+  for (const std::string& l : buffers_->layers) {
+    if (!l.empty()) response_.write(l);
+  }
+  response_.write("</g></svg>"sv);
+}
+
+void SvgWriter::background(const BackgroundPlacement& placement) {
+  flushSeries();
+  auto top = placementNumber(placement.top);
+  auto width = placementNumber(placement.width);
+  auto height = placementNumber(placement.height);
+  if (!top || !width || !height) return;
+  const Box box = normalized(Box{placement.left, *top, *width, *height});
+  std::string& out = layer(kBack);
+  out += "<rect class=\"background\""sv;
+  appendAttr(out, "x", box.left);
+  appendAttr(out, "y", box.top);
+  appendAttr(out, "width", box.width);
+  appendAttr(out, "height", box.height);
+  appendGradientFill(out, {kBackgroundColour, kWhite, -45, true});
+  out += "/>"sv;
+  cover(box);
+}
+
+void SvgWriter::appendLine(double x1, double y1, double x2, double y2, bool grid) {
+  flushSeries();
+  // VML's flip:y mirrors the line in its bounding box: it is seen from (x1, y2) to (x2, y1).
+  std::string& out = layer(kBack);
+  out += "<line"sv;
+  appendAttr(out, "x1", x1);
+  appendAttr(out, "y1", y2);
+  appendAttr(out, "x2", x2);
+  appendAttr(out, "y2", y1);
+  out += grid ? " stroke=\"#69f\"/>"sv : " stroke=\"#000\"/>"sv;
+  cover(x1, y1);
+  cover(x2, y2);
+}
+
+void SvgWriter::plainLine(double x1, double y1, double x2, double y2) {
+  appendLine(x1, y1, x2, y2, false);
+}
+
+void SvgWriter::gridLine(double x1, double y1, double x2, double y2) {
+  appendLine(x1, y1, x2, y2, true);
+}
+
+void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_view cls,
+                                Align align) {
+  const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
+  out += "<svg class=\""sv;
+  out += cls;
+  out += '"';
+  appendAttr(out, "x", box.left);
+  appendAttr(out, "y", box.top);
+  appendAttr(out, "width", width);
+  appendAttr(out, "height", height);
+  // In the box's own viewport: 3 px in from the edge the text is aligned to, or centred.
+  switch (align) {
+    case Align::kLeft:
+      out += " overflow=\"visible\"><text x=\"3\""sv;
+      break;
+    case Align::kCenter:
+      out += " overflow=\"visible\"><text x=\"50%\" text-anchor=\"middle\""sv;
+      break;
+    case Align::kRight:
+      out += " overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\""sv;
+      break;
+  }
+  out += " y=\"50%\" dominant-baseline=\"central\">"sv;
+  cover(Box{box.left, box.top, width, height});
+}
+
+void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
+                            const double* number) {
+  flushSeries();
+  std::string& out = layer(kMiddle);
+  appendLabelOpen(out, box, "label", align);
+  if (number) {
+    appendNumber(out, *number);
+  } else {
+    appendXmlEscaped(out, text);
+  }
+  out += "</text></svg>"sv;
+}
+
+void SvgWriter::label(const Box& box, Align align, std::string_view text, LabelEnd) {
+  appendLabel(box, align, text, nullptr);
+}
+
+void SvgWriter::label(const Box& box, Align align, double number, LabelEnd) {
+  appendLabel(box, align, {}, &number);
+}
+
+void SvgWriter::labelBox(const Box& box) {
+  flushSeries();
+  pendingBox_ = box;
+}
+
+void SvgWriter::labelText(Align align, std::string_view text, LabelEnd) {
+  appendLabel(pendingBox_.value_or(Box{}), align, text, nullptr);
+  pendingBox_.reset();
+}
+
+void SvgWriter::labelText(Align align, double number, LabelEnd) {
+  appendLabel(pendingBox_.value_or(Box{}), align, {}, &number);
+  pendingBox_.reset();
+}
+
+// Bar `b` (its size not negative) and its extrusion: the side face, the top face `depth` px up
+// and right in darker shades, then the front. The faces are drawn from the front's corner, so
+// every number is written once.
+void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::string_view strong) {
+  const std::string_view x = numberText(0, b.left), y = numberText(1, b.top);
+  const std::string_view w = numberText(2, b.width), h = numberText(3, b.height);
+  std::string& d = buffers_->text;
+  d.clear();
+  appendNumber(d, depth);
+  d += ',';
+  appendNumber(d, -depth);  // "d,-d": up and right
+  const size_t comma = d.find(',');
+  const std::string_view upRight(d), across(std::string_view(d).substr(comma + 1));
+  auto face = [&](char edge, std::string_view length, bool side, double shade) {
+    out += "<path d=\"M"sv;
+    out += x;
+    out += ',';
+    out += y;
+    if (side) {  // from the top right corner
+      out += 'h';
+      out += w;
+    }
+    out += 'l';
+    out += upRight;
+    out += edge;
+    out += length;
+    out += 'l';
+    out += across;
+    out += ',';
+    out.append(upRight.data(), comma);
+    out += "z\""sv;
+    appendDarkerFill(out, strong, shade);
+    out += "/>"sv;
+  };
+  face('v', h, true, 0.6);
+  face('h', w, false, 0.8);
+  out += "<rect x=\""sv;
+  out += x;
+  out += "\" y=\""sv;
+  out += y;
+  out += "\" width=\""sv;
+  out += w;
+  out += "\" height=\""sv;
+  out += h;
+  out += '"';
+}
+
+void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view light, double,
+                    double depth, BarGradient gradient, const ShapeCaption& caption) {
+  flushSeries();
+  sectorBox_.reset();  // the number texts of a pie are overwritten
+  const Box b = normalized(box);
+  std::string& out = layer(kMiddle);
+  out += "<g class=\"bar\">"sv;
+  appendCaption(out, caption);
+  appendBar(out, b, depth, strong);
+  if (gradient == BarGradient::kVertical) {
+    appendGradientFill(out, {strong, light, 0, false});
+  } else {
+    appendGradientFill(out, {strong, light, -90, true});
+  }
+  out += " stroke=\"#000\"/></g>"sv;
+  cover(b);
+  cover(b.left + b.width + depth, b.top - depth);
+}
+
+void SvgWriter::segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
+                            std::string_view weight, std::string_view series) {
+  segment_ = Segment{x1, y1, x2, y2, colour, weight, series, 1};
+}
+
+void SvgWriter::dash(double lineType) {
+  if (segment_) segment_->lineType = lineType;
+}
+
+void SvgWriter::segmentClose() {
+  if (!segment_) return;
+  const Segment s = *segment_;
+  segment_.reset();
+  const bool continues = series_.open && series_.lastX == s.x1 && series_.lastY == s.y1 &&
+                         series_.colour == s.colour && series_.weight == s.weight &&
+                         series_.series == s.series &&
+                         dashPattern(series_.lineType) == dashPattern(s.lineType);
+  std::string& points = buffers_->points;
+  if (!continues) {
+    flushSeries();
+    series_.open = true;
+    series_.colour = s.colour;
+    series_.weight = s.weight;
+    series_.series = s.series;
+    series_.lineType = s.lineType;
+    appendPoint(points, s.x1, s.y1);
+    cover(s.x1, s.y1);
+  }
+  points += ' ';
+  appendPoint(points, s.x2, s.y2);
+  series_.lastX = s.x2;
+  series_.lastY = s.y2;
+  cover(s.x2, s.y2);
+}
+
+void SvgWriter::marker(double pointType, double x, double y, std::string_view colour,
+                       const ShapeCaption& caption) {
+  if (pointType != 2 && pointType != 3) return;
+  // Square markers stand above the lines (VML z-index 2), circles with them (1).
+  const Layer which = pointType == 2 ? kTop : kMiddle;
+  std::string& out = series_.open ? buffers_->seriesMarkers[which] : layer(which);
+  if (pointType == 2) {
+    out += "<rect class=\"point\""sv;
+    appendAttr(out, "x", x - 2);
+    appendAttr(out, "y", y - 2);
+    out += " width=\"4\" height=\"4\""sv;
+  } else {
+    out += "<circle class=\"point\""sv;
+    appendAttr(out, "cx", x);
+    appendAttr(out, "cy", y);
+    out += " r=\"2\""sv;
+  }
+  appendAttr(out, "fill", colour);
+  appendAttr(out, "stroke", colour);
+  out += '>';
+  appendCaption(out, caption);
+  out += pointType == 2 ? "</rect>"sv : "</circle>"sv;
+  cover(Box{x - 2, y - 2, 4, 4});
+}
+
+void SvgWriter::flushSeries() {
+  if (!series_.open) return;
+  const double width = strokeWidth(series_.weight);
+  std::string& out = layer(kMiddle);
+  out += "<polyline class=\"series\" points=\""sv;
+  out += buffers_->points;
+  out += "\" fill=\"none\""sv;
+  appendAttr(out, "stroke", series_.colour);
+  appendAttr(out, "stroke-width", width);
+  appendDashArray(out, series_.lineType, width);
+  out += '>';
+  appendTitle(out, series_.series);
+  out += "</polyline>"sv;
+  for (int l = 0; l < kLayerCount; ++l) {
+    buffers_->layers[l] += buffers_->seriesMarkers[l];
+    buffers_->seriesMarkers[l].clear();
+  }
+  buffers_->points.clear();
+  series_.open = false;
+}
+
+void SvgWriter::legendFrame(const Box& box) {
+  flushSeries();
+  const Box b = normalized(box);
+  std::string& out = layer(kMiddle);
+  out += "<rect class=\"legend\""sv;
+  appendAttr(out, "x", b.left);
+  appendAttr(out, "y", b.top);
+  appendAttr(out, "width", b.width);
+  appendAttr(out, "height", b.height);
+  out += " fill=\"#fff\" stroke=\"#000\"/>"sv;
+  cover(b);
+}
+
+void SvgWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
+  flushSeries();
+  std::string& out = layer(kMiddle);
+  out += "<rect class=\"swatch\""sv;
+  appendAttr(out, "x", left);
+  appendAttr(out, "y", top);
+  out += " width=\"30\" height=\"20\""sv;
+  appendGradientFill(out, {fill, fill2, 0, true});
+  out += " stroke=\"#000\"/>"sv;
+  cover(Box{left, top, kSwatchWidth, kSwatchHeight});
+}
+
+void SvgWriter::legendValueText(double value, std::string_view percent) {
+  std::string& text = buffers_->text;
+  text = "(";
+  appendNumber(text, value);
+  text += ')';
+  text += percent;
+  text += '%';
+  labelText(Align::kLeft, text);
+}
+
+void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
+                       std::string_view strong, const ShapeCaption& caption) {
+  flushSeries();
+  const double rx = box.width / 2, ry = box.height / 2;
+  const double cx = box.left + rx, cy = box.top + ry;
+  // Every sector of a pie has the same centre and radii: their texts are made once.
+  // Two arcs of half the sweep each: never a large arc, and a full turn is drawn too.
+  // Counter-clockwise on the page is SVG's negative direction (sweep flag 0).
+  std::string& centre = buffers_->numbers[2];
+  std::string& arc = buffers_->numbers[3];
+  const bool backwards = sweep < 0;
+  if (!sectorBox_ || sectorBox_->left != box.left || sectorBox_->top != box.top ||
+      sectorBox_->width != box.width || sectorBox_->height != box.height ||
+      sectorBackwards_ != backwards) {
+    sectorBox_ = box;
+    sectorBackwards_ = backwards;
+    centre = "<path class=\"sector\" d=\"M";
+    appendPoint(centre, cx, cy);
+    centre += 'L';
+    arc = "A";
+    appendPoint(arc, std::abs(rx), std::abs(ry));
+    arc += backwards ? " 0 0 1 "sv : " 0 0 0 "sv;
+  }
+  std::string& out = layer(kMiddle);
+  out += centre;
+  appendArcPoint(out, cx, cy, rx, ry, start);
+  out += arc;
+  appendArcPoint(out, cx, cy, rx, ry, start + sweep / 2);
+  out += arc;
+  appendArcPoint(out, cx, cy, rx, ry, start + sweep);
+  out += "Z\""sv;
+  appendGradientFill(out, {light, strong, 0, true});
+  out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\">"sv;
+  appendCaption(out, caption);
+  out += "</path>"sv;
+  cover(box);
+}
+
+void SvgWriter::dot(double x, double y) {
+  flushSeries();
+  std::string& out = layer(kTop);
+  out += "<circle class=\"dot\""sv;
+  appendAttr(out, "cx", x);
+  appendAttr(out, "cy", y);
+  out += " r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
+  cover(Box{x - 2, y - 2, 4, 4});
+}
+
+void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
+  flushSeries();
+  std::string& out = layer(kMiddle);
+  out += "<line class=\"leader\""sv;
+  appendAttr(out, "x1", x1);
+  appendAttr(out, "y1", y1);
+  appendAttr(out, "x2", x2);
+  appendAttr(out, "y2", y2);
+  out += " stroke=\"#111111\"/>"sv;
+  cover(x1, y1);
+  cover(x2, y2);
+}
+
+void SvgWriter::leaderText(std::string_view label, double value, std::string_view percent) {
+  std::string& text = buffers_->text;
+  text.assign(label);
+  text += " ("sv;
+  appendNumber(text, value);
+  text += ") "sv;
+  text += percent;
+  text += '%';
+  labelText(Align::kLeft, text);
+}
+
+void SvgWriter::title(double left, double top, double width, std::string_view text) {
+  flushSeries();
+  std::string& out = layer(kBack);
+  appendLabelOpen(out, Box{left, top, width, kTitleHeight}, "title", Align::kCenter);
+  appendXmlEscaped(out, text);
+  out += "</text></svg>"sv;
+}
+
+}  // namespace orvo

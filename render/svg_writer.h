@@ -1,0 +1,176 @@
+// SvgWriter: the SVG vocabulary of the bar, pie and line charts, for every browser without VML
+// (the elements are described in chart_vocabulary.h). It draws what the VML templates draw, at
+// the same page coordinates: the geometry is the renderers', the writer only translates.
+//
+// The chart is collected while it is drawn and written at finish() as one absolutely
+// positioned, well-formed <svg> whose viewBox is the page area its shapes cover, so a user
+// unit is a page pixel. Texts are XML-escaped; labels are <text> in a nested <svg> of their
+// box's size (class "label"), aligned as the VML table cell aligns them (its cell spacing puts
+// the text 3 px in from the box's edge, or centred; centred vertically); data shapes have a
+// <title> (their caption).
+//
+// VML's z-index is kept as three layers written in order (-1: background, lines, title; 1: most
+// shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are
+// linear between the two VML colours in the VML direction (fill angle, focus 100% reversing
+// them) over each shape's bounding box; their definitions are named by a hash of their content,
+// so equal definitions in two charts of one page share an id harmlessly.
+//
+// What SVG writes in a compact form of the same drawing:
+//   - connected segments of one series (same colour, weight and dash) are one <polyline>,
+//     followed by the markers drawn with them; a dash style is one stroke-dasharray;
+//   - lines with VML's flip:y are drawn mirrored in their bounding box, as VML shows them;
+//   - a bar's extrusion is a side and a top face `depth` px up and right in darker shades;
+//   - a sector is a path of two elliptic arcs (so a full turn is drawn too).
+//
+// A writer belongs to one page and one thread, like the page's Response; writers on several
+// threads at once are independent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "render/chart_vocabulary.h"
+
+namespace orvo {
+
+class SvgWriter final : public ChartVocabulary {
+ public:
+  // Writes into `response`, which must outlive the writer.
+  explicit SvgWriter(Response& response);
+  ~SvgWriter() override;
+  SvgWriter(const SvgWriter&) = delete;
+  SvgWriter& operator=(const SvgWriter&) = delete;
+
+  bool showsCaptions() const override { return true; }
+  // Writes the <svg> with everything drawn, once; nothing when nothing was drawn.
+  void finish() override;
+
+  void background(const BackgroundPlacement& placement) override;
+  void plainLine(double x1, double y1, double x2, double y2) override;
+  void gridLine(double x1, double y1, double x2, double y2) override;
+  // SVG has no conditional blocks: a label group is its labels.
+  void openLabelGroup() override {}
+
+  void label(const Box& box, Align align, std::string_view text,
+             LabelEnd end = LabelEnd::kShape) override;
+  void label(const Box& box, Align align, double number, LabelEnd end = LabelEnd::kShape) override;
+  void labelBox(const Box& box) override;
+  void labelText(Align align, std::string_view text, LabelEnd end = LabelEnd::kShape) override;
+  void labelText(Align align, double number, LabelEnd end = LabelEnd::kShape) override;
+
+  void bar(const Box& box, std::string_view strong, std::string_view light, double thickness,
+           double depth, BarGradient gradient, const ShapeCaption& caption = {}) override;
+
+  void segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
+                   std::string_view weight, std::string_view series = {}) override;
+  void dash(double lineType) override;
+  void segmentClose() override;
+  void marker(double pointType, double x, double y, std::string_view colour,
+              const ShapeCaption& caption = {}) override;
+
+  void legendFrame(const Box& box) override;
+  void swatch(double left, double top, std::string_view fill, std::string_view fill2) override;
+  void legendValueText(double value, std::string_view percent) override;
+
+  void sector(const Box& box, double start, double sweep, std::string_view light,
+              std::string_view strong, const ShapeCaption& caption = {}) override;
+  void dot(double x, double y) override;
+  void leaderLine(double x1, double y1, double x2, double y2) override;
+  void leaderText(std::string_view label, double value, std::string_view percent) override;
+
+  void title(double left, double top, double width, std::string_view text) override;
+
+ private:
+  enum Layer { kBack, kMiddle, kTop, kLayerCount };
+
+  // A gradient as VML states it: `colour` fading to `colour2` along the fill angle (0: from
+  // the bottom up, positive counter-clockwise), the two swapped by focus 100%.
+  struct Gradient {
+    std::string_view colour;
+    std::string_view colour2;
+    double angle;
+    bool reversed;
+  };
+
+  // A segment between segmentOpen and segmentClose; its texts are the caller's, which live
+  // for the whole series.
+  struct Segment {
+    double x1, y1, x2, y2;
+    std::string_view colour, weight, series;
+    double lineType = 1;
+  };
+
+  // The series line being collected: a polyline and the markers drawn with it.
+  struct Series {
+    bool open = false;
+    double lastX = 0, lastY = 0;
+    std::string colour, weight, series;
+    double lineType = 1;
+  };
+
+  // A set of 64-bit hashes (open addressing), for the gradients defined so far.
+  class HashSet {
+   public:
+    // True when `hash` was not in the set (it is now).
+    bool insert(uint64_t hash);
+    void clear();
+
+   private:
+    void grow();
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+  };
+
+  // The text buffers of a writer. They are handed on to the next writer of the same thread
+  // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
+  // capacity instead of growing new buffers.
+  struct Buffers {
+    std::array<std::string, kLayerCount> layers;
+    std::array<std::string, kLayerCount> seriesMarkers;
+    std::string defs, points, text, definition;
+    // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
+    std::array<std::string, 4> numbers;
+    HashSet gradientIds;
+    void clear();
+  };
+
+  // The buffers the last writer of this thread left, if any.
+  static std::unique_ptr<Buffers>& spareBuffers();
+  std::string& layer(Layer which) { return buffers_->layers[which]; }
+  // The text of `x` in slot `slot` of the number buffers, valid until that slot is reused.
+  std::string_view numberText(size_t slot, double x);
+  void cover(double x, double y);
+  void cover(const Box& box);
+  void appendLine(double x1, double y1, double x2, double y2, bool grid);
+  void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
+  void appendLabelOpen(std::string& out, const Box& box, std::string_view cls, Align align);
+  // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
+  // colour and itself is that plain colour.
+  void appendGradientFill(std::string& out, const Gradient& gradient);
+  // The faces and the front of a bar up to the front's fill (tag left open).
+  void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
+  void flushSeries();
+
+  Response& response_;
+  std::unique_ptr<Buffers> buffers_;
+  std::optional<Box> pendingBox_;  // a label box waiting for its text
+  std::optional<Segment> segment_;
+  Series series_;
+  std::optional<Box> sectorBox_;  // the box whose centre and radii texts are made
+  bool sectorBackwards_ = false;
+  double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+  bool covered_ = false;
+  bool finished_ = false;
+};
+
+// Appends `text` escaped for XML character data and attribute values (& < > " '); characters
+// XML does not allow (C0 controls other than tab, line feed and carriage return) become U+FFFD.
+void appendXmlEscaped(std::string& out, std::string_view text);
+
+}  // namespace orvo

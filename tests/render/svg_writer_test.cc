@@ -1,0 +1,325 @@
+// The SVG vocabulary: for every chart kind and style, the SVG is the same drawing as the VML
+// (every shape at the same page coordinates); texts are escaped so that the SVG stays
+// well-formed; a failing chart still ends in a closed <svg>.
+#include "render/svg_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "component/graph.h"
+#include "platform/convert.h"
+#include "platform/error.h"
+#include "platform/page.h"
+#include "render/chart_tables.h"
+#include "tests/render/chart_shapes.h"
+
+namespace orvo {
+namespace {
+
+namespace shapes = testing::shapes;
+using S = std::string;
+
+// A renderer call: its name and arguments, the tables built by `tables`.
+struct ChartCase {
+  const char* name;
+  const char* method;
+  std::vector<Variant> (*arguments)();
+};
+
+std::shared_ptr<VariantArray> valueTable(const std::vector<std::pair<int, Variant>>& rows) {
+  auto t = std::make_shared<VariantArray>(static_cast<int32_t>(rows.size()) + 1, 3);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    t->at(static_cast<int32_t>(i) + 1, 1) = Variant(rows[i].first);
+    t->at(static_cast<int32_t>(i) + 1, 2) = rows[i].second;
+  }
+  return t;
+}
+
+std::shared_ptr<VariantArray> labelTable(const std::vector<std::pair<int, Variant>>& rows) {
+  auto t = std::make_shared<VariantArray>(static_cast<int32_t>(rows.size()) + 1, 2);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    t->at(static_cast<int32_t>(i) + 1, 0) = rows[i].second;
+    t->at(static_cast<int32_t>(i) + 1, 1) = Variant(rows[i].first);
+  }
+  return t;
+}
+
+const std::vector<std::pair<int, Variant>> kMonths = {{12, "一月"}, {30, "二月"}, {7, "三月"}};
+const std::vector<std::pair<int, Variant>> kShares = {{1, "甲"}, {1, "乙"}, {2, "丙"}};
+
+std::vector<Variant> bars(const char* style, short barWidth,
+                          const std::vector<std::pair<int, Variant>>& rows = kMonths,
+                          Variant title = "销售额") {
+  return {Variant(static_cast<int>(rows.size())),
+          Variant(valueTable(rows)),
+          200,
+          100,
+          short{20},
+          barWidth,
+          250,
+          250,
+          style,
+          title};
+}
+
+std::vector<Variant> pie(const char* style,
+                         const std::vector<std::pair<int, Variant>>& rows = kShares,
+                         Variant title = "份额") {
+  return {Variant(static_cast<int>(rows.size())),
+          Variant(labelTable(rows)),
+          Variant(valueTable(rows)),
+          200,
+          100,
+          250,
+          250,
+          style,
+          title};
+}
+
+// Two series over four days: a dashed one with squares, a dotted one with circles and a
+// Null that breaks it; the third day's value is negative.
+std::vector<Variant> lines(Variant label = "周二", Variant caption = "访客",
+                           Variant title = "访问量") {
+  auto t = std::make_shared<VariantArray>(5, 3);
+  const Variant days[] = {"周一", label, "周三", "周四"};
+  const Variant first[] = {120, 80.5, -10, 95};
+  const Variant second[] = {40, Variant::null(), 60, 70};
+  for (int r = 1; r <= 4; ++r) {
+    t->at(r, 0) = days[r - 1];
+    t->at(r, 1) = first[r - 1];
+    t->at(r, 2) = second[r - 1];
+  }
+  t->at(0, 1) = Variant("#FF0000,1.5,3,2,浏览量");
+  t->at(0, 2) = Variant("#0000FF,2px,2,3," + CStr(caption));
+  return {Variant(t), 10, 20, 300, 150, 2, title};
+}
+
+const ChartCase kCharts[] = {
+    {"vertical bars", "table1", [] { return bars("A", 30); }},
+    {"horizontal bars", "table1", [] { return bars("B", 20); }},
+    {"pie with legend", "table3", [] { return pie("A"); }},
+    {"pie with leaders", "table3", [] { return pie("B"); }},
+    {"lines", "table2", [] { return lines(); }},
+};
+
+struct Drawn {
+  S body;
+  std::optional<int32_t> error;
+};
+
+// Draws the chart on a page of a component whose markup is `markup`.
+Drawn draw(Markup markup, const char* method, std::vector<Variant> args) {
+  Registry registry;
+  registerGraph(registry, "/nowhere", markup);
+  Page page(registry, std::make_shared<MemRequest>(), std::make_shared<MemSession>(),
+            std::make_shared<MemApplication>());
+  Variant graph = page.createObject(kGraphProgId);
+  Drawn drawn;
+  try {
+    callByName(*graph.object(), method, args);
+  } catch (const ScriptError& e) {
+    drawn.error = e.number();
+  }
+  drawn.body = page.finish().body;
+  return drawn;
+}
+
+// The one <svg> of a drawn chart, parsed; fails the test when it is not well-formed.
+shapes::Document onlySvg(const S& body) {
+  std::vector<S> svgs = shapes::svgsOf(body);
+  EXPECT_EQ(svgs.size(), 1u) << body.substr(0, 300);
+  if (svgs.empty()) return {};
+  EXPECT_EQ(svgs[0], body) << "the chart is one <svg> and nothing else";
+  shapes::Document doc = shapes::parseXml(svgs[0]);
+  EXPECT_EQ(doc.error, "") << svgs[0];
+  return doc;
+}
+
+TEST(SvgWriter, EveryShapeLiesWhereTheVmlDrawsIt) {
+  for (const ChartCase& chart : kCharts) {
+    SCOPED_TRACE(chart.name);
+    Drawn vml = draw(Markup::kVml, chart.method, chart.arguments());
+    Drawn svg = draw(Markup::kSvg, chart.method, chart.arguments());
+    ASSERT_FALSE(vml.error);
+    ASSERT_FALSE(svg.error);
+    std::vector<shapes::Shape> expected = shapes::sorted(shapes::vmlShapes(vml.body));
+    std::vector<shapes::Shape> actual = shapes::sorted(shapes::svgShapes(onlySvg(svg.body)));
+    ASSERT_GT(expected.size(), 10u);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_TRUE(shapes::sameShape(actual[i], expected[i]))
+          << "svg " << shapes::describe(actual[i]) << "\nvml " << shapes::describe(expected[i]);
+    }
+  }
+}
+
+// The parts of an SVG element: the first element named `name` with `cls` as its class.
+const shapes::Element* find(const shapes::Document& doc, const S& name, const S& cls = {}) {
+  for (const shapes::Element& e : doc.elements) {
+    auto c = e.attributes.find("class");
+    if (e.name == name && (cls.empty() || (c != e.attributes.end() && c->second == cls))) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+TEST(SvgWriter, SeriesAreOnePolylineEachWithTheirDashAndMarkers) {
+  shapes::Document doc = onlySvg(draw(Markup::kSvg, "table2", lines()).body);
+  std::vector<const shapes::Element*> polylines;
+  for (const shapes::Element& e : doc.elements) {
+    if (e.name == "polyline") polylines.push_back(&e);
+  }
+  // The first series through its four points; the second from its third point on, its first
+  // standing alone (a marker only) before its Null.
+  ASSERT_EQ(polylines.size(), 2u);
+  EXPECT_EQ(shapes::numbersOf(polylines[0]->attributes.at("points")).size(), 8u);
+  EXPECT_EQ(shapes::numbersOf(polylines[1]->attributes.at("points")).size(), 4u);
+  EXPECT_EQ(polylines[0]->attributes.at("stroke-dasharray"), "4 3");  // dash of a 1 px line
+  EXPECT_EQ(polylines[1]->attributes.at("stroke-dasharray"), "2 2");  // "1 1" of a 2 px line
+  EXPECT_EQ(polylines[1]->attributes.at("stroke-width"), "2");
+  int squares = 0, circles = 0;
+  for (const shapes::Element& e : doc.elements) {
+    squares +=
+        e.name == "rect" && e.attributes.contains("class") && e.attributes.at("class") == "point";
+    circles += e.name == "circle" && e.attributes.at("class") == "point";
+  }
+  EXPECT_EQ(squares, 4);
+  EXPECT_EQ(circles, 3);
+}
+
+TEST(SvgWriter, DataShapesCarryTheirLabelAndValueAsTooltip) {
+  auto titleOf = [](const shapes::Document& doc, const S& name, const S& cls) {
+    for (size_t i = 0; i < doc.elements.size(); ++i) {
+      const shapes::Element& e = doc.elements[i];
+      if (e.name == name && e.attributes.contains("class") && e.attributes.at("class") == cls) {
+        return doc.elements[i + 1].name == "title" ? doc.elements[i + 1].text : S("(none)");
+      }
+    }
+    return S("(no shape)");
+  };
+  EXPECT_EQ(titleOf(onlySvg(draw(Markup::kSvg, "table1", bars("A", 30)).body), "g", "bar"),
+            "一月: 12");
+  EXPECT_EQ(titleOf(onlySvg(draw(Markup::kSvg, "table3", pie("A")).body), "path", "sector"),
+            "甲: 1 (25.00%)");
+  shapes::Document line = onlySvg(draw(Markup::kSvg, "table2", lines()).body);
+  EXPECT_EQ(titleOf(line, "rect", "point"), "浏览量 周一: 120");
+  EXPECT_EQ(titleOf(line, "polyline", "series"), "浏览量");
+}
+
+TEST(SvgWriter, MarkupInLabelsAndTitlesIsEscapedAndKeepsTheSvgWellFormed) {
+  const S hostile = "a<b & \"c\" 'd'</svg>";
+  const std::vector<std::pair<int, Variant>> rows = {{5, Variant(hostile)}, {3, "x"}};
+  const ChartCase cases[] = {
+      {"bars", "table1", nullptr},
+      {"pie", "table3", nullptr},
+      {"lines", "table2", nullptr},
+  };
+  for (const ChartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Variant> args = S(c.method) == "table1"   ? bars("A", 30, rows, hostile)
+                                : S(c.method) == "table3" ? pie("B", rows, hostile)
+                                                          : lines(hostile, hostile, hostile);
+    shapes::Document doc = onlySvg(draw(Markup::kSvg, c.method, args).body);
+    ASSERT_EQ(doc.error, "");
+    int found = 0;
+    for (const shapes::Element& e : doc.elements) found += e.text.find(hostile) != S::npos;
+    // The title, the label and the tooltip of its shape (the pie's leader text, the line's
+    // legend caption and its series line).
+    EXPECT_GE(found, 3);
+  }
+}
+
+TEST(SvgWriter, XmlEscapingReplacesWhatXmlDoesNotAllow) {
+  S out;
+  appendXmlEscaped(out, "1 < 2 & \"3\" > '0'\x01\tend");
+  EXPECT_EQ(out, "1 &lt; 2 &amp; &quot;3&quot; &gt; &#39;0&#39;\xEF\xBF\xBD\tend");
+}
+
+TEST(SvgWriter, AFailingChartEndsInAClosedSvgOfWhatWasDrawn) {
+  // A bar beyond the row count fails after the frame, the scale and the first two bars.
+  std::vector<Variant> args = bars("A", 30);
+  args[0] = Variant(2);
+  Drawn vml = draw(Markup::kVml, "table1", args);
+  Drawn svg = draw(Markup::kSvg, "table1", args);
+  EXPECT_EQ(svg.error, errc::kSubscriptOutOfRange);
+  EXPECT_EQ(shapes::sorted(shapes::svgShapes(onlySvg(svg.body))).size(),
+            shapes::vmlShapes(vml.body).size());
+  // Nothing drawn, nothing written.
+  args[0] = Variant(0);
+  EXPECT_EQ(draw(Markup::kSvg, "table1", args).body, "");
+}
+
+TEST(SvgWriter, TheSvgCoversItsShapesAtTheirPageCoordinates) {
+  shapes::Document doc = onlySvg(draw(Markup::kSvg, "table1", bars("A", 30)).body);
+  const shapes::Element& root = doc.elements.at(0);
+  // From the label column at table_x 200 and the back wall's top at table_y 100 to the right
+  // end of the third value label (463.333 + 68.333, rounded up to 532) and the title's bottom
+  // at 390: a user unit is a page pixel.
+  EXPECT_EQ(root.attributes.at("viewBox"), "200 100 332 290");
+  EXPECT_EQ(root.attributes.at("style"),
+            "position:absolute;left:200px;top:100px;overflow:visible;pointer-events:none");
+  EXPECT_EQ(root.attributes.at("width"), "332");
+  EXPECT_EQ(root.attributes.at("height"), "290");
+}
+
+TEST(SvgWriter, GradientsRunBetweenTheVmlColoursInTheVmlDirection) {
+  // The colours of the first gradient stop and the direction, by the fill of each shape.
+  struct Case {
+    const char* name;
+    const char* method;
+    std::vector<Variant> args;
+    const char* cls;   // the shape (a bar's rect is the <g class="bar">'s last child)
+    S from, to;        // the stop colours at offsets 0 and 1
+    S x1, y1, x2, y2;  // the direction over the shape's bounding box
+  };
+  const Case cases[] = {
+      // VML angle 0 runs from the bottom up: strong at the bottom, light at the top.
+      {"vertical bar", "table1", bars("A", 30), "bar", "#00ff00", "#d1ffd1", "0.5", "1", "0.5",
+       "0"},
+      // angle -90 runs left to right, focus 100% swaps the colours: light at the axis.
+      {"horizontal bar", "table1", bars("B", 20), "bar", "#d1ffd1", "#00ff00", "0", "0.5", "1",
+       "0.5"},
+      // angle -45 from the lower left to the upper right, swapped: white to #9cf.
+      {"background", "table1", bars("A", 30), "background", "#fff", "#9cf", "0", "1", "1", "0"},
+      // the sector's light fill with its strong colour, swapped: strong at the bottom.
+      {"sector", "table3", pie("A"), "sector", "#00ff00", "#d1ffd1", "0.5", "1", "0.5", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shapes::Document doc = onlySvg(draw(Markup::kSvg, c.method, c.args).body);
+    const shapes::Element* shape = find(doc,
+                                        S(c.cls) == "bar"      ? "g"
+                                        : c.cls == S("sector") ? "path"
+                                                               : "rect",
+                                        c.cls);
+    ASSERT_NE(shape, nullptr);
+    if (S(c.cls) == "bar") {
+      size_t g = static_cast<size_t>(shape - doc.elements.data());
+      shape = &doc.elements[g + 4];  // title, side, top, front
+      ASSERT_EQ(shape->name, "rect");
+    }
+    const S fill = shape->attributes.at("fill");
+    ASSERT_TRUE(fill.starts_with("url(#")) << fill;
+    const S id = fill.substr(5, fill.size() - 6);
+    size_t at = 0;
+    while (at < doc.elements.size() && !(doc.elements[at].name == "linearGradient" &&
+                                         doc.elements[at].attributes.at("id") == id)) {
+      ++at;
+    }
+    ASSERT_LT(at, doc.elements.size()) << id;
+    const shapes::Element& gradient = doc.elements[at];
+    EXPECT_EQ(gradient.attributes.at("x1"), c.x1);
+    EXPECT_EQ(gradient.attributes.at("y1"), c.y1);
+    EXPECT_EQ(gradient.attributes.at("x2"), c.x2);
+    EXPECT_EQ(gradient.attributes.at("y2"), c.y2);
+    EXPECT_EQ(doc.elements[at + 1].attributes.at("stop-color"), c.from);
+    EXPECT_EQ(doc.elements[at + 2].attributes.at("stop-color"), c.to);
+  }
+}
+
+}  // namespace
+}  // namespace orvo
