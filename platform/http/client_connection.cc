@@ -155,9 +155,7 @@ void ClientConnection::onSent(const error_code& error, bool keepAlive) {
 
 void ClientConnection::refuse(const error_code& error) {
   std::optional<int> status = statusForReadError(error);
-  bool heardNothing = !parser_->got_some() && buffer_.size() == 0;
-  // A client that said nothing before the deadline is not answered, only disconnected.
-  if (!status || (*status == 408 && heardNothing)) return close();
+  if (!status) return close();
   refuse(*status);
 }
 

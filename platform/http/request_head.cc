@@ -3,7 +3,6 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <iterator>
 
@@ -27,7 +26,6 @@ std::optional<int> refusalOfHead(const HttpRequest& head, const HeadLimits& limi
 std::optional<int> statusForReadError(const boost::system::error_code& error) {
   if (error == http::error::body_limit) return 413;
   if (error == http::error::header_limit) return 431;
-  if (error == boost::beast::error::timeout) return 408;
   // The client closed the connection, before or in the middle of a request.
   if (error == http::error::end_of_stream || error == http::error::partial_message) {
     return std::nullopt;

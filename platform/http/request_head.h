@@ -29,9 +29,10 @@ void applyLimits(RequestParser& parser, const HeadLimits& limits);
 std::optional<int> refusalOfHead(const HttpRequest& head, const HeadLimits& limits);
 
 // The status to answer a request that could not be read with: 413 for a body over the limit
-// (also one announced by Content-Length), 431 for a head over the limit, 408 when a deadline
-// passed with part of the request read, 400 for anything malformed; nullopt when there is
-// nobody to answer (the client closed or reset the connection).
+// (also one announced by Content-Length), 431 for a head over the limit, 400 for anything
+// malformed; nullopt when there is nobody to answer: the client closed or reset the
+// connection, or a deadline passed (the connection is closed then, as a client that lets a
+// deadline pass shows no sign of reading an answer).
 std::optional<int> statusForReadError(const boost::system::error_code& error);
 
 struct ParsedHead {

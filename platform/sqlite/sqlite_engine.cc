@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/row_statements.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/statement_check.h"
+#include "platform/statement_timeout.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -162,6 +164,38 @@ std::string quoteName(std::string_view name) {
   return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
 }
 
+// While it lives, the statements of `db` are interrupted once they have run longer than
+// the statement time limit (see statement_timeout.h).
+class StatementDeadline {
+ public:
+  explicit StatementDeadline(sqlite3* db) : db_(db) {
+    std::chrono::milliseconds limit = statementTimeout();
+    if (limit.count() <= 0) return;
+    deadline_ = std::chrono::steady_clock::now() + limit;
+    sqlite3_progress_handler(db_, 1000, &StatementDeadline::passed, this);
+    armed_ = true;
+  }
+  ~StatementDeadline() {
+    if (armed_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  StatementDeadline(const StatementDeadline&) = delete;
+  StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+  bool fired() const { return fired_; }
+
+ private:
+  static int passed(void* self) {
+    auto* deadline = static_cast<StatementDeadline*>(self);
+    deadline->fired_ = std::chrono::steady_clock::now() >= deadline->deadline_;
+    return deadline->fired_ ? 1 : 0;
+  }
+
+  sqlite3* db_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool armed_ = false;
+  bool fired_ = false;
+};
+
 struct StatementDeleter {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -198,7 +232,16 @@ class SqliteSession : public EngineSession {
       std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
       if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingStatementText));
     }
-    ResultData result = readResult(stmt.get());
+    ResultData result;
+    {
+      StatementDeadline deadline(db_);
+      try {
+        result = readResult(stmt.get());
+      } catch (const ScriptError&) {
+        if (deadline.fired()) raise(errc::kEngine, statementTimeoutText());
+        throw;
+      }
+    }
     handle_->statements().keep(sql, stmt.release());
     return result;
   }
