@@ -203,11 +203,21 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 class SqliteSession : public EngineSession {
  public:
-  SqliteSession(std::unique_ptr<SqliteHandle> handle, SqliteFileId file)
-      : db_(handle->db()), handle_(std::move(handle)), file_(file) {}
-  // A handle that opened without error goes back to the pool; a failed one is closed.
+  SqliteSession(std::unique_ptr<SqliteHandle> handle, std::string path, SqliteFileId file)
+      : db_(handle->db()),
+        handle_(std::move(handle)),
+        path_(std::move(path)),
+        file_(file),
+        changesAtStart_(sqlite3_total_changes64(db_)) {}
+  // A handle that opened without error goes back to the pool; a failed one is closed. So is
+  // one whose file changed during the session by another hand: its cache may hold the old
+  // content. A handle that changed the file itself goes back under the file's new state.
   ~SqliteSession() override {
-    if (pooled_) givePooledHandle(file_, std::move(handle_));
+    if (!pooled_) return;
+    std::optional<SqliteFileId> now = currentFileId(path_);
+    if (!now) return;
+    if (*now != file_ && sqlite3_total_changes64(db_) == changesAtStart_) return;
+    givePooledHandle(*now, std::move(handle_));
   }
   void allowPooling() { pooled_ = true; }
   SqliteSession(const SqliteSession&) = delete;
@@ -417,7 +427,9 @@ class SqliteSession : public EngineSession {
 
   sqlite3* db_;
   std::unique_ptr<SqliteHandle> handle_;
+  std::string path_;
   SqliteFileId file_;
+  sqlite3_int64 changesAtStart_;
   bool pooled_ = false;
 };
 
@@ -433,11 +445,11 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (!std::filesystem::is_regular_file(status)) {
     raise(errc::kEngine, "'" + path + "' is not a database file.");
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) raise(errc::kEngine, "Could not find file '" + path + "'.");
-  SqliteFileId file{info.st_dev, info.st_ino};
+  std::optional<SqliteFileId> current = currentFileId(path);
+  if (!current) raise(errc::kEngine, "Could not find file '" + path + "'.");
+  SqliteFileId file = *current;
   if (auto handle = takePooledHandle(file)) {
-    auto session = std::make_unique<SqliteSession>(std::move(handle), file);
+    auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
     session->allowPooling();
     return session;
   }
@@ -446,7 +458,7 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The session closes the handle on every path.
-  auto session = std::make_unique<SqliteSession>(std::make_unique<SqliteHandle>(db), file);
+  auto session = std::make_unique<SqliteSession>(std::make_unique<SqliteHandle>(db), path, file);
   if (rc != SQLITE_OK) {
     raise(errc::kEngine, db ? std::string(sqlite3_errmsg(db)) : "out of memory");
   }
