@@ -1,13 +1,14 @@
-// orvo-graph serve DIR [--listen HOST:PORT] [--threads N] [--charset gbk|utf-8]
-// [--session-timeout MINUTES] [--web-root PATH]: argument checks, the signal thread and the
-// HTTP host over the installation.
+// orvo-graph serve DIR [options]: argument checks, the installation's host settings, the
+// signal thread and the HTTP host over the installation.
 #include "app/serve_command.h"
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -15,9 +16,12 @@
 #include "app/options.h"
 #include "app/routes.h"
 #include "component/graph.h"
+#include "component/ini_reader.h"
+#include "component/settings.h"
 #include "platform/http/http_host.h"
 #include "platform/http/listen_address.h"
 #include "platform/http/static_files.h"
+#include "platform/statement_timeout.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +35,27 @@ const CommandSpec& serveSpec() {
       {{"DIR", "the installation folder"}},
       {{"--listen", "HOST:PORT",
         "address to listen on (default 127.0.0.1:8080;\nport 0 takes any free port)"},
-       {"--threads", "N", "worker threads, 1 to 1024 (default 8)"},
+       {"--threads", "N", "worker threads running pages, 1 to 1024 (default 8)"},
+       {"--io-threads", "N", "threads reading and writing connections, 1 to 64 (default 2)"},
+       {"--max-connections", "N",
+        "open connections, 1 to 100000 (default 1024); more wait\nin the listen backlog"},
+       {"--max-sessions", "N",
+        "sessions kept, 1 to 10000000 (default 100000); beyond it\nthe least recently used "
+        "goes"},
+       {"--head-timeout", "SECONDS", "time to send a request's head, 1 to 3600 (default 10)"},
+       {"--body-timeout", "SECONDS", "time to send a request's body, 1 to 3600 (default 30)"},
+       {"--idle-timeout", "SECONDS",
+        "how long a kept-alive connection waits for its next\nrequest, 1 to 3600 (default 15)"},
        {"--charset", "gbk|utf-8", "charset of pages, query strings and forms (default gbk)"},
        {"--session-timeout", "MINUTES",
         "a visitor's session ends after this idle time (default 20)"},
        {"--web-root", "PATH", "also serve the static files under PATH (never any file of DIR)"}},
       "Serves the installation DIR (made by 'orvo-graph init') over HTTP: /index.asp (the\n"
       "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
-      "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n"};
+      "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n",
+      "Read from DIR/system.ini at start, section 配置信息: query_seconds (a statement running\n"
+      "longer is interrupted; default 30, 0 for no limit) and page_mb (a page growing larger\n"
+      "ends with an error; default 64, 0 for no limit).\n"};
   return spec;
 }
 
@@ -56,29 +73,86 @@ std::optional<int> parseNumber(const std::string& text, int low, int high) {
   return value;
 }
 
+// A whole-number option: its name, its range, and where its value goes.
+struct NumberOption {
+  std::string_view name;
+  std::string_view unit;  // for the message: "a number", "whole minutes"
+  int low, high;
+  std::function<void(HttpHostOptions&, int)> apply;
+};
+
+const std::vector<NumberOption>& numberOptions() {
+  using std::chrono::seconds;
+  static const std::vector<NumberOption> options = {
+      {"--threads", "a number", 1, 1024, [](HttpHostOptions& h, int n) { h.threads = n; }},
+      {"--io-threads", "a number", 1, 64, [](HttpHostOptions& h, int n) { h.ioThreads = n; }},
+      {"--max-connections", "a number", 1, 100000,
+       [](HttpHostOptions& h, int n) { h.maxConnections = static_cast<size_t>(n); }},
+      {"--max-sessions", "a number", 1, 10000000,
+       [](HttpHostOptions& h, int n) { h.maxSessions = static_cast<size_t>(n); }},
+      {"--session-timeout", "whole minutes", 1, 7 * 24 * 60,
+       [](HttpHostOptions& h, int n) { h.sessionTimeout = std::chrono::minutes(n); }},
+      {"--head-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.headTimeout = seconds(n); }},
+      {"--body-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.bodyTimeout = seconds(n); }},
+      {"--idle-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.idleTimeout = seconds(n); }},
+  };
+  return options;
+}
+
 // Reads the parsed options into `host`; "" when they are fine, else what is wrong.
 std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
   if (const std::string* value = parsed.value("--listen")) {
     if (!parseListenAddress(*value)) return "--listen needs HOST:PORT, not '" + *value + "'";
     host.listen = *value;
   }
-  if (const std::string* value = parsed.value("--threads")) {
-    std::optional<int> n = parseNumber(*value, 1, 1024);
-    if (!n) return "--threads needs a number from 1 to 1024, not '" + *value + "'";
-    host.threads = *n;
+  for (const NumberOption& option : numberOptions()) {
+    const std::string* value = parsed.value(option.name);
+    if (!value) continue;
+    std::optional<int> n = parseNumber(*value, option.low, option.high);
+    if (!n) {
+      return std::string(option.name) + " needs " + std::string(option.unit) + " from " +
+             std::to_string(option.low) + " to " + std::to_string(option.high) + ", not '" +
+             *value + "'";
+    }
+    option.apply(host, *n);
   }
   if (std::string problem = readCharsetOption(parsed, host.charset); !problem.empty()) {
     return problem;
   }
-  if (const std::string* value = parsed.value("--session-timeout")) {
-    std::optional<int> minutes = parseNumber(*value, 1, 7 * 24 * 60);
-    if (!minutes) {
-      return "--session-timeout needs whole minutes from 1 to 10080, not '" + *value + "'";
-    }
-    host.sessionTimeout = std::chrono::minutes(*minutes);
-  }
   if (const std::string* value = parsed.value("--web-root")) host.webRoot = *value;
   return "";
+}
+
+// A whole number from the settings file, `fallback` when the key is missing or empty; a
+// value that is not a number from 0 to `high` is reported on `err` and gives `fallback`.
+int settingNumber(const std::string& folder, std::string_view key, int fallback, int high,
+                  std::ostream& err) {
+  std::string text = GetIniValue(kSettingsSection, key, settingsPath(folder));
+  if (text.empty()) return fallback;
+  std::optional<int> n = parseNumber(text, 0, high);
+  if (n) return *n;
+  err << "orvo-graph serve: " << key << " in system.ini needs a whole number from 0 to " << high
+      << ", not '" << text << "'; using " << fallback << "\n";
+  return fallback;
+}
+
+// The host settings of the installation: the statement time limit and the page size limit.
+void readInstallationSettings(const std::string& folder, HttpHostOptions& host,
+                              std::ostream& err) {
+  int seconds = settingNumber(folder, "query_seconds",
+                              static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
+  setStatementTimeout(std::chrono::seconds(seconds));
+  int megabytes = settingNumber(folder, "page_mb", 64, 4096, err);
+  host.pageLimit = static_cast<size_t>(megabytes) << 20;
+}
+
+// Lets the process open as many files as it is allowed to, so that the connection limit, not
+// the default descriptor limit, bounds the open connections.
+void raiseFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // The folders made absolute and checked; "" when they are fine, else what is wrong.
@@ -146,6 +220,10 @@ class SignalStopper {
 
 }  // namespace
 
+std::vector<std::string> bindingSessionKeys() {
+  return {std::string(kPasswordKey), std::string(kForbidKey)};
+}
+
 int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed = parseArgs(serveSpec(), words);
   if (auto answered = answerHelpOrProblem(serveSpec(), parsed, out, err)) return *answered;
@@ -154,8 +232,11 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
     return badArguments(serveSpec(), problem, err);
   }
 
+  readInstallationSettings(args.folder, args.host, err);
+  raiseFileLimit();
   Registry registry;
   registerGraph(registry, args.folder);
+  args.host.bindingSessionKeys = bindingSessionKeys();
   args.host.startPage = kStartPage;
   args.host.builtInFiles = builtInFiles(args.folder);
   HttpHost host(registry, hostRoutes(), args.host);

@@ -14,4 +14,8 @@ namespace orvo {
 // program's main thread before other threads exist, so that none of them takes the signals.
 int serveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The session keys the page binding of Graph fills by itself (the password and the
+// forbidden-word list from the settings file): a new session holding only these is not kept.
+std::vector<std::string> bindingSessionKeys();
+
 }  // namespace orvo

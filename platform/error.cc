@@ -18,6 +18,7 @@ struct Description {
 
 constexpr Description kDescriptions[] = {
     {errc::kOverflow, "溢出"},
+    {errc::kOutOfMemory, "内存不足"},
     {errc::kSubscriptOutOfRange, "下标越界"},
     {errc::kDivisionByZero, "除数为零"},
     {errc::kTypeMismatch, "类型不匹配"},

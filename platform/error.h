@@ -12,6 +12,7 @@ namespace orvo {
 // Numbers of the platform's own errors.
 namespace errc {
 inline constexpr int32_t kOverflow = 6;
+inline constexpr int32_t kOutOfMemory = 7;  // also: a page's output beyond its limit
 inline constexpr int32_t kSubscriptOutOfRange = 9;
 inline constexpr int32_t kDivisionByZero = 11;
 inline constexpr int32_t kTypeMismatch = 13;

@@ -59,6 +59,9 @@ class Page {
 
   // Creates route.progId, calls route.method with the route's fields, ends the page.
   PageResult run(const Route& route);
+  // Limits the page's output to `bytes` (0: no limit; see MemResponse::limit). Call before
+  // run().
+  void limitOutput(size_t bytes) { response_->limit(bytes); }
 
   // The page's context, for callers that drive a page by hand (tests).
   const std::shared_ptr<ScriptingContext>& context() const { return context_; }

@@ -1,6 +1,7 @@
 // In-memory request, response and value stores.
 #include "platform/page_objects.h"
 
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -27,7 +28,12 @@ bool MemRequest::contains(std::string_view key) const {
 }
 
 void MemResponse::write(std::string_view text) {
-  if (!ended_) body_.append(text);
+  if (ended_) return;
+  if (limit_ != 0 && body_.size() + text.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) {
+    overflowed_ = true;
+    raise(errc::kOutOfMemory);
+  }
+  body_.append(text);
 }
 
 void MemResponse::reserve(size_t bytes) {

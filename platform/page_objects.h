@@ -33,9 +33,16 @@ class MemRequest : public Request {
   KeyValues serverVariables_;
 };
 
-// Buffers the whole page.
+// Buffers the whole page, up to an optional limit.
 class MemResponse : public Response {
  public:
+  // Room kept beyond the limit for the error message of a page that handles the error.
+  static constexpr size_t kErrorReserve = 4096;
+
+  // Output beyond `bytes` (0: no limit) is refused: the write that would cross it is dropped
+  // and raises 7 (内存不足); later writes may add up to kErrorReserve bytes beyond the limit,
+  // so that a page can still write its error message, and raise again past that.
+  void limit(size_t bytes) { limit_ = bytes; }
   void write(std::string_view text) override;
   void reserve(size_t bytes) override;
   void end() override { ended_ = true; }
@@ -50,6 +57,8 @@ class MemResponse : public Response {
   std::string body_;
   bool ended_ = false;
   std::vector<std::string> logLines_;
+  size_t limit_ = 0;
+  bool overflowed_ = false;
 };
 
 // Values by key without regard to case. Safe to share between threads.

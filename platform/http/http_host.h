@@ -3,6 +3,12 @@
 // folder. What the site holds (its routes, start page and built-in files) is given as data.
 // Each visitor has a server-side session; pages of one session run one at a time. One access
 // line per request and one line per page error go to the log (stderr unless told otherwise).
+//
+// Connections are read and written asynchronously by a few I/O threads; pages run on a
+// separate pool of worker threads, so a slow page holds only its own connection. Every
+// connection is bounded: its request head in size and time, its body in size (whatever its
+// framing) and time, its idle time between requests; the number of open connections is
+// bounded too (more wait in the listen backlog).
 #pragma once
 
 #include <chrono>
@@ -31,21 +37,44 @@ struct BuiltInFile {
 
 struct HttpHostOptions {
   std::string listen = "127.0.0.1:8080";  // HOST:PORT; port 0 takes any free port
-  int threads = 8;                        // worker threads serving requests
+  int threads = 8;                        // worker threads running pages
   PageCharset charset = PageCharset::kGbk;
   std::chrono::seconds sessionTimeout = std::chrono::minutes(20);  // idle time
   std::string webRoot{};                                           // static files; "" serves none
   std::string installationFolder{};                                // absolute; never served
-  size_t bodyLimit = 1 << 20;                                      // larger request bodies get 413
-  size_t urlLimit = 8 << 10;                                       // longer request targets get 414
-  std::string startPage{};  // where "/" redirects to; "" answers "/" like any other path
+  size_t bodyLimit = 1 << 20;  // larger request bodies get 413, chunked ones included
+  size_t urlLimit = 8 << 10;   // longer request targets get 414
+  std::string startPage{};     // where "/" redirects to; "" answers "/" like any other path
   std::vector<BuiltInFile> builtInFiles{};
-  // Receives each log line (without newline); null writes them to stderr.
+  // Receives each log line (without newline); null writes them to stderr. Called from the
+  // I/O and worker threads, one call at a time.
   std::function<void(std::string_view line)> log{};
+
+  int ioThreads = 2;  // threads reading and writing connections
+  // The request line and header lines together; a larger head, or more header lines than
+  // headerLines, gets 431.
+  size_t headLimit = 64 << 10;
+  size_t headerLines = 100;
+  std::chrono::milliseconds headTimeout = std::chrono::seconds(10);  // the whole head
+  std::chrono::milliseconds bodyTimeout = std::chrono::seconds(30);  // the whole body
+  std::chrono::milliseconds writeTimeout = std::chrono::seconds(30);  // one whole answer
+  // How long a kept-alive connection may wait for its next request.
+  std::chrono::milliseconds idleTimeout = std::chrono::seconds(15);
+  // Open connections; further ones wait in the listen backlog until one closes.
+  size_t maxConnections = 1024;
+  // Sessions kept between requests; beyond it the least recently used idle one is dropped.
+  size_t maxSessions = 100000;
+  // Session keys the page binding fills by itself on every page of a session that lacks them.
+  // A new session into which pages wrote no other key is not kept after its page (the next
+  // request would fill the same values again) and gets no cookie.
+  std::vector<std::string> bindingSessionKeys{};
+  // A page whose output grows beyond this ends with an error instead (0: no limit).
+  size_t pageLimit = 64 << 20;
 };
 
 // Thread safety: stop() may be called from any thread; the other members belong to the
-// thread that owns the host. Pages run on the host's worker threads.
+// thread that owns the host. Pages run on the host's worker threads, never on the thread
+// that called serve().
 class HttpHost {
  public:
   // `registry` must outlive the host. Routes are matched by path without regard to case and
@@ -62,8 +91,8 @@ class HttpHost {
   std::string address() const;
   int port() const;
 
-  // Serves requests until stop(); returns once the requests that were running have finished.
-  // Call after a successful bind().
+  // Serves requests until stop(); returns once the requests that were running have finished
+  // and their answers are written. Call after a successful bind().
   void serve();
   // Stops serving. Safe from any thread (a signal-handling thread included), before, during
   // or after serve(); calling it again does nothing.

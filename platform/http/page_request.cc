@@ -28,52 +28,49 @@ std::string headerVariable(std::string_view header) {
   return name;
 }
 
-// The library files the connection's addresses among the headers; they are not headers the
-// client sent.
-bool isLibraryHeader(std::string_view name) {
-  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-         name == "LOCAL_PORT";
-}
-
 }  // namespace
 
-bool isUrlencodedForm(const httplib::Request& request) {
-  std::string type = lowerText(request.get_header_value("Content-Type"));
+bool isUrlencodedForm(const HttpRequest& request) {
+  std::string type = lowerText(headerValue(request, "Content-Type"));
   return type.starts_with("application/x-www-form-urlencoded");
 }
 
-std::shared_ptr<MemRequest> makePageRequest(const httplib::Request& request, std::string_view body,
+std::shared_ptr<MemRequest> makePageRequest(const HttpRequest& request,
+                                            const ConnectionAddresses& addresses,
                                             PageCharset charset) {
-  KeyValues query = decodeFields(queryPart(request.target), charset);
+  KeyValues query = decodeFields(queryPart(asView(request.target())), charset);
   KeyValues form;
-  if (request.method == "POST" && isUrlencodedForm(request)) form = decodeFields(body, charset);
+  if (request.method() == boost::beast::http::verb::post && isUrlencodedForm(request)) {
+    form = decodeFields(request.body(), charset);
+  }
   return std::make_shared<MemRequest>(std::move(query), std::move(form),
-                                      serverVariables(request, charset));
+                                      serverVariables(request, addresses, charset));
 }
 
-KeyValues serverVariables(const httplib::Request& request, PageCharset charset) {
+KeyValues serverVariables(const HttpRequest& request, const ConnectionAddresses& addresses,
+                          PageCharset charset) {
   auto text = [&](std::string_view bytes) { return textFromCharset(bytes, charset); };
-  std::string path = text(percentDecode(pathPart(request.target), false));
-  std::string host = request.get_header_value("Host");
+  std::string_view target = asView(request.target());
+  std::string path = text(percentDecode(pathPart(target), false));
+  std::string host = headerValue(request, "Host");
   KeyValues variables;
-  variables.add("REQUEST_METHOD", request.method);
+  variables.add("REQUEST_METHOD", std::string(asView(request.method_string())));
   variables.add("URL", path);
   variables.add("PATH_INFO", path);
   variables.add("SCRIPT_NAME", path);
-  variables.add("QUERY_STRING", text(queryPart(request.target)));
-  variables.add("SERVER_NAME", text(host.empty() ? request.local_addr : hostName(host)));
-  variables.add("SERVER_PORT", std::to_string(request.local_port));
-  variables.add("SERVER_PROTOCOL", request.version);
-  variables.add("REMOTE_ADDR", request.remote_addr);
-  variables.add("REMOTE_HOST", request.remote_addr);
-  variables.add("REMOTE_PORT", std::to_string(request.remote_port));
-  variables.add("LOCAL_ADDR", request.local_addr);
-  variables.add("CONTENT_TYPE", text(request.get_header_value("Content-Type")));
-  variables.add("CONTENT_LENGTH", request.get_header_value("Content-Length"));
+  variables.add("QUERY_STRING", text(queryPart(target)));
+  variables.add("SERVER_NAME", text(host.empty() ? addresses.localAddress : hostName(host)));
+  variables.add("SERVER_PORT", std::to_string(addresses.localPort));
+  variables.add("SERVER_PROTOCOL", protocolName(request));
+  variables.add("REMOTE_ADDR", addresses.remoteAddress);
+  variables.add("REMOTE_HOST", addresses.remoteAddress);
+  variables.add("REMOTE_PORT", std::to_string(addresses.remotePort));
+  variables.add("LOCAL_ADDR", addresses.localAddress);
+  variables.add("CONTENT_TYPE", text(headerValue(request, "Content-Type")));
+  variables.add("CONTENT_LENGTH", headerValue(request, "Content-Length"));
   variables.add("HTTPS", "off");
-  for (const auto& [name, value] : request.headers) {
-    if (isLibraryHeader(name)) continue;
-    variables.add(headerVariable(name), text(value));
+  for (const auto& field : request) {
+    variables.add(headerVariable(asView(field.name_string())), text(asView(field.value())));
   }
   return variables;
 }

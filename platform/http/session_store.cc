@@ -8,13 +8,33 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/text.h"
+
 namespace orvo {
 
+void HostSession::set(std::string_view key, Variant value) {
+  {
+    std::lock_guard lock(mutex_);
+    written_.insert(lowerText(key));
+  }
+  values_.set(key, std::move(value));
+}
+
+bool HostSession::setOnly(std::span<const std::string> keys) const {
+  std::lock_guard lock(mutex_);
+  return std::all_of(written_.begin(), written_.end(), [&](const std::string& written) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const std::string& key) { return equalsNoCase(key, written); });
+  });
+}
+
+// Fields other than `turn` are guarded by the store's mutex.
 struct SessionStore::Entry {
-  std::shared_ptr<MemSession> values = std::make_shared<MemSession>();
+  std::shared_ptr<HostSession> values = std::make_shared<HostSession>();
   std::mutex turn;  // held by the page of this session that runs
   Clock::time_point lastUsed;
-  int leases = 0;  // pages that run or wait; guarded by the store's mutex
+  int leases = 0;  // pages that run or wait
+  std::list<std::string>::iterator place;  // in recency_
 };
 
 SessionStore::Lease::Lease(SessionStore& store, std::string id, std::shared_ptr<Entry> entry,
@@ -26,13 +46,18 @@ SessionStore::Lease::Lease(SessionStore& store, std::string id, std::shared_ptr<
 SessionStore::Lease::~Lease() {
   if (!entry_) return;  // moved from
   turn_.unlock();
-  store_->release(*entry_);
+  store_->release(id_, *entry_, discard_);
 }
 
-const std::shared_ptr<MemSession>& SessionStore::Lease::session() const { return entry_->values; }
+const std::shared_ptr<HostSession>& SessionStore::Lease::session() const {
+  return entry_->values;
+}
 
-SessionStore::SessionStore(std::chrono::seconds idleTimeout, NowFunction now)
-    : idleTimeout_(idleTimeout), now_(std::move(now)), lastSweep_(now_()) {}
+SessionStore::SessionStore(std::chrono::seconds idleTimeout, NowFunction now, size_t maxSessions)
+    : idleTimeout_(idleTimeout),
+      now_(std::move(now)),
+      maxSessions_(std::max<size_t>(maxSessions, 1)),
+      lastSweep_(now_()) {}
 
 SessionStore::Lease SessionStore::acquire(std::string_view id) {
   std::shared_ptr<Entry> entry;
@@ -44,18 +69,21 @@ SessionStore::Lease SessionStore::acquire(std::string_view id) {
     dropExpired(now);
     if (auto it = entries_.find(id); it != entries_.end()) {
       if (expired(*it->second, now)) {
-        entries_.erase(it);
+        erase(it);
       } else {
         entry = it->second;
         leasedId = it->first;
+        recency_.splice(recency_.end(), recency_, entry->place);
       }
     }
     if (!entry) {
       do {
         leasedId = newSessionId();
       } while (entries_.contains(leasedId));
+      if (entries_.size() >= maxSessions_) dropLeastRecentlyUsed();
       entry = std::make_shared<Entry>();
       entry->lastUsed = now;
+      entry->place = recency_.insert(recency_.end(), leasedId);
       entries_.emplace(leasedId, entry);
       isNew = true;
     }
@@ -64,6 +92,21 @@ SessionStore::Lease SessionStore::acquire(std::string_view id) {
   // Waiting for the session's turn happens outside the store's lock, so that other sessions
   // go on.
   return Lease(*this, std::move(leasedId), std::move(entry), isNew);
+}
+
+std::string SessionStore::renew(Lease& lease) {
+  std::lock_guard lock(mutex_);
+  std::string id;
+  do {
+    id = newSessionId();
+  } while (entries_.contains(id));
+  if (auto it = entries_.find(lease.id_); it != entries_.end() && it->second == lease.entry_) {
+    entries_.erase(it);
+  }
+  entries_.emplace(id, lease.entry_);
+  *lease.entry_->place = id;
+  lease.id_ = id;
+  return id;
 }
 
 size_t SessionStore::size() const {
@@ -81,13 +124,37 @@ void SessionStore::dropExpired(Clock::time_point now) {
   auto interval = std::min<Clock::duration>(idleTimeout_, std::chrono::minutes(1));
   if (now - lastSweep_ < interval) return;
   lastSweep_ = now;
-  std::erase_if(entries_, [&](const auto& item) { return expired(*item.second, now); });
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (expired(*it->second, now)) erase(it);
+    it = next;
+  }
 }
 
-void SessionStore::release(Entry& entry) {
+void SessionStore::dropLeastRecentlyUsed() {
+  for (const std::string& id : recency_) {
+    auto it = entries_.find(id);
+    if (it->second->leases == 0) {
+      erase(it);
+      return;
+    }
+  }
+}
+
+void SessionStore::erase(Entries::iterator it) {
+  recency_.erase(it->second->place);
+  entries_.erase(it);
+}
+
+void SessionStore::release(const std::string& id, Entry& entry, bool discard) {
   std::lock_guard lock(mutex_);
   entry.lastUsed = now_();
   --entry.leases;
+  if (discard && entry.leases == 0) {
+    if (auto it = entries_.find(id); it != entries_.end() && it->second.get() == &entry) {
+      erase(it);
+    }
+  }
 }
 
 namespace {

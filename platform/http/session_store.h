@@ -5,18 +5,25 @@
 // States of a session: leased (a page of it runs or waits for its turn), idle (no page; the
 // idle time counts from the end of its last page) and expired (idle for the timeout or
 // longer). A leased session never expires; an expired one is dropped with its values and its
-// id is never given out again.
+// id is never given out again. A new session whose lease is discarded is dropped when its
+// page ends. The store keeps at most `maxSessions`: when a new one would exceed it, the idle
+// session used least recently is dropped first (leased ones are never dropped, so the count
+// may exceed the cap by the number of pages running).
 //
 // Thread safety: every member of SessionStore may be called from any thread; a Lease belongs
 // to the thread that acquired it, and the session it holds is that page's alone until the
 // lease ends.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +32,27 @@
 namespace orvo {
 
 inline constexpr std::string_view kSessionCookieName = "ORVOSESSID";
+
+// A session's values, which also remember which keys were ever set in them. Safe to share
+// between threads.
+class HostSession : public Session {
+ public:
+  Variant get(std::string_view key) const override { return values_.get(key); }
+  void set(std::string_view key, Variant value) override;
+  void renewId() override { renewRequested_ = true; }
+
+  // True when every key ever set is one of `keys` (compared without regard to case); true
+  // for a session that was never written.
+  bool setOnly(std::span<const std::string> keys) const;
+  // True once when a page asked for a new id since the last call.
+  bool takeRenewRequest() { return renewRequested_.exchange(false); }
+
+ private:
+  std::atomic<bool> renewRequested_ = false;
+  MemValueStore values_;
+  mutable std::mutex mutex_;
+  std::set<std::string> written_;  // lower-cased
+};
 
 class SessionStore {
  public:
@@ -46,7 +74,9 @@ class SessionStore {
     const std::string& id() const { return id_; }
     // True when the visitor had no live session and this one was made for it.
     bool isNew() const { return isNew_; }
-    const std::shared_ptr<MemSession>& session() const;
+    const std::shared_ptr<HostSession>& session() const;
+    // The session is dropped when this lease ends, unless another page of it runs then.
+    void discard() { discard_ = true; }
 
    private:
     friend class SessionStore;
@@ -56,10 +86,12 @@ class SessionStore {
     std::string id_;
     std::shared_ptr<Entry> entry_;
     bool isNew_;
+    bool discard_ = false;
     std::unique_lock<std::mutex> turn_;
   };
 
-  explicit SessionStore(std::chrono::seconds idleTimeout, NowFunction now = Clock::now);
+  explicit SessionStore(std::chrono::seconds idleTimeout, NowFunction now = Clock::now,
+                        size_t maxSessions = 100000);
   SessionStore(const SessionStore&) = delete;
   SessionStore& operator=(const SessionStore&) = delete;
 
@@ -67,18 +99,29 @@ class SessionStore {
   // with a fresh id. Blocks until no other page of that session runs.
   Lease acquire(std::string_view id);
 
+  // Moves the leased session to a new id, with its values; the old id names no session any
+  // more (a later request with it gets a new, empty session). Returns the new id.
+  std::string renew(Lease& lease);
+
   // Sessions held, expired ones not yet dropped included.
   size_t size() const;
 
  private:
+  using Entries = std::map<std::string, std::shared_ptr<Entry>, std::less<>>;
+
   bool expired(const Entry& entry, Clock::time_point now) const;
   void dropExpired(Clock::time_point now);
-  void release(Entry& entry);
+  void dropLeastRecentlyUsed();
+  void erase(Entries::iterator it);
+  void release(const std::string& id, Entry& entry, bool discard);
 
   const std::chrono::seconds idleTimeout_;
   const NowFunction now_;
+  const size_t maxSessions_;
   mutable std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<Entry>, std::less<>> entries_;
+  Entries entries_;
+  // Ids from the least to the most recently used; each entry knows its place.
+  std::list<std::string> recency_;
   Clock::time_point lastSweep_;
 };
 

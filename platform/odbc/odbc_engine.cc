@@ -20,6 +20,7 @@
 #include "platform/odbc/odbc_values.h"
 #include "platform/row_statements.h"
 #include "platform/statement_check.h"
+#include "platform/statement_timeout.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -227,7 +228,17 @@ class OdbcSession : public EngineSession {
     if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
       raise(errc::kEngine, "The statement is too long.");
     }
+    limitTime(stmt);
     check(stmt, SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
+  }
+
+  // The statement time limit in whole seconds, rounded up; a driver that cannot limit the
+  // time runs the statement without a limit.
+  static void limitTime(const OdbcHandle& stmt) {
+    long long millis = statementTimeout().count();
+    if (millis <= 0) return;
+    auto seconds = static_cast<SQLULEN>((millis + 999) / 1000);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
   }
 
   // One fetch: true for a row, false after the last one; an error is raised.

@@ -1,6 +1,8 @@
 // The pool of idle SQLite handles, shared by every thread of the process.
 #include "platform/sqlite/handle_pool.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -24,16 +26,18 @@ struct Pool {
 constexpr std::chrono::seconds kSweepInterval{1};
 
 // True when the handle's file is no longer at its name (removed, or another file renamed
-// into its place).
-bool fileHasMoved(const SqliteHandle& handle) {
+// into its place) or has changed since the handle last used it.
+bool fileHasMoved(const IdleHandle& idle) {
   int moved = 0;
-  int rc = sqlite3_file_control(handle.db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-  return rc != SQLITE_OK || moved != 0;
+  int rc = sqlite3_file_control(idle.handle->db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  if (rc != SQLITE_OK || moved != 0) return true;
+  const char* name = sqlite3_db_filename(idle.handle->db(), "main");
+  return !name || currentFileId(name) != idle.file;
 }
 
 // Closes the moved ones among the idle handles; the caller holds the pool's mutex.
 void sweepLocked(Pool& p) {
-  std::erase_if(p.idle, [](const IdleHandle& idle) { return fileHasMoved(*idle.handle); });
+  std::erase_if(p.idle, [](const IdleHandle& idle) { return fileHasMoved(idle); });
   p.lastSweep = std::chrono::steady_clock::now();
 }
 
@@ -43,6 +47,13 @@ Pool& pool() {
 }
 
 }  // namespace
+
+std::optional<SqliteFileId> currentFileId(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  int64_t changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  return SqliteFileId{info.st_dev, info.st_ino, info.st_size, changed};
+}
 
 std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file) {
   Pool& p = pool();

@@ -3,11 +3,13 @@
 // session's handle, with its prepared statements, waits here for the next open of the same
 // file.
 //
-// A handle is only reused for the very file it was opened on: files are told apart by device
-// and inode, read at every open, so a file that was replaced gets fresh handles and a removed
-// file is an error before the pool is asked. Idle handles of a file that was removed or
-// replaced since are closed by a sweep, so they keep neither descriptors nor the old file's
-// disk space. A handle that could only open its file read-only is not kept, so that a file
+// A handle is only reused for the very file it was opened on, as it was then: files are told
+// apart by device, inode, size and status-change time, read at every open, so a file that
+// was replaced (renamed into place, or truncated and written again under the same inode)
+// gets fresh handles and a removed file is an error before the pool is asked. A handle that
+// changed its file itself is given back under the file's new state. Idle handles of a file
+// that was removed or changed since are closed by a sweep, so they keep neither descriptors
+// nor the old file's disk space. A handle that could only open its file read-only is not kept, so that a file
 // made writable later is written by the next connection. Handles are handed to one session
 // at a time; a handle given back with an open transaction is rolled back first.
 //
@@ -19,7 +21,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/sqlite/statement_cache.h"
 
@@ -28,8 +33,13 @@ namespace orvo {
 struct SqliteFileId {
   dev_t device = 0;
   ino_t inode = 0;
+  off_t size = 0;
+  int64_t changedNs = 0;  // the status-change time, which every write moves
   bool operator==(const SqliteFileId&) const = default;
 };
+
+// The file's identity as it is now; nullopt when it cannot be read (removed).
+std::optional<SqliteFileId> currentFileId(const std::string& path);
 
 // One open handle and the statements prepared on it. Closes both when destroyed, the
 // statements first (members go in reverse order).
@@ -64,7 +74,7 @@ std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file);
 // the pool at most once a second.
 void givePooledHandle(const SqliteFileId& file, std::unique_ptr<SqliteHandle> handle);
 
-// Closes the idle handles whose file was removed or replaced since they opened it.
+// Closes the idle handles whose file was removed, replaced or changed since they last used it.
 void sweepMovedHandles();
 
 // The number of idle handles.

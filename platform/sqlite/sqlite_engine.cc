@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/row_statements.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/statement_check.h"
+#include "platform/statement_timeout.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -162,6 +164,38 @@ std::string quoteName(std::string_view name) {
   return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
 }
 
+// While it lives, the statements of `db` are interrupted once they have run longer than
+// the statement time limit (see statement_timeout.h).
+class StatementDeadline {
+ public:
+  explicit StatementDeadline(sqlite3* db) : db_(db) {
+    std::chrono::milliseconds limit = statementTimeout();
+    if (limit.count() <= 0) return;
+    deadline_ = std::chrono::steady_clock::now() + limit;
+    sqlite3_progress_handler(db_, 1000, &StatementDeadline::passed, this);
+    armed_ = true;
+  }
+  ~StatementDeadline() {
+    if (armed_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  StatementDeadline(const StatementDeadline&) = delete;
+  StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+  bool fired() const { return fired_; }
+
+ private:
+  static int passed(void* self) {
+    auto* deadline = static_cast<StatementDeadline*>(self);
+    deadline->fired_ = std::chrono::steady_clock::now() >= deadline->deadline_;
+    return deadline->fired_ ? 1 : 0;
+  }
+
+  sqlite3* db_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool armed_ = false;
+  bool fired_ = false;
+};
+
 struct StatementDeleter {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -169,11 +203,21 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 class SqliteSession : public EngineSession {
  public:
-  SqliteSession(std::unique_ptr<SqliteHandle> handle, SqliteFileId file)
-      : db_(handle->db()), handle_(std::move(handle)), file_(file) {}
-  // A handle that opened without error goes back to the pool; a failed one is closed.
+  SqliteSession(std::unique_ptr<SqliteHandle> handle, std::string path, SqliteFileId file)
+      : db_(handle->db()),
+        handle_(std::move(handle)),
+        path_(std::move(path)),
+        file_(file),
+        changesAtStart_(sqlite3_total_changes64(db_)) {}
+  // A handle that opened without error goes back to the pool; a failed one is closed. So is
+  // one whose file changed during the session by another hand: its cache may hold the old
+  // content. A handle that changed the file itself goes back under the file's new state.
   ~SqliteSession() override {
-    if (pooled_) givePooledHandle(file_, std::move(handle_));
+    if (!pooled_) return;
+    std::optional<SqliteFileId> now = currentFileId(path_);
+    if (!now) return;
+    if (*now != file_ && sqlite3_total_changes64(db_) == changesAtStart_) return;
+    givePooledHandle(*now, std::move(handle_));
   }
   void allowPooling() { pooled_ = true; }
   SqliteSession(const SqliteSession&) = delete;
@@ -198,7 +242,16 @@ class SqliteSession : public EngineSession {
       std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
       if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingStatementText));
     }
-    ResultData result = readResult(stmt.get());
+    ResultData result;
+    {
+      StatementDeadline deadline(db_);
+      try {
+        result = readResult(stmt.get());
+      } catch (const ScriptError&) {
+        if (deadline.fired()) raise(errc::kEngine, statementTimeoutText());
+        throw;
+      }
+    }
     handle_->statements().keep(sql, stmt.release());
     return result;
   }
@@ -379,7 +432,9 @@ class SqliteSession : public EngineSession {
 
   sqlite3* db_;
   std::unique_ptr<SqliteHandle> handle_;
+  std::string path_;
   SqliteFileId file_;
+  sqlite3_int64 changesAtStart_;
   bool pooled_ = false;
 };
 
@@ -395,11 +450,11 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (!std::filesystem::is_regular_file(status)) {
     raise(errc::kEngine, "'" + path + "' is not a database file.");
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) raise(errc::kEngine, "Could not find file '" + path + "'.");
-  SqliteFileId file{info.st_dev, info.st_ino};
+  std::optional<SqliteFileId> current = currentFileId(path);
+  if (!current) raise(errc::kEngine, "Could not find file '" + path + "'.");
+  SqliteFileId file = *current;
   if (auto handle = takePooledHandle(file)) {
-    auto session = std::make_unique<SqliteSession>(std::move(handle), file);
+    auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
     session->allowPooling();
     return session;
   }
@@ -408,7 +463,7 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The session closes the handle on every path.
-  auto session = std::make_unique<SqliteSession>(std::make_unique<SqliteHandle>(db), file);
+  auto session = std::make_unique<SqliteSession>(std::make_unique<SqliteHandle>(db), path, file);
   if (rc != SQLITE_OK) {
     raise(errc::kEngine, db ? std::string(sqlite3_errmsg(db)) : "out of memory");
   }

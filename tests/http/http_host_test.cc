@@ -3,11 +3,7 @@
 // their safety, limits, page errors, logging and stop.
 #include "platform/http/http_host.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +15,7 @@
 #include "assets/assets.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "tests/http/raw_client.h"
 #include "tests/http/running_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -517,37 +514,7 @@ TEST_F(HttpHostTest, PagesAreCompressedWithGzipOnly) {
 namespace orvo {
 namespace {
 
-// True when `answer` holds a whole response: its headers and as many body bytes as its
-// Content-Length says.
-bool wholeResponse(const std::string& answer) {
-  size_t end = answer.find("\r\n\r\n");
-  if (end == std::string::npos) return false;
-  size_t at = answer.find("Content-Length: ");
-  size_t length = at < end ? std::stoul(answer.substr(at + 16)) : 0;
-  return answer.size() >= end + 4 + length;
-}
-
-// Sends `bytes` on a fresh connection and returns what the server answered: one whole
-// response, or what came before it closed the connection or a second passed.
-std::string rawExchange(int port, const std::string& bytes) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval wait{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    char buffer[4096];
-    for (ssize_t n; !wholeResponse(answer) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-      answer.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  ::close(fd);
-  return answer;
-}
+using testing::rawExchange;
 
 // Malformed requests of every kind get an answer or a closed connection, never a crash, and
 // the server goes on serving.

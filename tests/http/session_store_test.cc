@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace orvo {
 namespace {
@@ -66,6 +68,60 @@ TEST_F(SessionStoreTest, ExpiredSessionsOfOtherVisitorsAreSweptAway) {
   now += 21min;
   store.acquire("");
   EXPECT_EQ(store.size(), 1u);
+}
+
+TEST_F(SessionStoreTest, DiscardedNewSessionIsDroppedWhenItsPageEnds) {
+  std::string id;
+  {
+    SessionStore::Lease lease = store.acquire("");
+    id = lease.id();
+    lease.discard();
+  }
+  EXPECT_EQ(store.size(), 0u);
+  EXPECT_TRUE(store.acquire(id).isNew());
+}
+
+TEST_F(SessionStoreTest, DiscardKeepsASessionWhoseOtherPageWaits) {
+  std::optional<SessionStore::Lease> first(store.acquire(""));
+  std::string id = first->id();
+  first->session()->set("pass", Variant("x"));
+  first.reset();
+  std::optional<SessionStore::Lease> running(store.acquire(id));
+  std::thread second([&] {
+    SessionStore::Lease waiting = store.acquire(id);  // waits for `running`
+    EXPECT_EQ(waiting.session()->get("pass").str(), "x");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  running->discard();
+  running.reset();
+  second.join();
+  EXPECT_EQ(store.size(), 1u) << "the waiting page had the session, so it stays";
+}
+
+TEST(SessionCapTest, TheLeastRecentlyUsedIdleSessionGoesFirst) {
+  auto now = SessionStore::Clock::time_point() + 1h;
+  SessionStore store(20min, [&] { return now; }, 3);
+  std::string a = store.acquire("").id(), b = store.acquire("").id(), c = store.acquire("").id();
+  EXPECT_FALSE(store.acquire(a).isNew()) << "a is now the most recently used";
+  std::optional<SessionStore::Lease> runningB(store.acquire(b));
+  std::string d = store.acquire("").id();  // c goes: b runs a page, a was used after c
+  EXPECT_EQ(store.size(), 3u);
+  EXPECT_TRUE(store.acquire(c).isNew()) << "c was dropped";
+  runningB.reset();
+  EXPECT_FALSE(store.acquire(b).isNew()) << "a session with a running page is never dropped";
+  EXPECT_LE(store.size(), 3u);
+}
+
+TEST(HostSessionTest, RemembersWhichKeysWereEverSet) {
+  const std::vector<std::string> binding = {"System_pass", "forbid"};
+  HostSession session;
+  EXPECT_TRUE(session.setOnly(binding)) << "never written";
+  session.set("SYSTEM_PASS", Variant("pw"));
+  session.set("forbid", Variant("drop"));
+  EXPECT_TRUE(session.setOnly(binding));
+  session.set("pass", Variant(""));  // a logout writes an empty value: still a write
+  EXPECT_FALSE(session.setOnly(binding));
+  EXPECT_FALSE(session.setOnly({}));
 }
 
 TEST(SessionIdTest, IsThirtyTwoHexDigitsAndDiffersEveryTime) {

@@ -2,6 +2,7 @@
 // removed file never gets an old one.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,6 +69,26 @@ TEST(SqliteHandleReuse, AReplacedFileIsReadAfreshAndARemovedOneIsAnError) {
   std::filesystem::remove(file);
   EXPECT_THROW(firstValue(file, "select v from new"), ScriptError);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A file truncated and written again with other content keeps its inode (a backup restored
+// with cp, a store copied over); the next connection reads the new content, even when both
+// versions have made the same number of changes and so carry the same change counter.
+TEST(SqliteHandleReuse, AFileReplacedInPlaceIsReadAfresh) {
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(v); INSERT INTO t VALUES ('before');");
+  makeDatabase(dir.file("other.db"), "CREATE TABLE t(v); INSERT INTO t VALUES ('after!');");
+  EXPECT_EQ(firstValue(file, "select v from t"), "before");
+  EXPECT_EQ(firstValue(file, "select v from t"), "before");  // a reused handle
+  struct stat was {};
+  ::stat(file.c_str(), &was);
+  std::filesystem::copy_file(dir.file("other.db"), file,
+                             std::filesystem::copy_options::overwrite_existing);
+  struct stat now {};
+  ::stat(file.c_str(), &now);
+  ASSERT_EQ(was.st_ino, now.st_ino) << "replaced in place";
+  EXPECT_EQ(firstValue(file, "select v from t"), "after!");
 }
 
 // A statement kept prepared on a pooled handle is prepared again when the table changes

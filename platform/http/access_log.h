@@ -1,0 +1,31 @@
+// The host's log lines: one access line per answered request, written once the answer is
+// sent, and the writer used when the host is given none.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvo {
+
+// Text from a request for the log: control characters shown as "?", "" shown as "-".
+std::string printable(std::string_view text);
+
+struct AccessRecord {
+  std::string remoteAddress;
+  std::string method;  // "" when the request line could not be read
+  std::string target;  // the whole target; only its path is logged
+  int status = 0;
+  size_t bodyBytes = 0;  // of the body as sent
+  std::optional<std::chrono::steady_clock::duration> duration;  // none when never routed
+};
+
+// "REMOTE METHOD PATH STATUS BYTES DURATION", e.g. "127.0.0.1 GET /tu_dll.asp 200 5120 0.8ms";
+// the query string is left out (it may carry values the log must not keep).
+std::string accessLine(const AccessRecord& record);
+
+// Writes `line` and a newline to stderr in one write. Safe from several threads at once.
+void writeLogToStderr(std::string_view line);
+
+}  // namespace orvo

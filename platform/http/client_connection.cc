@@ -1,0 +1,204 @@
+// The read-answer-write loop of one connection.
+#include "platform/http/client_connection.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include "platform/http/access_log.h"
+#include "platform/http/answers.h"
+
+namespace orvo {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using boost::system::error_code;
+
+namespace {
+
+ConnectionAddresses addressesOf(const asio::ip::tcp::socket& socket) {
+  ConnectionAddresses addresses;
+  error_code ignored;
+  auto remote = socket.remote_endpoint(ignored);
+  auto local = socket.local_endpoint(ignored);
+  addresses.remoteAddress = remote.address().to_string(ignored);
+  addresses.remotePort = remote.port();
+  addresses.localAddress = local.address().to_string(ignored);
+  addresses.localPort = local.port();
+  return addresses;
+}
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// How long, and how much, a refused client may still send before the connection closes.
+constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr size_t kDrainBytes = 16 << 20;
+
+}  // namespace
+
+ClientConnection::ClientConnection(asio::ip::tcp::socket socket, Site& site,
+                       const ConnectionSettings& settings, std::function<void()> onEnd)
+    : stream_(std::move(socket)), site_(site), settings_(settings), onEnd_(std::move(onEnd)) {
+  error_code ignored;
+  stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+  addresses_ = addressesOf(stream_.socket());
+}
+
+ClientConnection::~ClientConnection() {
+  if (onEnd_) onEnd_();
+}
+
+void ClientConnection::start() {
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHead(); });
+}
+
+void ClientConnection::stop() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    self->stopping_ = true;
+    if (!self->answering_) self->close();
+  });
+}
+
+void ClientConnection::awaitRequest() {
+  if (stopping_) return close();
+  if (buffer_.size() > 0) return readHead();  // the next request came with the last one
+  // The idle wait reads the first bytes itself, so that the head deadline starts with them.
+  stream_.expires_after(settings_.idleTimeout);
+  stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](
+                                                     const error_code& error, size_t bytes) {
+    if (error) return self->close();
+    self->buffer_.commit(bytes);
+    self->readHead();
+  });
+}
+
+void ClientConnection::readHead() {
+  parser_.emplace();
+  applyLimits(*parser_, settings_.limits);
+  routedAt_.reset();
+  stream_.expires_after(settings_.headTimeout);
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](const error_code& error, size_t) {
+                            self->onHead(error);
+                          });
+}
+
+void ClientConnection::onHead(const error_code& error) {
+  if (error) return refuse(error);
+  if (std::optional<int> refusal = refusalOfHead(parser_->get(), settings_.limits)) {
+    return refuse(*refusal);
+  }
+  if (parser_->is_done()) return answerRequest();
+  auto expect = parser_->get()[http::field::expect];
+  if (beast::iequals(expect, "100-continue")) {
+    stream_.expires_after(settings_.writeTimeout);
+    asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
+                      [self = shared_from_this()](const error_code& error, size_t) {
+                        if (error) return self->close();
+                        self->readBody();
+                      });
+    return;
+  }
+  readBody();
+}
+
+void ClientConnection::readBody() {
+  stream_.expires_after(settings_.bodyTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](const error_code& error, size_t) {
+                     self->onBody(error);
+                   });
+}
+
+void ClientConnection::onBody(const error_code& error) {
+  if (error) return refuse(error);
+  answerRequest();
+}
+
+void ClientConnection::answerRequest() {
+  request_ = parser_->release();
+  parser_.reset();
+  routedAt_ = std::chrono::steady_clock::now();
+  answering_ = true;
+  stream_.expires_never();
+  // The site may answer on a worker thread: the answer comes back to this connection's strand.
+  site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) {
+    auto shared = std::make_shared<HttpResponse>(std::move(answer));
+    asio::dispatch(self->stream_.get_executor(),
+                   [self, shared] { self->send(std::move(*shared), self->stopping_); });
+  });
+}
+
+void ClientConnection::send(HttpResponse answer, bool closing) {
+  answering_ = true;
+  finishAnswer(answer, request_, closing);
+  sending_ = std::make_shared<HttpResponse>(std::move(answer));
+  bool keepAlive = sending_->keep_alive();
+  stream_.expires_after(settings_.writeTimeout);
+  http::async_write(stream_, *sending_,
+                    [self = shared_from_this(), keepAlive](const error_code& error, size_t) {
+                      self->onSent(error, keepAlive);
+                    });
+}
+
+void ClientConnection::onSent(const error_code& error, bool keepAlive) {
+  logAnswer(*sending_);
+  sending_.reset();
+  answering_ = false;
+  request_ = {};
+  if (error) return close();
+  if (!keepAlive) return drainAndClose();
+  awaitRequest();
+}
+
+void ClientConnection::refuse(const error_code& error) {
+  std::optional<int> status = statusForReadError(error);
+  if (!status) return close();
+  refuse(*status);
+}
+
+void ClientConnection::refuse(int status) {
+  // What was read of the head names the request in the log.
+  request_ = parser_->release();
+  parser_.reset();
+  HttpResponse answer = errorAnswer(status, 11);
+  request_.keep_alive(false);
+  send(std::move(answer), true);
+}
+
+void ClientConnection::drainAndClose() {
+  error_code ignored;
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(kDrainTime);
+  drainSome(0);
+}
+
+void ClientConnection::drainSome(size_t drained) {
+  stream_.async_read_some(buffer_.prepare(64 << 10), [self = shared_from_this(), drained](
+                                                         const error_code& error, size_t bytes) {
+    self->buffer_.clear();
+    if (error || drained + bytes > kDrainBytes) return self->close();
+    self->drainSome(drained + bytes);
+  });
+}
+
+void ClientConnection::close() {
+  error_code ignored;
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  stream_.close();
+}
+
+void ClientConnection::logAnswer(const HttpResponse& answer) {
+  AccessRecord record;
+  record.remoteAddress = addresses_.remoteAddress;
+  record.method = std::string(request_.method_string());
+  record.target = std::string(request_.target());
+  record.status = answer.result_int();
+  record.bodyBytes = answer.body().size();
+  if (routedAt_) record.duration = std::chrono::steady_clock::now() - *routedAt_;
+  settings_.log(accessLine(record));
+}
+
+}  // namespace orvo

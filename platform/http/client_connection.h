@@ -1,0 +1,84 @@
+// One client connection: reads requests one after another within their limits and
+// deadlines, hands each whole request to the site and writes the answer, until the client
+// closes, a deadline passes, the request cannot be read, or the host stops.
+//
+// States: awaiting (waiting for the first bytes of a request; idle timeout, or the head
+// deadline for the first request), head (reading the head; head deadline), body (reading the
+// body; body deadline), answering (the site works on the request; no deadline, no reading),
+// writing (write deadline). A refused request is answered with Connection: close; what the
+// client still sends is read and dropped for a moment so that it sees the answer.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/http/http_message.h"
+#include "platform/http/request_head.h"
+#include "platform/http/site.h"
+
+namespace orvo {
+
+struct ConnectionSettings {
+  HeadLimits limits;
+  std::chrono::milliseconds headTimeout{10000};
+  std::chrono::milliseconds bodyTimeout{30000};
+  std::chrono::milliseconds writeTimeout{30000};
+  std::chrono::milliseconds idleTimeout{15000};
+  std::function<void(std::string_view)> log;
+};
+
+// Runs on its socket's executor (a strand of the host's I/O threads). Owned by shared
+// pointers held by its own pending operations; it ends when the last one completes. `site`
+// and `settings` must outlive it; `onEnd` is called from its destructor.
+class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
+ public:
+  ClientConnection(boost::asio::ip::tcp::socket socket, Site& site, const ConnectionSettings& settings,
+             std::function<void()> onEnd);
+  ~ClientConnection();
+  ClientConnection(const ClientConnection&) = delete;
+  ClientConnection& operator=(const ClientConnection&) = delete;
+
+  // Starts reading the first request.
+  void start();
+  // Ends the connection: at once when it waits for or reads a request, after the answer when
+  // one is being made or written. Safe from any thread.
+  void stop();
+
+ private:
+  void awaitRequest();
+  void readHead();
+  void onHead(const boost::system::error_code& error);
+  void readBody();
+  void onBody(const boost::system::error_code& error);
+  void answerRequest();
+  void send(HttpResponse answer, bool closing);
+  void onSent(const boost::system::error_code& error, bool keepAlive);
+  void refuse(const boost::system::error_code& error);
+  void refuse(int status);
+  void drainAndClose();
+  void drainSome(size_t drained);
+  void close();
+  void logAnswer(const HttpResponse& answer);
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  Site& site_;
+  const ConnectionSettings& settings_;
+  std::function<void()> onEnd_;
+  ConnectionAddresses addresses_;
+  std::optional<RequestParser> parser_;
+  HttpRequest request_;
+  std::shared_ptr<HttpResponse> sending_;
+  std::optional<std::chrono::steady_clock::time_point> routedAt_;
+  bool answering_ = false;  // between a whole request and the end of its answer's write
+  bool stopping_ = false;   // guarded by the strand
+};
+
+}  // namespace orvo

@@ -1,0 +1,77 @@
+// One page for one HTTP request.
+#include "platform/http/page_answer.h"
+
+#include <boost/beast/http/field.hpp>
+
+#include "platform/http/access_log.h"
+#include "platform/http/page_request.h"
+#include "platform/text.h"
+
+namespace orvo {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// The session cookie's value among the request's Cookie headers, "" when none carries it.
+std::string sessionIdIn(const HttpRequest& request) {
+  auto [begin, end] = request.equal_range(http::field::cookie);
+  for (auto it = begin; it != end; ++it) {
+    std::string id = cookieValue({it->value().data(), it->value().size()}, kSessionCookieName);
+    if (!id.empty()) return id;
+  }
+  return "";
+}
+
+}  // namespace
+
+PageAnswers::PageAnswers(const Registry& registry, SessionStore& sessions,
+                         PageAnswerOptions options)
+    : registry_(registry), sessions_(sessions), options_(std::move(options)) {}
+
+HttpResponse PageAnswers::answer(const Route& route, const HttpRequest& request,
+                                 const ConnectionAddresses& addresses) {
+  try {
+    return run(route, request, addresses);
+  } catch (const std::exception& e) {
+    options_.log("internal error on " + printable(route.path) + ": " + e.what());
+  } catch (...) {
+    options_.log("internal error on " + printable(route.path) + ": unknown error");
+  }
+  return HttpResponse(http::status::internal_server_error, request.version());
+}
+
+HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
+                              const ConnectionAddresses& addresses) {
+  SessionStore::Lease lease = sessions_.acquire(sessionIdIn(request));
+  Page page(registry_, makePageRequest(request, addresses, options_.charset), lease.session(),
+            application_);
+  page.limitOutput(options_.pageLimit);
+  PageResult result = page.run(route);
+  if (result.error) {
+    options_.log("page error on " + printable(route.path) + ": " +
+                 std::to_string(result.error->number) + " " + result.error->description);
+  }
+  HttpResponse answer(result.error ? http::status::internal_server_error : http::status::ok,
+                      request.version());
+  for (const std::string& line : result.logLines) options_.log(printable(line));
+  // A page may ask for a new session id (a login does, against session fixation): the
+  // session moves to it and the visitor gets its cookie. A new session that holds only what
+  // the page binding loads by itself is not worth keeping: the next request would load the
+  // same values again.
+  if (lease.session()->takeRenewRequest()) {
+    answer.set(http::field::set_cookie, sessionCookie(sessions_.renew(lease)));
+  } else if (lease.isNew() && lease.session()->setOnly(options_.bindingSessionKeys)) {
+    lease.discard();
+  } else if (lease.isNew()) {
+    answer.set(http::field::set_cookie, sessionCookie(lease.id()));
+  }
+  answer.set(http::field::content_type,
+             "text/html; charset=" + std::string(charsetLabel(options_.charset)));
+  answer.set(http::field::cache_control, "no-store");
+  answer.body() =
+      options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body);
+  return answer;
+}
+
+}  // namespace orvo

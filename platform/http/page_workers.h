@@ -1,0 +1,40 @@
+// The threads that run pages, apart from the threads that read and write connections. Jobs
+// run in the order given. The queue holds at most one job per open connection (a connection
+// hands over its next request only after the answer to the last one), so it is bounded by
+// the host's connection limit.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvo {
+
+class PageWorkers {
+ public:
+  PageWorkers() = default;
+  // Starts `threads` threads (at least one). Call once, before run(). The threads inherit the
+  // caller's signal mask.
+  void start(int threads);
+  // Runs the jobs given so far, then joins the threads.
+  ~PageWorkers();
+  PageWorkers(const PageWorkers&) = delete;
+  PageWorkers& operator=(const PageWorkers&) = delete;
+
+  // Queues `job`. Safe from any thread. A job must not throw.
+  void run(std::function<void()> job);
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,75 @@
+// Routing a request to its answer.
+#include "platform/http/site.h"
+
+#include <boost/beast/http/field.hpp>
+
+#include "platform/http/access_log.h"
+#include "platform/http/answers.h"
+#include "platform/http/static_answer.h"
+#include "platform/text.h"
+
+namespace orvo {
+
+namespace http = boost::beast::http;
+
+Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOptions& options,
+           PageWorkers& workers)
+    : routes_(std::move(routes)),
+      startPage_(options.startPage),
+      builtInFiles_(options.builtInFiles),
+      staticFiles_(options.webRoot, options.installationFolder),
+      log_(options.log),
+      sessions_(options.sessionTimeout, SessionStore::Clock::now, options.maxSessions),
+      pages_(registry, sessions_,
+             {options.charset, options.bindingSessionKeys, options.pageLimit, options.log}),
+      workers_(workers) {}
+
+void Site::answer(const HttpRequest& request, const ConnectionAddresses& addresses, Done done) {
+  std::string_view target(request.target().data(), request.target().size());
+  std::string path = percentDecode(pathPart(target), false);
+  http::verb method = request.method();
+  if (const Route* route = findRoute(routes_, path)) {
+    if (method == http::verb::get || method == http::verb::head || method == http::verb::post) {
+      workers_.run([this, route, &request, addresses, done = std::move(done)] {
+        done(pages_.answer(*route, request, addresses));
+      });
+      return;
+    }
+  } else if (method == http::verb::get || method == http::verb::head) {
+    try {
+      done(answerFile(request, path));
+    } catch (const std::exception& e) {
+      log_("internal error on " + printable(path) + ": " + e.what());
+      done(HttpResponse(http::status::internal_server_error, request.version()));
+    }
+    return;
+  }
+  HttpResponse refused = errorAnswer(405, request.version());
+  refused.set(http::field::allow, findRoute(routes_, path) ? "GET, HEAD, POST" : "GET, HEAD");
+  done(std::move(refused));
+}
+
+HttpResponse Site::answerFile(const HttpRequest& request, const std::string& path) const {
+  if (path == "/" && !startPage_.empty()) {
+    HttpResponse redirect(http::status::found, request.version());
+    redirect.set(http::field::location, startPage_);
+    return redirect;
+  }
+  if (const BuiltInFile* file = findBuiltInFile(path)) {
+    HttpResponse answer(http::status::ok, request.version());
+    answer.set(http::field::content_type, file->contentType);
+    answer.set(http::field::cache_control, file->cacheControl);
+    answer.body() = file->content();
+    return answer;
+  }
+  return staticFileAnswer(staticFiles_, path, request);
+}
+
+const BuiltInFile* Site::findBuiltInFile(std::string_view path) const {
+  for (const BuiltInFile& file : builtInFiles_) {
+    if (equalsNoCase(file.path, path)) return &file;
+  }
+  return nullptr;
+}
+
+}  // namespace orvo

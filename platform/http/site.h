@@ -1,0 +1,46 @@
+// What the host answers to a whole request, whatever connection it came on: the routes'
+// pages (run on the page workers), "/" to the start page, the built-in files, the static
+// files of the web root, 404 for anything else and 405 for a method a path does not take.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/http/http_host.h"
+#include "platform/http/http_message.h"
+#include "platform/http/page_answer.h"
+#include "platform/http/page_workers.h"
+#include "platform/http/session_store.h"
+#include "platform/http/static_files.h"
+
+namespace orvo {
+
+class Site {
+ public:
+  // `registry` and `workers` must outlive the site; `options.log` must be set.
+  Site(const Registry& registry, std::vector<Route> routes, const HttpHostOptions& options,
+       PageWorkers& workers);
+
+  using Done = std::function<void(HttpResponse answer)>;
+
+  // Answers `request` (its body read whole): `done` gets the answer, not yet finished (see
+  // finishAnswer), exactly once: on a worker thread for a page, on the calling thread for
+  // anything else. `request` must stay valid until then. Safe from several threads at once.
+  void answer(const HttpRequest& request, const ConnectionAddresses& addresses, Done done);
+
+ private:
+  HttpResponse answerFile(const HttpRequest& request, const std::string& path) const;
+  const BuiltInFile* findBuiltInFile(std::string_view path) const;
+
+  const std::vector<Route> routes_;
+  const std::string startPage_;
+  const std::vector<BuiltInFile> builtInFiles_;
+  const StaticFiles staticFiles_;
+  const std::function<void(std::string_view)> log_;
+  SessionStore sessions_;
+  PageAnswers pages_;
+  PageWorkers& workers_;
+};
+
+}  // namespace orvo

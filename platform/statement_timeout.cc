@@ -1,0 +1,27 @@
+// The process-wide statement time limit.
+#include "platform/statement_timeout.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace orvo {
+
+namespace {
+
+std::atomic<long long> limitMillis{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kDefaultStatementTimeout).count()};
+
+}  // namespace
+
+void setStatementTimeout(std::chrono::milliseconds limit) { limitMillis = limit.count(); }
+
+std::chrono::milliseconds statementTimeout() { return std::chrono::milliseconds(limitMillis); }
+
+std::string statementTimeoutText() {
+  char text[96];
+  std::snprintf(text, sizeof text, "The statement ran longer than %g seconds and was interrupted.",
+                static_cast<double>(limitMillis) / 1000.0);
+  return text;
+}
+
+}  // namespace orvo

@@ -1,0 +1,53 @@
+// Page objects for host tests that need pages but test the host: "Hello" writes a fixed text,
+// "Sleep" takes 300 ms to write its text, as a page over a slow data source would.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch.h"
+#include "platform/host.h"
+#include "platform/page.h"
+
+namespace orvo::testing {
+
+inline constexpr std::string_view kHelloText = "hello, visitor";
+
+class HelloPage : public Object {
+ public:
+  std::span<const MethodInfo> methods() const override {
+    using Args = std::vector<Variant>;
+    static const std::vector<MethodInfo> table = {
+        bindMethod<HelloPage>("OnStartPage", {{"ctx", ParamType::Variant, true}},
+                              [](HelloPage& p, Args& a) {
+                                p.context_ =
+                                    std::dynamic_pointer_cast<ScriptingContext>(a[0].object());
+                              }),
+        bindMethod<HelloPage>("OnEndPage", {}, [](HelloPage& p, Args&) { p.context_.reset(); }),
+        bindMethod<HelloPage>("Hello", {}, [](HelloPage& p, Args&) { p.write(); }),
+        bindMethod<HelloPage>("Sleep", {},
+                              [](HelloPage& p, Args&) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                p.write();
+                              }),
+    };
+    return table;
+  }
+
+ private:
+  void write() { context_->response()->write(std::string(kHelloText)); }
+  std::shared_ptr<ScriptingContext> context_;
+};
+
+// A registry with "Test.Hello" and the routes "/hello.asp" and "/sleep.asp".
+inline void registerHelloPages(Registry& registry) {
+  registry.add("Test.Hello", [] { return std::make_shared<HelloPage>(); });
+}
+
+inline std::vector<Route> helloRoutes() {
+  return {{"/hello.asp", "Test.Hello", "Hello", {}}, {"/sleep.asp", "Test.Hello", "Sleep", {}}};
+}
+
+}  // namespace orvo::testing
