@@ -10,14 +10,32 @@
 
 namespace orvo {
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> consoleHeaders() {
+  return {{"Content-Security-Policy", "frame-ancestors 'self'"},
+          {"X-Content-Type-Options", "nosniff"}};
+}
+
+}  // namespace
+
 const std::vector<Route>& hostRoutes() {
   static const std::vector<Route> routes = {
-      {"/index.asp", std::string(kGraphProgId), "index", {}},
+      // The console: logins and saves are posts, deletes and logouts links; none may come
+      // from another site's page, and no other site may frame it.
+      {"/index.asp",
+       std::string(kGraphProgId),
+       "index",
+       {},
+       true,
+       {{"a", "del"}, {"a", "out"}},
+       consoleHeaders()},
       {"/tu_dll.asp",
        std::string(kGraphProgId),
        "tu",
        {"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"}},
-      {"/field_dll.asp", std::string(kGraphProgId), "field", {}},
+      // The workbench runs the statement it is posted; only the editor's own form may post it.
+      {"/field_dll.asp", std::string(kGraphProgId), "field", {}, true, {}, consoleHeaders()},
   };
   return routes;
 }

@@ -49,7 +49,10 @@ const CommandSpec& serveSpec() {
        {"--charset", "gbk|utf-8", "charset of pages, query strings and forms (default gbk)"},
        {"--session-timeout", "MINUTES",
         "a visitor's session ends after this idle time (default 20)"},
-       {"--web-root", "PATH", "also serve the static files under PATH (never any file of DIR)"}},
+       {"--web-root", "PATH", "also serve the static files under PATH (never any file of DIR)"},
+       {"--trusted-proxy", "ADDR",
+        "the address of a proxy in front of the server: its requests\ncount as from the last "
+        "address of X-Forwarded-For, and\nX-Forwarded-Proto https makes the cookie Secure"}},
       "Serves the installation DIR (made by 'orvo-graph init') over HTTP: /index.asp (the\n"
       "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
       "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n",
@@ -92,9 +95,12 @@ const std::vector<NumberOption>& numberOptions() {
        [](HttpHostOptions& h, int n) { h.maxSessions = static_cast<size_t>(n); }},
       {"--session-timeout", "whole minutes", 1, 7 * 24 * 60,
        [](HttpHostOptions& h, int n) { h.sessionTimeout = std::chrono::minutes(n); }},
-      {"--head-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.headTimeout = seconds(n); }},
-      {"--body-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.bodyTimeout = seconds(n); }},
-      {"--idle-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.idleTimeout = seconds(n); }},
+      {"--head-timeout", "whole seconds", 1, 3600,
+       [](HttpHostOptions& h, int n) { h.headTimeout = seconds(n); }},
+      {"--body-timeout", "whole seconds", 1, 3600,
+       [](HttpHostOptions& h, int n) { h.bodyTimeout = seconds(n); }},
+      {"--idle-timeout", "whole seconds", 1, 3600,
+       [](HttpHostOptions& h, int n) { h.idleTimeout = seconds(n); }},
   };
   return options;
 }
@@ -120,6 +126,10 @@ std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
     return problem;
   }
   if (const std::string* value = parsed.value("--web-root")) host.webRoot = *value;
+  if (const std::string* value = parsed.value("--trusted-proxy")) {
+    if (value->empty()) return "--trusted-proxy needs an address";
+    host.trustedProxies = {*value};
+  }
   return "";
 }
 
@@ -137,8 +147,7 @@ int settingNumber(const std::string& folder, std::string_view key, int fallback,
 }
 
 // The host settings of the installation: the statement time limit and the page size limit.
-void readInstallationSettings(const std::string& folder, HttpHostOptions& host,
-                              std::ostream& err) {
+void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
   int seconds = settingNumber(folder, "query_seconds",
                               static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
   setStatementTimeout(std::chrono::seconds(seconds));

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dispatch.h"
@@ -29,6 +30,13 @@ struct Route {
   std::string progId;
   std::string method;
   std::vector<std::string> argumentFields;
+  // What makes a request to the route change something: any POST when postChanges is set,
+  // and a request whose query string gives one of these fields this exact value (such as
+  // a=del). A host refuses such a request when a browser sent it from another site's page.
+  bool postChanges = false;
+  std::vector<std::pair<std::string, std::string>> changingQueries{};
+  // Headers added to every answer of the route's pages.
+  std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 // The route of `routes` answering `path` (matched without regard to case), or nullptr.

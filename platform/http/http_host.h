@@ -70,6 +70,10 @@ struct HttpHostOptions {
   std::vector<std::string> bindingSessionKeys{};
   // A page whose output grows beyond this ends with an error instead (0: no limit).
   size_t pageLimit = 64 << 20;
+  // Peers (addresses as the socket gives them) that are proxies in front of the host: for
+  // their requests the client is the last address of X-Forwarded-For, and X-Forwarded-Proto
+  // https makes the session cookie Secure.
+  std::vector<std::string> trustedProxies{};
 };
 
 // Thread safety: stop() may be called from any thread; the other members belong to the

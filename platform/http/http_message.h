@@ -18,6 +18,7 @@ struct ConnectionAddresses {
   int remotePort = 0;
   std::string localAddress;
   int localPort = 0;
+  bool secure = false;  // the client used HTTPS (to a trusted proxy in front of the host)
 };
 
 // Beast's string view as the standard one.

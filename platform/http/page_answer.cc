@@ -60,12 +60,13 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   // the page binding loads by itself is not worth keeping: the next request would load the
   // same values again.
   if (lease.session()->takeRenewRequest()) {
-    answer.set(http::field::set_cookie, sessionCookie(sessions_.renew(lease)));
+    answer.set(http::field::set_cookie, sessionCookie(sessions_.renew(lease), addresses.secure));
   } else if (lease.isNew() && lease.session()->setOnly(options_.bindingSessionKeys)) {
     lease.discard();
   } else if (lease.isNew()) {
-    answer.set(http::field::set_cookie, sessionCookie(lease.id()));
+    answer.set(http::field::set_cookie, sessionCookie(lease.id(), addresses.secure));
   }
+  for (const auto& [name, value] : route.headers) answer.set(name, value);
   answer.set(http::field::content_type,
              "text/html; charset=" + std::string(charsetLabel(options_.charset)));
   answer.set(http::field::cache_control, "no-store");

@@ -33,7 +33,7 @@ struct SessionStore::Entry {
   std::shared_ptr<HostSession> values = std::make_shared<HostSession>();
   std::mutex turn;  // held by the page of this session that runs
   Clock::time_point lastUsed;
-  int leases = 0;  // pages that run or wait
+  int leases = 0;                          // pages that run or wait
   std::list<std::string>::iterator place;  // in recency_
 };
 
@@ -49,9 +49,7 @@ SessionStore::Lease::~Lease() {
   store_->release(id_, *entry_, discard_);
 }
 
-const std::shared_ptr<HostSession>& SessionStore::Lease::session() const {
-  return entry_->values;
-}
+const std::shared_ptr<HostSession>& SessionStore::Lease::session() const { return entry_->values; }
 
 SessionStore::SessionStore(std::chrono::seconds idleTimeout, NowFunction now, size_t maxSessions)
     : idleTimeout_(idleTimeout),
@@ -211,9 +209,9 @@ std::string cookieValue(std::string_view cookieHeader, std::string_view name) {
   return "";
 }
 
-std::string sessionCookie(std::string_view id) {
+std::string sessionCookie(std::string_view id, bool secure) {
   return std::string(kSessionCookieName) + "=" + std::string(id) +
-         "; Path=/; HttpOnly; SameSite=Lax";
+         "; Path=/; HttpOnly; SameSite=Lax" + (secure ? "; Secure" : "");
 }
 
 }  // namespace orvo

@@ -5,6 +5,8 @@
 
 #include "platform/http/access_log.h"
 #include "platform/http/answers.h"
+#include "platform/http/form_decoding.h"
+#include "platform/http/request_origin.h"
 #include "platform/http/static_answer.h"
 #include "platform/text.h"
 
@@ -19,17 +21,29 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
       builtInFiles_(options.builtInFiles),
       staticFiles_(options.webRoot, options.installationFolder),
       log_(options.log),
+      trustedProxies_(options.trustedProxies),
+      charset_(options.charset),
       sessions_(options.sessionTimeout, SessionStore::Clock::now, options.maxSessions),
       pages_(registry, sessions_,
              {options.charset, options.bindingSessionKeys, options.pageLimit, options.log}),
       workers_(workers) {}
 
-void Site::answer(const HttpRequest& request, const ConnectionAddresses& addresses, Done done) {
+void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, Done done) {
   std::string_view target(request.target().data(), request.target().size());
   std::string path = percentDecode(pathPart(target), false);
   http::verb method = request.method();
   if (const Route* route = findRoute(routes_, path)) {
     if (method == http::verb::get || method == http::verb::head || method == http::verb::post) {
+      ConnectionAddresses addresses = clientAddresses(request, peer, trustedProxies_);
+      if (changesSomething(*route, request) && fromAnotherSite(request)) {
+        log_("cross-site request refused: " + printable(path) + " from " +
+             printable(addresses.remoteAddress));
+        HttpResponse refused = errorAnswer(403, request.version());
+        refused.body() =
+            "403 Forbidden: a request from another site's page cannot change the console.\n";
+        done(std::move(refused));
+        return;
+      }
       workers_.run([this, route, &request, addresses, done = std::move(done)] {
         done(pages_.answer(*route, request, addresses));
       });
@@ -63,6 +77,16 @@ HttpResponse Site::answerFile(const HttpRequest& request, const std::string& pat
     return answer;
   }
   return staticFileAnswer(staticFiles_, path, request);
+}
+
+bool Site::changesSomething(const Route& route, const HttpRequest& request) const {
+  if (request.method() == http::verb::post && route.postChanges) return true;
+  if (route.changingQueries.empty()) return false;
+  KeyValues query = decodeFields(queryPart(asView(request.target())), charset_);
+  for (const auto& [key, value] : route.changingQueries) {
+    if (query.contains(key) && query.get(key) == value) return true;
+  }
+  return false;
 }
 
 const BuiltInFile* Site::findBuiltInFile(std::string_view path) const {

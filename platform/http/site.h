@@ -1,6 +1,8 @@
 // What the host answers to a whole request, whatever connection it came on: the routes'
 // pages (run on the page workers), "/" to the start page, the built-in files, the static
 // files of the web root, 404 for anything else and 405 for a method a path does not take.
+// A request that would change something of a route's (see Route) is refused with 403 when a
+// browser sent it from another site's page.
 #pragma once
 
 #include <functional>
@@ -32,12 +34,16 @@ class Site {
  private:
   HttpResponse answerFile(const HttpRequest& request, const std::string& path) const;
   const BuiltInFile* findBuiltInFile(std::string_view path) const;
+  // True when the request would change something of the route's (see Route).
+  bool changesSomething(const Route& route, const HttpRequest& request) const;
 
   const std::vector<Route> routes_;
   const std::string startPage_;
   const std::vector<BuiltInFile> builtInFiles_;
   const StaticFiles staticFiles_;
   const std::function<void(std::string_view)> log_;
+  const std::vector<std::string> trustedProxies_;
+  const PageCharset charset_;
   SessionStore sessions_;
   PageAnswers pages_;
   PageWorkers& workers_;
