@@ -92,9 +92,12 @@ const std::vector<NumberOption>& numberOptions() {
        [](HttpHostOptions& h, int n) { h.maxSessions = static_cast<size_t>(n); }},
       {"--session-timeout", "whole minutes", 1, 7 * 24 * 60,
        [](HttpHostOptions& h, int n) { h.sessionTimeout = std::chrono::minutes(n); }},
-      {"--head-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.headTimeout = seconds(n); }},
-      {"--body-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.bodyTimeout = seconds(n); }},
-      {"--idle-timeout", "whole seconds", 1, 3600, [](HttpHostOptions& h, int n) { h.idleTimeout = seconds(n); }},
+      {"--head-timeout", "whole seconds", 1, 3600,
+       [](HttpHostOptions& h, int n) { h.headTimeout = seconds(n); }},
+      {"--body-timeout", "whole seconds", 1, 3600,
+       [](HttpHostOptions& h, int n) { h.bodyTimeout = seconds(n); }},
+      {"--idle-timeout", "whole seconds", 1, 3600,
+       [](HttpHostOptions& h, int n) { h.idleTimeout = seconds(n); }},
   };
   return options;
 }
@@ -137,8 +140,7 @@ int settingNumber(const std::string& folder, std::string_view key, int fallback,
 }
 
 // The host settings of the installation: the statement time limit and the page size limit.
-void readInstallationSettings(const std::string& folder, HttpHostOptions& host,
-                              std::ostream& err) {
+void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
   int seconds = settingNumber(folder, "query_seconds",
                               static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
   setStatementTimeout(std::chrono::seconds(seconds));

@@ -33,7 +33,7 @@ struct SessionStore::Entry {
   std::shared_ptr<HostSession> values = std::make_shared<HostSession>();
   std::mutex turn;  // held by the page of this session that runs
   Clock::time_point lastUsed;
-  int leases = 0;  // pages that run or wait
+  int leases = 0;                          // pages that run or wait
   std::list<std::string>::iterator place;  // in recency_
 };
 
@@ -49,9 +49,7 @@ SessionStore::Lease::~Lease() {
   store_->release(id_, *entry_, discard_);
 }
 
-const std::shared_ptr<HostSession>& SessionStore::Lease::session() const {
-  return entry_->values;
-}
+const std::shared_ptr<HostSession>& SessionStore::Lease::session() const { return entry_->values; }
 
 SessionStore::SessionStore(std::chrono::seconds idleTimeout, NowFunction now, size_t maxSessions)
     : idleTimeout_(idleTimeout),
