@@ -3,7 +3,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: build check test asan deps clean demo bench tidy
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: build check test asan fuzz deps clean demo bench tidy
 
 # Extra CMake settings; `make check` adds -DORVO_WERROR=ON so that no warning gets in.
 CMAKE_FLAGS ?=
@@ -27,6 +30,25 @@ asan:
 check: deps
 	$(MAKE) test CMAKE_FLAGS=-DORVO_WERROR=ON
 	$(MAKE) asan CMAKE_FLAGS=-DORVO_WERROR=ON
+	$(MAKE) fuzz FUZZ_SECONDS=10
+
+# The libFuzzer targets of tests/fuzz, built with clang and run FUZZ_SECONDS each from an
+# empty corpus; skipped with a message where clang is not installed.
+fuzz:
+	@if ! command -v clang++ >/dev/null 2>&1; then \
+	  echo "fuzz: clang++ is not installed; the fuzz targets are skipped"; exit 0; fi; \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVO_FUZZ=ON -DORVO_BENCH=OFF >/dev/null && \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets && \
+	for target in $(FUZZ_BUILD)/*_fuzz; do \
+	  corpus=$$(mktemp -d); \
+	  echo "fuzz: $$(basename $$target) for $(FUZZ_SECONDS) s"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $$corpus \
+	    >$(FUZZ_BUILD)/$$(basename $$target).log 2>&1 || \
+	    { tail -40 $(FUZZ_BUILD)/$$(basename $$target).log; rm -rf $$corpus; exit 1; }; \
+	  rm -rf $$corpus; \
+	done
 
 # clang-tidy with the root's .clang-tidy over every source of the tree (about 40 s on 8 cores).
 tidy: build
@@ -56,4 +78,4 @@ bench: build
 	$(BUILD)/bench/render_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

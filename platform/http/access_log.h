@@ -17,7 +17,7 @@ struct AccessRecord {
   std::string method;  // "" when the request line could not be read
   std::string target;  // the whole target; only its path is logged
   int status = 0;
-  size_t bodyBytes = 0;  // of the body as sent
+  size_t bodyBytes = 0;                                         // of the body as sent
   std::optional<std::chrono::steady_clock::duration> duration;  // none when never routed
 };
 

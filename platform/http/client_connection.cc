@@ -39,7 +39,7 @@ constexpr size_t kDrainBytes = 16 << 20;
 }  // namespace
 
 ClientConnection::ClientConnection(asio::ip::tcp::socket socket, Site& site,
-                       const ConnectionSettings& settings, std::function<void()> onEnd)
+                                   const ConnectionSettings& settings, std::function<void()> onEnd)
     : stream_(std::move(socket)), site_(site), settings_(settings), onEnd_(std::move(onEnd)) {
   error_code ignored;
   stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -66,12 +66,12 @@ void ClientConnection::awaitRequest() {
   if (buffer_.size() > 0) return readHead();  // the next request came with the last one
   // The idle wait reads the first bytes itself, so that the head deadline starts with them.
   stream_.expires_after(settings_.idleTimeout);
-  stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](
-                                                     const error_code& error, size_t bytes) {
-    if (error) return self->close();
-    self->buffer_.commit(bytes);
-    self->readHead();
-  });
+  stream_.async_read_some(buffer_.prepare(4096),
+                          [self = shared_from_this()](const error_code& error, size_t bytes) {
+                            if (error) return self->close();
+                            self->buffer_.commit(bytes);
+                            self->readHead();
+                          });
 }
 
 void ClientConnection::readHead() {
@@ -79,10 +79,9 @@ void ClientConnection::readHead() {
   applyLimits(*parser_, settings_.limits);
   routedAt_.reset();
   stream_.expires_after(settings_.headTimeout);
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](const error_code& error, size_t) {
-                            self->onHead(error);
-                          });
+  http::async_read_header(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](const error_code& error, size_t) { self->onHead(error); });
 }
 
 void ClientConnection::onHead(const error_code& error) {
@@ -106,10 +105,9 @@ void ClientConnection::onHead(const error_code& error) {
 
 void ClientConnection::readBody() {
   stream_.expires_after(settings_.bodyTimeout);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](const error_code& error, size_t) {
-                     self->onBody(error);
-                   });
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](const error_code& error, size_t) { self->onBody(error); });
 }
 
 void ClientConnection::onBody(const error_code& error) {

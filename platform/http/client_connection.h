@@ -39,8 +39,8 @@ struct ConnectionSettings {
 // and `settings` must outlive it; `onEnd` is called from its destructor.
 class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
  public:
-  ClientConnection(boost::asio::ip::tcp::socket socket, Site& site, const ConnectionSettings& settings,
-             std::function<void()> onEnd);
+  ClientConnection(boost::asio::ip::tcp::socket socket, Site& site,
+                   const ConnectionSettings& settings, std::function<void()> onEnd);
   ~ClientConnection();
   ClientConnection(const ClientConnection&) = delete;
   ClientConnection& operator=(const ClientConnection&) = delete;

@@ -48,8 +48,7 @@ bool acceptsGzip(std::string_view acceptEncoding) {
 bool isCompressible(std::string_view contentType) {
   std::string type = lowerText(contentType.substr(0, contentType.find(';')));
   return type.starts_with("text/") || type == "application/json" ||
-         type == "application/javascript" || type == "application/xml" ||
-         type == "image/svg+xml";
+         type == "application/javascript" || type == "application/xml" || type == "image/svg+xml";
 }
 
 std::string gzipCompress(std::string_view data) {

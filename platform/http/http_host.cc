@@ -163,11 +163,11 @@ void HttpHost::Impl::stop() {
 }
 
 void HttpHost::Impl::accept() {
-  acceptor_.async_accept(asio::make_strand(io_),
-                         asio::bind_executor(acceptStrand_, [this](const error_code& error,
-                                                                   tcp::socket socket) {
-                           onAccept(error, std::move(socket));
-                         }));
+  acceptor_.async_accept(
+      asio::make_strand(io_),
+      asio::bind_executor(acceptStrand_, [this](const error_code& error, tcp::socket socket) {
+        onAccept(error, std::move(socket));
+      }));
 }
 
 void HttpHost::Impl::onAccept(const error_code& error, tcp::socket socket) {
@@ -186,7 +186,7 @@ void HttpHost::Impl::onAccept(const error_code& error, tcp::socket socket) {
     if (stopped_) return;
     uint64_t id = nextId_++;
     connection = std::make_shared<ClientConnection>(std::move(socket), site_, settings_,
-                                              [this, id] { connectionEnded(id); });
+                                                    [this, id] { connectionEnded(id); });
     connections_.emplace(id, connection);
     // Beyond the limit, new connections wait in the listen backlog.
     paused = acceptPaused_ = connections_.size() >= options_.maxConnections;

@@ -55,8 +55,8 @@ struct HttpHostOptions {
   // headerLines, gets 431.
   size_t headLimit = 64 << 10;
   size_t headerLines = 100;
-  std::chrono::milliseconds headTimeout = std::chrono::seconds(10);  // the whole head
-  std::chrono::milliseconds bodyTimeout = std::chrono::seconds(30);  // the whole body
+  std::chrono::milliseconds headTimeout = std::chrono::seconds(10);   // the whole head
+  std::chrono::milliseconds bodyTimeout = std::chrono::seconds(30);   // the whole body
   std::chrono::milliseconds writeTimeout = std::chrono::seconds(30);  // one whole answer
   // How long a kept-alive connection may wait for its next request.
   std::chrono::milliseconds idleTimeout = std::chrono::seconds(15);

@@ -9,9 +9,9 @@
 // gets fresh handles and a removed file is an error before the pool is asked. A handle that
 // changed its file itself is given back under the file's new state. Idle handles of a file
 // that was removed or changed since are closed by a sweep, so they keep neither descriptors
-// nor the old file's disk space. A handle that could only open its file read-only is not kept, so that a file
-// made writable later is written by the next connection. Handles are handed to one session
-// at a time; a handle given back with an open transaction is rolled back first.
+// nor the old file's disk space. A handle that could only open its file read-only is not kept, so
+// that a file made writable later is written by the next connection. Handles are handed to one
+// session at a time; a handle given back with an open transaction is rolled back first.
 //
 // Thread safety: the pool is one per process, guarded by its own mutex; taking and giving
 // back handles is safe from any thread. A SqliteHandle belongs to one thread at a time.

@@ -23,7 +23,7 @@ using testing::RunningHost;
 // The status code of a raw answer, 0 when none came.
 int statusOf(const std::string& answer) {
   return answer.starts_with("HTTP/1.1 ") && answer.size() >= 12 ? std::stoi(answer.substr(9, 3))
-                                                                 : 0;
+                                                                : 0;
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -57,7 +57,7 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithinItsLimitAndTheHostServesOn) {
   const struct Case {
     const char* what;
     std::vector<std::string> pieces;  // sent 100 ms apart
-    int status;  // 0: closed without an answer
+    int status;                       // 0: closed without an answer
   } cases[] = {
       {"a head sent a line at a time, beyond its deadline",
        {"GET /hello.asp HTTP/1.1\r\n", "A: 1\r\n", "B: 1\r\n", "C: 1\r\n", "D: 1\r\n", "E: 1\r\n",
@@ -68,14 +68,17 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithinItsLimitAndTheHostServesOn) {
         "\r\n"},
        431},
       {"more header lines than allowed",
-       {"GET /hello.asp HTTP/1.1\r\n" + repeated("X-N: 1\r\n", 150) + "\r\n"}, 431},
+       {"GET /hello.asp HTTP/1.1\r\n" + repeated("X-N: 1\r\n", 150) + "\r\n"},
+       431},
       {"a chunked body beyond the body limit",
        {post + "Transfer-Encoding: chunked\r\n\r\n" +
         repeated("10000\r\n" + std::string(0x10000, 'x') + "\r\n", 20)},
        413},
       {"a body announced as 2 GiB, waiting for 100 Continue",
-       {post + "Content-Length: 2147483648\r\nExpect: 100-continue\r\n\r\n"}, 413},
-      {"a target beyond the URL limit", {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"},
+       {post + "Content-Length: 2147483648\r\nExpect: 100-continue\r\n\r\n"},
+       413},
+      {"a target beyond the URL limit",
+       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"},
        414},
   };
   for (const Case& c : cases) {
@@ -121,7 +124,8 @@ TEST_F(HostileRequestsTest, SlowClientsAndASlowPageHoldOnlyThemselves) {
     slow.push_back(std::make_unique<RawConnection>(server->host().port()));
     ASSERT_TRUE(slow.back()->send("GET /hello.asp HTTP/1.1\r\nHost: x\r\n"));
   }
-  auto sleeping = std::async(std::launch::async, [&] { return server->client().Get("/sleep.asp"); });
+  auto sleeping =
+      std::async(std::launch::async, [&] { return server->client().Get("/sleep.asp"); });
   auto client = server->client();
   client.set_read_timeout(1, 0);
   for (int i = 0; i < 5; ++i) {
@@ -145,7 +149,7 @@ TEST_F(HostileRequestsTest, RangesAreHonouredOnlyWhenFewAndApartAndNeverOnPages)
       {"/data.txt", "bytes=-5", 206, file.substr(995)},
       {"/data.txt", "bytes=990-5000", 206, file.substr(990)},
       {"/data.txt", "bytes=0-1,10-11", 206, ""},
-      {"/data.txt", "bytes=0-5,3-8", 200, file},  // overlapping
+      {"/data.txt", "bytes=0-5,3-8", 200, file},                                      // overlapping
       {"/data.txt", "bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16", 200, file},  // nine
       {"/data.txt", many, 200, file},
       {"/data.txt", "bytes=abc", 200, file},
@@ -173,11 +177,12 @@ TEST_F(HostileRequestsTest, RangesAreHonouredOnlyWhenFewAndApartAndNeverOnPages)
   std::string type = two->get_header_value("Content-Type");
   ASSERT_TRUE(type.starts_with("multipart/byteranges; boundary=")) << type;
   std::string boundary = type.substr(type.find('=') + 1);
-  EXPECT_EQ(two->body, "\r\n--" + boundary +
-                           "\r\nContent-Type: text/plain\r\nContent-Range: bytes 0-1/1000\r\n\r\n" +
-                           file.substr(0, 2) + "\r\n--" + boundary +
-                           "\r\nContent-Type: text/plain\r\nContent-Range: bytes 10-11/1000\r\n\r\n" +
-                           file.substr(10, 2) + "\r\n--" + boundary + "--\r\n");
+  EXPECT_EQ(two->body,
+            "\r\n--" + boundary +
+                "\r\nContent-Type: text/plain\r\nContent-Range: bytes 0-1/1000\r\n\r\n" +
+                file.substr(0, 2) + "\r\n--" + boundary +
+                "\r\nContent-Type: text/plain\r\nContent-Range: bytes 10-11/1000\r\n\r\n" +
+                file.substr(10, 2) + "\r\n--" + boundary + "--\r\n");
 }
 
 }  // namespace

@@ -19,14 +19,17 @@ using namespace std::chrono_literals;
 class PageLimitsTest : public ::testing::Test {
  protected:
   PageLimitsTest() {
-    if (std::string problem = addDemo(inst.folder()); !problem.empty()) throw std::runtime_error(problem);
+    if (std::string problem = addDemo(inst.folder()); !problem.empty())
+      throw std::runtime_error(problem);
   }
   ~PageLimitsTest() override { setStatementTimeout(kDefaultStatementTimeout); }
 
   // Adds a bar chart over demo.db running `sql`; returns its id.
   std::string addChart(const std::string& sql) {
-    inst.exec("INSERT INTO 图表 (标题, 数据库, sql, 左, 顶, 宽, 高, 图形类型) VALUES ('t', "
-              "'provider=sqlite; data source=$path_ky$demo.db', '" + sql + "', 0, 0, 300, 200, 1)");
+    inst.exec(
+        "INSERT INTO 图表 (标题, 数据库, sql, 左, 顶, 宽, 高, 图形类型) VALUES ('t', "
+        "'provider=sqlite; data source=$path_ky$demo.db', '" +
+        sql + "', 0, 0, 300, 200, 1)");
     return inst.scalar("SELECT max(id) FROM 图表");
   }
   std::string chartPage(testing::RunningHost& server, const std::string& id) {

@@ -69,8 +69,8 @@ TEST(SessionFlood, ChartVisitorsLeaveNothingBehindAndTheAdministratorStaysLogged
   int answered = floodCharts(server, 200000, 4, std::chrono::seconds(120));
   long after = residentBytes();
   EXPECT_GT(answered, 20000) << "the flood ran";
-  EXPECT_LT(after - before, 20L << 20) << answered << " requests, resident " << before << " -> "
-                                       << after;
+  EXPECT_LT(after - before, 20L << 20)
+      << answered << " requests, resident " << before << " -> " << after;
 
   auto list = server.client().Get("/index.asp", cookie);
   ASSERT_TRUE(list);

@@ -100,7 +100,8 @@ TEST_F(SessionStoreTest, DiscardKeepsASessionWhoseOtherPageWaits) {
 
 TEST(SessionCapTest, TheLeastRecentlyUsedIdleSessionGoesFirst) {
   auto now = SessionStore::Clock::time_point() + 1h;
-  SessionStore store(20min, [&] { return now; }, 3);
+  SessionStore store(
+      20min, [&] { return now; }, 3);
   std::string a = store.acquire("").id(), b = store.acquire("").id(), c = store.acquire("").id();
   EXPECT_FALSE(store.acquire(a).isNew()) << "a is now the most recently used";
   std::optional<SessionStore::Lease> runningB(store.acquire(b));
