@@ -14,6 +14,7 @@
 #include "console/chart_kinds.h"
 #include "console/console_text.h"
 #include "platform/convert.h"
+#include "platform/text.h"
 #include "platform/data.h"
 #include "store/chart_store.h"
 
@@ -215,7 +216,7 @@ std::string tagBoxRows(ValueAttribute valueAttribute) {
 
 // A stored value as it goes into a box or a text area.
 std::string boxText(Recordset& rs, std::string_view column) {
-  return htmlEscape(storedText(rs.field(column).value()));
+  return escapeHtml(storedText(rs.field(column).value()));
 }
 
 // The edit form from its head to the end of the kind list.

@@ -10,33 +10,6 @@ std::string storedText(const Variant& value) {
   return CStr(value);
 }
 
-std::string htmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string queryValue(std::string_view text) {
   constexpr std::string_view kReserved = " %&#+'\"<>";
   constexpr char kHex[] = "0123456789ABCDEF";

@@ -1,5 +1,5 @@
-// Text forms shared by the console's list and editor: stored values as text, HTML escaping
-// for values written into form boxes, and percent-encoding for values in link addresses.
+// Text forms shared by the console's list and editor: stored values as text and
+// percent-encoding for values in link addresses (HTML escaping is platform/text.h's).
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@ namespace orvo {
 // A stored value as text: Null (and Empty) as empty text, anything else in the platform's
 // text form (dates as "2026-01-05 13:05:00", numbers in the number text form).
 std::string storedText(const Variant& value);
-
-// `text` with & < > " ' replaced by &amp; &lt; &gt; &quot; &#39;, so that it comes back
-// intact from a quoted attribute or a text area.
-std::string htmlEscape(std::string_view text);
 
 // `text` with the ASCII characters that would break a query string (blank % & # + ' " < >)
 // written as %XX; every other character is kept as it is.

@@ -21,6 +21,10 @@ std::string lowerText(std::string_view s);
 // Key comparison without regard to case (ASCII and Latin-1).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// `text` with & < > " ' replaced by &amp; &lt; &gt; &quot; &#39;, so that it comes back
+// intact as HTML text, in a quoted attribute or in a text area.
+std::string escapeHtml(std::string_view text);
+
 // Every occurrence of `from` replaced by `to`, matching case exactly.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 

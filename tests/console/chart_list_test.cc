@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "tests/console/list_markup.h"
 #include "tests/support/installation.h"
 #include "tests/support/script_errors.h"
 
@@ -19,31 +20,11 @@ namespace {
 using testing::GraphPage;
 using testing::Installation;
 using testing::visitorSession;
+using testing::kListHead;
+using testing::kTotalsHead;
+using testing::kFrameEnd;
+using testing::totals;
 
-// The list table with its five header cells, as the page writes it after the toolbar row.
-const std::string kListHead =
-    std::string(
-        "<table width=100%  border=1 align=center cellSpacing=0  "
-        "borderColorLight=#6595D6 borderColorDark=white>") +
-    "<tr>" +
-    "<td width=50% height=20 background=bg1.gif class=STYLE3><div align=center "
-    "class=STYLE6><strong class=STYLE4>图表名称</strong></div></td>" +
-    "<td width=20% background=bg1.gif class=STYLE3><div align=center class=STYLE6><strong "
-    "class=STYLE4>图表类型</strong></div></td>" +
-    "<td width=20% background=bg1.gif class=STYLE6><div align=center><strong>最后修改时间"
-    "</strong></div></td>" +
-    "<td width=5% background=bg1.gif class=STYLE3><div align=center class=STYLE6>"
-    "<strong>修改</strong></div></td>" +
-    "<td width=5% background=bg1.gif class=STYLE3><div align=center class=STYLE6>"
-    "<strong>删除</strong></div></td>  </tr>";
-
-const std::string kTotalsHead =
-    " </table></td></tr><tr><td height=20 class=STYLE4><span class=STYLE3>";
-const std::string kFrameEnd = " &nbsp;</span></td></tr></table>";
-
-std::string totals(int count) {
-  return "   (&nbsp;共&nbsp;" + std::to_string(count) + "&nbsp;张图&nbsp;)";
-}
 std::string plainPage(int n) { return "&nbsp;" + std::to_string(n) + "&nbsp;"; }
 std::string pageLink(int n) {
   return "<b>&nbsp;<a href=index.asp?page=" + std::to_string(n) + ">" + std::to_string(n) +

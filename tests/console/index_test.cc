@@ -9,6 +9,7 @@
 #include "console/installation_settings.h"
 #include "platform/convert.h"
 #include "platform/text.h"
+#include "tests/console/list_markup.h"
 #include "tests/support/installation.h"
 
 namespace orvo {
@@ -17,6 +18,7 @@ namespace {
 using testing::GraphPage;
 using testing::Installation;
 using testing::visitorSession;
+using testing::kEmptyList;
 
 const std::string kHead =
     "<title>" + std::string(ProductCaption) + "</title>" +
@@ -54,25 +56,6 @@ const std::string kToolbar =
     "<script type=text/javascript>MiniSite.zorka.print('zorka');</script>" + "</td>" +
     "<td>&nbsp;" + "</td>" + "<td>&nbsp;" + "&nbsp;&nbsp;<a href=index.asp?a=out>退出</a>" +
     "</td>" + "</tr>" + "</table>" + "</td></tr><tr><td class=STYLE4>";
-
-// The list of an empty store: the header cells and the totals row, which close the frame.
-const std::string kEmptyList =
-    std::string(
-        "<table width=100%  border=1 align=center cellSpacing=0  "
-        "borderColorLight=#6595D6 borderColorDark=white>") +
-    "<tr>" +
-    "<td width=50% height=20 background=bg1.gif class=STYLE3><div align=center "
-    "class=STYLE6><strong class=STYLE4>图表名称</strong></div></td>" +
-    "<td width=20% background=bg1.gif class=STYLE3><div align=center class=STYLE6><strong "
-    "class=STYLE4>图表类型</strong></div></td>" +
-    "<td width=20% background=bg1.gif class=STYLE6><div "
-    "align=center><strong>最后修改时间</strong></div></td>" +
-    "<td width=5% background=bg1.gif class=STYLE3><div align=center "
-    "class=STYLE6><strong>修改</strong></div></td>" +
-    "<td width=5% background=bg1.gif class=STYLE3><div align=center "
-    "class=STYLE6><strong>删除</strong></div></td>  </tr>" +
-    " </table></td></tr><tr><td height=20 class=STYLE4><span class=STYLE3>" +
-    "   (&nbsp;共&nbsp;0&nbsp;张图&nbsp;)" + " &nbsp;</span></td></tr></table>";
 
 std::string statusRow(bool added) {
   return std::string("<table width=800 border=0 align=center cellpadding=2 cellspacing=2 >") +
