@@ -33,7 +33,11 @@ const std::vector<Route>& hostRoutes() {
       {"/tu_dll.asp",
        std::string(kGraphProgId),
        "tu",
-       {"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"}},
+       {"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"},
+       false,
+       {},
+       {},
+       true},
       // The workbench runs the statement it is posted; only the editor's own form may post it.
       {"/field_dll.asp", std::string(kGraphProgId), "field", {}, true, {}, consoleHeaders()},
   };

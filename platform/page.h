@@ -37,6 +37,9 @@ struct Route {
   std::vector<std::pair<std::string, std::string>> changingQueries{};
   // Headers added to every answer of the route's pages.
   std::vector<std::pair<std::string, std::string>> headers{};
+  // The route's answers carry an entity tag of their bytes, and a request naming it in
+  // If-None-Match gets 304 (chart pages and images).
+  bool tagged = false;
 };
 
 // The route of `routes` answering `path` (matched without regard to case), or nullptr.

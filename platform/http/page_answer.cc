@@ -4,6 +4,7 @@
 #include <boost/beast/http/field.hpp>
 
 #include "platform/http/access_log.h"
+#include "platform/http/entity_tag.h"
 #include "platform/http/page_request.h"
 #include "platform/text.h"
 
@@ -21,6 +22,18 @@ std::string sessionIdIn(const HttpRequest& request) {
     if (!id.empty()) return id;
   }
   return "";
+}
+
+// Sets the answer's entity tag; a request that already holds those bytes gets 304 without
+// them. The tag is of the bytes as sent before compression (compression adds its own Vary).
+void tagAnswer(HttpResponse& answer, const HttpRequest& request) {
+  std::string tag = entityTag(answer.body());
+  answer.set(http::field::etag, tag);
+  auto ifNoneMatch = request.find(http::field::if_none_match);
+  if (ifNoneMatch != request.end() && matchesIfNoneMatch(asView(ifNoneMatch->value()), tag)) {
+    answer.result(http::status::not_modified);
+    answer.body().clear();
+  }
 }
 
 }  // namespace
@@ -72,6 +85,7 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   answer.set(http::field::cache_control, "no-store");
   answer.body() =
       options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body);
+  if (route.tagged && answer.result() == http::status::ok) tagAnswer(answer, request);
   return answer;
 }
 
