@@ -127,8 +127,9 @@ int renderCommand(const Args& words, std::ostream& out, std::ostream& err) {
   Registry registry;
   // Without --markup the page follows the setting; the in-memory request carries no
   // User-Agent, so auto gives SVG.
-  registerGraph(registry, std::filesystem::absolute(options.folder).lexically_normal().string(),
-                options.markup);
+  registerSiteObjects(registry,
+                      std::filesystem::absolute(options.folder).lexically_normal().string(),
+                      options.markup);
   Page page(registry, std::make_shared<MemRequest>(chartQuery(options)),
             std::make_shared<MemSession>(), std::make_shared<MemApplication>());
   PageResult result = page.run(*findRoute("/tu_dll.asp"));

@@ -7,19 +7,33 @@
 #include "assets/assets.h"
 #include "component/graph.h"
 #include "console/installation_settings.h"
+#include "images/chart_image.h"
 
 namespace orvo {
+
+namespace {
+
+const std::vector<std::string> kChartFields = {"id_tu", "time1", "time2", "str1",
+                                               "str2",  "int1",  "int2"};
+
+}  // namespace
 
 const std::vector<Route>& hostRoutes() {
   static const std::vector<Route> routes = {
       {"/index.asp", std::string(kGraphProgId), "index", {}},
-      {"/tu_dll.asp",
-       std::string(kGraphProgId),
-       "tu",
-       {"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"}},
+      {"/tu_dll.asp", std::string(kGraphProgId), "tu", kChartFields},
       {"/field_dll.asp", std::string(kGraphProgId), "field", {}},
+      {"/chart.svg", std::string(kChartImageProgId), "svg", kChartFields},
+      {"/chart.png", std::string(kChartImageProgId), "png", kChartFields},
+      {"/chart.csv", std::string(kChartImageProgId), "csv", kChartFields},
   };
   return routes;
+}
+
+void registerSiteObjects(Registry& registry, const std::string& folder,
+                         std::optional<Markup> markup) {
+  registerGraph(registry, folder, markup);
+  registerChartImage(registry, folder);
 }
 
 const Route* findRoute(std::string_view path) { return findRoute(hostRoutes(), path); }

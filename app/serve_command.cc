@@ -155,7 +155,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   }
 
   Registry registry;
-  registerGraph(registry, args.folder);
+  registerSiteObjects(registry, args.folder);
   args.host.startPage = kStartPage;
   args.host.builtInFiles = builtInFiles(args.folder);
   HttpHost host(registry, hostRoutes(), args.host);

@@ -163,7 +163,7 @@ TEST_F(RenderCommandTest, HelpIsOfferedAndTheCommandIsListed) {
   EXPECT_EQ(runCli({"render", inst.folder(), "7"}, out, err), 0);
 }
 
-TEST(HostRoutes, NameTheThreePagesAndTheChartArguments) {
+TEST(HostRoutes, NameThePagesTheChartImagesAndTheChartArguments) {
   const Route* chart = findRoute("/tu_dll.asp");
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->progId, "Orvo_Graph.Graph");
@@ -176,7 +176,15 @@ TEST(HostRoutes, NameTheThreePagesAndTheChartArguments) {
   }
   EXPECT_EQ(findRoute("/index.asp")->method, "index");
   EXPECT_EQ(findRoute("/field_dll.asp")->method, "field");
-  EXPECT_EQ(hostRoutes().size(), 3u);
+  for (auto [path, method] : {std::pair{"/chart.svg", "svg"}, {"/chart.png", "png"},
+                              {"/chart.csv", "csv"}}) {
+    const Route* image = findRoute(path);
+    ASSERT_NE(image, nullptr) << path;
+    EXPECT_EQ(image->progId, "Orvo_Graph.ChartImage");
+    EXPECT_EQ(image->method, method);
+    EXPECT_EQ(image->argumentFields, chart->argumentFields);
+  }
+  EXPECT_EQ(hostRoutes().size(), 6u);
   EXPECT_EQ(findRoute("/TU_DLL.ASP"), chart);
   EXPECT_EQ(findRoute("/bg1.gif"), nullptr);
 }
