@@ -81,15 +81,16 @@ ParsedArgs parseArgs(const CommandSpec& spec, const Args& words) {
   };
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    const OptionSpec* option = findOption(spec, word);
     if (isHelpWord(word)) {
       args.help = true;
-    } else if (!word.starts_with("--")) {
+    } else if (!option && !word.starts_with("--")) {
       if (args.positionals.size() < spec.positionals.size()) {
         args.positionals.push_back(word);
       } else {
         note("unexpected argument '" + word + "'");
       }
-    } else if (const OptionSpec* option = findOption(spec, word); !option) {
+    } else if (!option) {
       note("unknown option '" + word + "'");
     } else if (option->value.empty()) {
       args.given[word] = "";

@@ -2,8 +2,9 @@
 // one parser every command uses, which also writes the command's help in one format.
 //
 // The rules are the same for every command:
-// - an option is a word that starts with "--"; one that takes a value takes the next word as
-//   it stands, even one that starts with "-" (`--int1 -7`);
+// - an option is a word that starts with "--", or a short option a command declares ("-o");
+//   one that takes a value takes the next word as it stands, even one that starts with "-"
+//   (`--int1 -7`); any other word is a positional one (a chart id of -5 included);
 // - "--help" or "-h" where it is not an option's value asks for the help, also among bad
 //   arguments;
 // - a flag given twice counts once; a value given twice keeps the last;
@@ -30,7 +31,7 @@ struct PositionalSpec {
 };
 
 struct OptionSpec {
-  std::string_view name;   // "--password"
+  std::string_view name;   // "--password", or a short option such as "-o"
   std::string_view value;  // what the value is, for the help ("PW"); "" for a flag
   std::string_view help;   // one or more lines separated by "\n"
 };

@@ -1,8 +1,10 @@
-// orvo-graph render DIR ID [options]: draws one stored chart without a server. The chart
-// route runs in a page of the in-memory host, for a visitor who is not logged in, and the
-// page goes to stdout.
+// orvo-graph render DIR ID [options]: draws one stored chart without a server, for scheduled
+// reports. The route of the chosen format (the chart page, or the SVG, PNG or CSV of the chart
+// images) runs in a page of the in-memory host, for a visitor who is not logged in, and its
+// bytes go to stdout or to the file of -o.
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,17 +34,24 @@ const CommandSpec& renderSpec() {
        {"--str2", "S", "the value of $str_ky2$"},
        {"--int1", "N", "the value of $int_ky1$ (default 0)"},
        {"--int2", "N", "the value of $int_ky2$ (default 0)"},
-       {"--charset", "utf-8|gbk", "charset of the page written (default utf-8)"},
+       {"--format", "html|svg|png|csv",
+        "what to write (default html): the chart page, the chart as a standalone SVG\n"
+        "document or as PNG, or the statement's rows as CSV (UTF-8 with BOM)"},
+       {"--scale", "1|2|3", "the size of a PNG in multiples of the chart's (default 1)"},
+       {"-o", "FILE", "write the bytes to FILE instead of stdout"},
+       {"--charset", "utf-8|gbk", "charset of the page written (default utf-8; html only)"},
        {"--markup", "svg|vml",
-        "the markup of the chart (default: the installation's setting markup,\n"
+        "the markup of the chart page (default: the installation's setting markup,\n"
         "with auto taken as svg: there is no browser to ask)"}},
       "Draws the chart ID of the installation DIR as a visitor who is not logged in sees it\n"
-      "and writes the page to stdout. The options give the values of the statement's tags;\n"
+      "and writes it to stdout (or FILE). The options give the values of the statement's tags;\n"
       "each takes the next word as it stands, even one that starts with \"-\". An option left\n"
       "out is empty text (0 for --int1 and --int2).\n",
       "exit status: 0 the page ran to its end (also when it shows the chart's own error\n"
-      "message), 1 an error left the page (the page is written with its error block),\n"
-      "2 bad arguments.\n"};
+      "message), or the image or CSV was written; 1 an error left the page (the page is\n"
+      "written with its error block), or the chart gives no image or CSV (no such chart, or\n"
+      "it fails: the reason goes to stderr and nothing is written), or FILE cannot be\n"
+      "written; 2 bad arguments.\n"};
   return spec;
 }
 
@@ -54,7 +63,35 @@ struct RenderOptions {
   std::map<std::string, std::string> fields;  // request field -> value
   PageCharset charset = PageCharset::kUtf8;
   std::optional<Markup> markup;  // --markup; else the installation's setting
+  std::string route = "/tu_dll.asp";   // of --format
+  std::string scale;                   // --scale, "" when not given
+  std::optional<std::string> outputFile;  // -o
 };
+
+// The route of a --format word, "" for an unknown word.
+std::string routeOfFormat(const std::string& word) {
+  if (word == "html") return "/tu_dll.asp";
+  if (word == "svg") return "/chart.svg";
+  if (word == "png") return "/chart.png";
+  if (word == "csv") return "/chart.csv";
+  return "";
+}
+
+// Reads --format, --scale and -o; returns "" when they are sound, else what is wrong.
+std::string readOutputOptions(const ParsedArgs& args, RenderOptions& options) {
+  if (const std::string* format = args.value("--format")) {
+    options.route = routeOfFormat(lowerText(*format));
+    if (options.route.empty()) return "--format needs html, svg, png or csv, not '" + *format + "'";
+  }
+  if (const std::string* scale = args.value("--scale")) {
+    if (*scale != "1" && *scale != "2" && *scale != "3") {
+      return "--scale needs 1, 2 or 3, not '" + *scale + "'";
+    }
+    options.scale = *scale;
+  }
+  if (const std::string* file = args.value("-o")) options.outputFile = *file;
+  return "";
+}
 
 // A whole number that fits a 16-bit signed integer, written as digits with an optional "-".
 bool isInt16Text(std::string_view text) {
@@ -77,6 +114,7 @@ std::string readOptions(const ParsedArgs& args, RenderOptions& options) {
   if (std::string problem = readCharsetOption(args, options.charset); !problem.empty()) {
     return problem;
   }
+  if (std::string problem = readOutputOptions(args, options); !problem.empty()) return problem;
   if (const std::string* markup = args.value("--markup")) {
     const std::string word = lowerText(*markup);
     if (word == "svg") {
@@ -111,7 +149,33 @@ KeyValues chartQuery(const RenderOptions& options) {
                                 : isNumber                    ? "0"
                                                               : "");
   }
+  if (!options.scale.empty()) query.add("scale", options.scale);
   return query;
+}
+
+// The bytes of the page: a page of HTML in the charset asked for, data as it is.
+std::string bytesOf(const PageResult& result, PageCharset charset) {
+  if (!result.contentType.empty() || charset != PageCharset::kGbk) return result.body;
+  return utf8ToGbk(result.body);
+}
+
+// Writes the bytes to -o's file or to `out`; returns false (with the reason on `err`) when the
+// file cannot be written.
+bool writeOutput(const RenderOptions& options, const std::string& bytes, std::ostream& out,
+                 std::ostream& err) {
+  if (!options.outputFile) {
+    out << bytes;
+    out.flush();
+    return true;
+  }
+  std::ofstream file(*options.outputFile, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  file.close();
+  if (!file) {
+    err << "orvo-graph render: cannot write '" << *options.outputFile << "'\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -127,13 +191,18 @@ int renderCommand(const Args& words, std::ostream& out, std::ostream& err) {
   Registry registry;
   // Without --markup the page follows the setting; the in-memory request carries no
   // User-Agent, so auto gives SVG.
-  registerGraph(registry, std::filesystem::absolute(options.folder).lexically_normal().string(),
-                options.markup);
+  registerSiteObjects(registry,
+                      std::filesystem::absolute(options.folder).lexically_normal().string(),
+                      options.markup);
   Page page(registry, std::make_shared<MemRequest>(chartQuery(options)),
             std::make_shared<MemSession>(), std::make_shared<MemApplication>());
-  PageResult result = page.run(*findRoute("/tu_dll.asp"));
-  out << (options.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : result.body);
-  out.flush();
+  PageResult result = page.run(*findRoute(options.route));
+  if (!result.error && result.status != 200) {
+    // An image or CSV that the chart does not give: its reason, and no bytes.
+    err << "orvo-graph render: " << result.status << " " << result.body << "\n";
+    return 1;
+  }
+  if (!writeOutput(options, bytesOf(result, options.charset), out, err)) return 1;
   return result.error ? 1 : 0;
 }
 

@@ -7,10 +7,14 @@
 #include "assets/assets.h"
 #include "component/graph.h"
 #include "console/installation_settings.h"
+#include "images/chart_image.h"
 
 namespace orvo {
 
 namespace {
+
+const std::vector<std::string> kChartFields = {"id_tu", "time1", "time2", "str1",
+                                               "str2",  "int1",  "int2"};
 
 std::vector<std::pair<std::string, std::string>> consoleHeaders() {
   return {{"Content-Security-Policy", "frame-ancestors 'self'"},
@@ -30,18 +34,21 @@ const std::vector<Route>& hostRoutes() {
        true,
        {{"a", "del"}, {"a", "out"}},
        consoleHeaders()},
-      {"/tu_dll.asp",
-       std::string(kGraphProgId),
-       "tu",
-       {"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"},
-       false,
-       {},
-       {},
-       true},
+      // Charts: their answers carry an entity tag and may be kept by the answer cache.
+      {"/tu_dll.asp", std::string(kGraphProgId), "tu", kChartFields, false, {}, {}, true},
       // The workbench runs the statement it is posted; only the editor's own form may post it.
       {"/field_dll.asp", std::string(kGraphProgId), "field", {}, true, {}, consoleHeaders()},
+      {"/chart.svg", std::string(kChartImageProgId), "svg", kChartFields, false, {}, {}, true},
+      {"/chart.png", std::string(kChartImageProgId), "png", kChartFields, false, {}, {}, true},
+      {"/chart.csv", std::string(kChartImageProgId), "csv", kChartFields, false, {}, {}, true},
   };
   return routes;
+}
+
+void registerSiteObjects(Registry& registry, const std::string& folder,
+                         std::optional<Markup> markup) {
+  registerGraph(registry, folder, markup);
+  registerChartImage(registry, folder);
 }
 
 const Route* findRoute(std::string_view path) { return findRoute(hostRoutes(), path); }

@@ -3,19 +3,28 @@
 // files built into the program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "component/settings.h"
 #include "platform/http/http_host.h"
 #include "platform/page.h"
 
 namespace orvo {
 
 // "/index.asp" (the console), "/tu_dll.asp" (one chart, from the query fields id_tu, time1,
-// time2, str1, str2, int1, int2) and "/field_dll.asp" (the query workbench), all served by
-// "Orvo_Graph.Graph".
+// time2, str1, str2, int1, int2) and "/field_dll.asp" (the query workbench), served by
+// "Orvo_Graph.Graph"; "/chart.svg", "/chart.png" and "/chart.csv" (the same chart as data,
+// from the same fields, and "scale" for the PNG), served by "Orvo_Graph.ChartImage". Those
+// three set their status and media type (PageResult::status, contentType).
 const std::vector<Route>& hostRoutes();
+
+// Registers every object hostRoutes() creates ("Orvo_Graph.Graph", "Orvo_Graph.ChartImage")
+// for the installation `folder`; `markup`, when given, fixes the markup of the chart pages.
+void registerSiteObjects(Registry& registry, const std::string& folder,
+                         std::optional<Markup> markup = std::nullopt);
 
 // The route of hostRoutes() answering `path` (matched without regard to case), or nullptr.
 const Route* findRoute(std::string_view path);

@@ -244,7 +244,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   readInstallationSettings(args.folder, args.host, err);
   raiseFileLimit();
   Registry registry;
-  registerGraph(registry, args.folder);
+  registerSiteObjects(registry, args.folder);
   args.host.bindingSessionKeys = bindingSessionKeys();
   args.host.startPage = kStartPage;
   args.host.builtInFiles = builtInFiles(args.folder);

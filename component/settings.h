@@ -30,8 +30,9 @@ void loadSettings(Session& session, const std::string& settingsFile);
 bool isLoggedIn(const Session& session);
 
 // The markup charts are drawn in: VML (the component's own markup, drawn by Internet Explorer
-// up to version 9) or SVG (every current browser).
-enum class Markup { kVml, kSvg };
+// up to version 9), SVG (every current browser) or a standalone SVG document of the chart
+// alone (the chart images; never chosen by the setting).
+enum class Markup { kVml, kSvg, kSvgDocument };
 
 // The setting `markup` of section 配置信息: "vml", "svg" or "auto" (VML for Internet Explorer 9
 // and older, SVG for every other browser), read without regard to case.

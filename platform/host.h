@@ -32,6 +32,15 @@ class Response : public Object {
   // A hint that about `bytes` more will be written, so a buffering response can make room
   // once instead of growing step by step. Writes nothing; the default ignores the hint.
   virtual void reserve(size_t bytes) { (void)bytes; }
+  // The HTTP status of the answer: 200 unless the page sets another (404, 422, ...). Ignored
+  // once the page has ended. The default ignores it (a response that is never sent, such as a
+  // recording in a test); every host's response keeps it.
+  virtual void setStatus(int status) { (void)status; }
+  // The media type of the answer, such as "image/png" or "text/plain; charset=utf-8". A page
+  // that sets one is data: the host sends the bytes it wrote as they are, with this
+  // Content-Type and no charset conversion. A page that sets none (or "") is the host's HTML
+  // page in the host's charset. Ignored once the page has ended; the default ignores it.
+  virtual void setContentType(std::string contentType) { (void)contentType; }
   // Ends the page: what was written is sent, nothing more is written, and the host runs no
   // more of the page.
   virtual void end() = 0;

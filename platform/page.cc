@@ -126,8 +126,13 @@ PageResult Page::finish(std::optional<PageError> error) {
   }
   created_.clear();
   // The context refers to the page's server, which refers to the page: drop it last.
-  PageResult result{response_->takeBody(), std::move(error), response_->takeLogLines()};
-  if (result.error) result.body += errorBlock(*result.error);
+  PageResult result{response_->takeBody(), std::move(error), response_->takeLogLines(),
+                    response_->status(), response_->contentType()};
+  if (result.error) {
+    result.body += errorBlock(*result.error);
+    result.status = 500;
+    result.contentType.clear();
+  }
   return result;
 }
 

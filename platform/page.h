@@ -54,6 +54,13 @@ struct PageResult {
   std::string body;  // what the page wrote, with the error block when it failed
   std::optional<PageError> error;
   std::vector<std::string> logLines;  // what the page asked the host to log
+  // The answer's status and media type as the page set them (Response::setStatus and
+  // setContentType). An empty contentType is the host's HTML page, sent in the host's
+  // charset; any other is data, sent as the bytes of `body` with that Content-Type. When an
+  // error left the page, status is 500 and contentType "": the body is the HTML page with
+  // its error block, whatever the page had set.
+  int status = 200;
+  std::string contentType;
 };
 
 // The host's short error block: the error number (as the platform shows it, in hex) and

@@ -40,6 +40,14 @@ void MemResponse::reserve(size_t bytes) {
   if (!ended_) body_.reserve(body_.size() + bytes);
 }
 
+void MemResponse::setStatus(int status) {
+  if (!ended_) status_ = status;
+}
+
+void MemResponse::setContentType(std::string contentType) {
+  if (!ended_) contentType_ = std::move(contentType);
+}
+
 Variant MemValueStore::get(std::string_view key) const {
   std::lock_guard lock(mutex_);
   auto it = values_.find(lowerText(key));

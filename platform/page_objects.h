@@ -45,16 +45,22 @@ class MemResponse : public Response {
   void limit(size_t bytes) { limit_ = bytes; }
   void write(std::string_view text) override;
   void reserve(size_t bytes) override;
+  void setStatus(int status) override;
+  void setContentType(std::string contentType) override;
   void end() override { ended_ = true; }
   bool ended() const override { return ended_; }
   void appendToLog(std::string_view line) override { logLines_.emplace_back(line); }
 
   const std::string& body() const { return body_; }
+  int status() const { return status_; }
+  const std::string& contentType() const { return contentType_; }
   std::string takeBody() { return std::move(body_); }
   std::vector<std::string> takeLogLines() { return std::move(logLines_); }
 
  private:
   std::string body_;
+  int status_ = 200;
+  std::string contentType_;  // "" for the host's HTML page
   bool ended_ = false;
   std::vector<std::string> logLines_;
   size_t limit_ = 0;

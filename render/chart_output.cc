@@ -6,7 +6,14 @@
 namespace orvo {
 
 std::unique_ptr<ChartVocabulary> chartVocabulary(Graph& graph, Wrapping wrapping) {
-  if (graph.chartMarkup() == Markup::kSvg) return std::make_unique<SvgWriter>(graph.response());
+  switch (graph.chartMarkup()) {
+    case Markup::kSvg:
+      return std::make_unique<SvgWriter>(graph.response());
+    case Markup::kSvgDocument:
+      return std::make_unique<SvgWriter>(graph.response(), SvgWriter::Frame::kDocument);
+    case Markup::kVml:
+      break;
+  }
   return std::make_unique<VmlWriter>(graph.response(), wrapping);
 }
 

@@ -365,7 +365,7 @@ std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
   return spare;
 }
 
-SvgWriter::SvgWriter(Response& response) : response_(response) {
+SvgWriter::SvgWriter(Response& response, Frame frame) : response_(response), frame_(frame) {
   std::unique_ptr<Buffers>& spare = spareBuffers();
   buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
 }
@@ -434,15 +434,8 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
   out += ")\""sv;
 }
 
-void SvgWriter::finish() {
-  if (finished_) return;
-  flushSeries();
-  finished_ = true;
-  if (!covered_) return;
-  const double left = std::floor(minX_), top = std::floor(minY_);
-  const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
-  std::string& head = buffers_->text;
-  head.clear();
+void SvgWriter::appendPageHead(std::string& head, double left, double top, double width,
+                               double height) {
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
   appendAttr(head, "width", width);
   appendAttr(head, "height", height);
@@ -465,6 +458,47 @@ void SvgWriter::finish() {
     head += "</defs>"sv;
   }
   head += "<g pointer-events=\"visiblePainted\">"sv;
+}
+
+void SvgWriter::appendDocumentHead(std::string& head, double left, double top, double width,
+                                   double height) {
+  head += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"sv;
+  head += "<svg xmlns=\"http://www.w3.org/2000/svg\""sv;
+  appendAttr(head, "width", width);
+  appendAttr(head, "height", height);
+  head += " viewBox=\"0 0 "sv;
+  appendNumber(head, width);
+  head += ' ';
+  appendNumber(head, height);
+  head += "\" font-size=\"9pt\""sv;
+  appendAttr(head, "font-family", kDocumentFontFamily);
+  head += '>';
+  if (!buffers_->defs.empty()) {
+    head += "<defs>"sv;
+    head += buffers_->defs;
+    head += "</defs>"sv;
+  }
+  head += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;
+  appendNumber(head, 0.0 - left);  // never "-0"
+  head += ' ';
+  appendNumber(head, 0.0 - top);
+  head += ")\">"sv;
+}
+
+void SvgWriter::finish() {
+  if (finished_) return;
+  flushSeries();
+  finished_ = true;
+  if (!covered_) return;
+  const double left = std::floor(minX_), top = std::floor(minY_);
+  const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
+  std::string& head = buffers_->text;
+  head.clear();
+  if (frame_ == Frame::kDocument) {
+    appendDocumentHead(head, left, top, width, height);
+  } else {
+    appendPageHead(head, left, top, width, height);
+  }
   // The parts are written one after another, without copying the drawing into one text.
   response_.write(head);
   for (const std::string& l : buffers_->layers) {

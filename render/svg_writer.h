@@ -41,8 +41,15 @@ namespace orvo {
 
 class SvgWriter final : public ChartVocabulary {
  public:
+  // What finish() writes the drawing as. kPage: the <svg> placed on the page as described
+  // above. kDocument: a standalone SVG document (the chart images): an XML declaration, then an
+  // <svg> of the drawing's width and height on a white background, with the drawing shifted by
+  // the top-left corner of the area it covers so that it starts at 0,0, and the labels in
+  // kDocumentFontFamily.
+  enum class Frame { kPage, kDocument };
+
   // Writes into `response`, which must outlive the writer.
-  explicit SvgWriter(Response& response);
+  explicit SvgWriter(Response& response, Frame frame = Frame::kPage);
   ~SvgWriter() override;
   SvgWriter(const SvgWriter&) = delete;
   SvgWriter& operator=(const SvgWriter&) = delete;
@@ -156,8 +163,13 @@ class SvgWriter final : public ChartVocabulary {
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
+  // The opening of the drawing's frame, left..top the corner of the area covered.
+  void appendPageHead(std::string& head, double left, double top, double width, double height);
+  void appendDocumentHead(std::string& head, double left, double top, double width,
+                          double height);
 
   Response& response_;
+  Frame frame_;
   std::unique_ptr<Buffers> buffers_;
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
@@ -168,6 +180,10 @@ class SvgWriter final : public ChartVocabulary {
   bool covered_ = false;
   bool finished_ = false;
 };
+
+// The font family of a standalone document: the CJK font the installation brings, so that
+// Chinese labels are drawn where the document is rasterised; any sans-serif font elsewhere.
+inline constexpr std::string_view kDocumentFontFamily = "WenQuanYi Micro Hei,sans-serif";
 
 // Appends `text` escaped for XML character data and attribute values (& < > " '); characters
 // XML does not allow (C0 controls other than tab, line feed and carriage return) become U+FFFD.

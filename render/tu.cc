@@ -1,8 +1,9 @@
 // Graph::tu, the chart request driver: loads a stored chart definition, fills the tags of
 // its statement, lets the forbidden-word filter check it, runs it on the chart's data
 // source, turns the rows into the renderer tables and calls the renderer of the chart's
-// kind between the page prologue and epilogue. Any error on the way ends the call with one
-// error message in the page; what was written before it stays.
+// kind between the page prologue and epilogue (the steps are shared with the chart images:
+// render/chart_request.h). Any error on the way ends the call with one error message in the
+// page; what was written before it stays.
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -17,10 +18,10 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "render/chart_data.h"
+#include "render/chart_request.h"
 #include "render/driver_texts.h"
 #include "render/renderer_arguments.h"
 #include "render/svg_writer.h"
-#include "store/chart_store.h"
 
 namespace orvo {
 
@@ -78,7 +79,7 @@ class ChartPage {
   void afterChart() { graph_.response().write(svg() ? kSvgEpilogue : kEpilogue); }
 
  private:
-  bool svg() { return graph_.chartMarkup() == Markup::kSvg; }
+  bool svg() { return graph_.chartMarkup() != Markup::kVml; }
   void openSvgPage() {
     if (opened_) return;
     opened_ = true;
@@ -100,51 +101,6 @@ constexpr std::string_view kCaptionHead =
 constexpr std::string_view kCaptionTail =
     ",时间参数1,时间参数2,字符参数1,字符参数2,数字参数1,数字参数2<br>%&gt;</font>";
 
-// The values a chart call takes from its definition row.
-struct ChartPlacement {
-  Variant left, top, width, height, title;
-  Variant kind;  // as stored: a number or a one-character text
-};
-
-// A date text written back in the general date form; an empty or non-date text fails with
-// type mismatch.
-std::string dateTag(const std::string& text) { return CStr(CDate(Variant(text))); }
-
-// The six statement tags, replaced in order, so that tag text brought in by an earlier
-// replacement is replaced again by a later one. Both dates are read first: a bad date fails
-// the call whether or not its tag occurs.
-std::string fillTags(std::string statement, const std::string& time1, const std::string& time2,
-                     const std::string& str1, const std::string& str2, int32_t int1, int32_t int2) {
-  std::string date1 = dateTag(time1);
-  std::string date2 = dateTag(time2);
-  statement = replaceAll(statement, "$time_ky1$", date1);
-  statement = replaceAll(statement, "$time_ky2$", date2);
-  statement = replaceAll(statement, "$str_ky1$", replaceAll(str1, "'", "''"));
-  statement = replaceAll(statement, "$str_ky2$", replaceAll(str2, "'", "''"));
-  statement = replaceAll(statement, "$int_ky1$", std::to_string(int1));
-  statement = replaceAll(statement, "$int_ky2$", std::to_string(int2));
-  return statement;
-}
-
-// The kind as a number, read as a value is when it is compared with a number: an empty kind
-// (Null, Empty or empty text) selects no renderer, and a text that does not read as a number
-// fails with type mismatch.
-double chartKind(const Variant& value) {
-  if (value.isNull() || (value.isString() && value.str().empty())) return 0;
-  return CDbl(value);
-}
-
-ChartPlacement readPlacement(Recordset& row, Variant title) {
-  ChartPlacement p;
-  p.title = std::move(title);
-  p.left = row.field("左").value();
-  p.top = row.field("顶").value();
-  p.width = row.field("宽").value();
-  p.height = row.field("高").value();
-  p.kind = row.field("图形类型").value();
-  return p;
-}
-
 // About what the markup of a chart takes, a little more rather than less (measured: about
 // 1,000 bytes a bar row, 1,250 to 1,450 a pie row, 500 for each line series of a row, and up
 // to 8 KB of axes, grid and title).
@@ -154,59 +110,18 @@ size_t expectedPageBytes(const ChartData& data) {
   return kFixedBytes + static_cast<size_t>(data.rowCount) * perRow;
 }
 
-// Calls a renderer through the component's own interface, by name, as a page script would.
-void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args) {
-  callByName(graph, name, args);
-}
-
-// The renderer call of the chart's kind; a kind outside 1 to 5 draws nothing. The tables go
-// by reference: the renderer sees the driver's arrays themselves.
-void drawChart(Graph& graph, const ChartPlacement& p, const ChartData& data) {
-  const Variant rowCount(static_cast<int>(data.rowCount));
-  const Variant thickness(short{20});
-  const double kind = chartKind(p.kind);
-  if (kind == 1 || kind == 2) {
-    bool upright = kind == 1;
-    callRenderer(graph, "table1",
-                 {rowCount, Variant(data.valueTable), p.left, p.top, thickness,
-                  Variant(short{upright ? short{30} : short{20}}), p.width, p.height,
-                  Variant(upright ? "A" : "B"), p.title});
-  } else if (kind == 3 || kind == 4) {
-    callRenderer(graph, "table3",
-                 {rowCount, Variant(data.labelValueTable), Variant(data.valueTable), p.left, p.top,
-                  p.width, p.height, Variant(kind == 3 ? "A" : "B"), p.title});
-  } else if (kind == 5) {
-    callRenderer(graph, "table2",
-                 {Variant(data.seriesTable), p.left, p.top, p.width, p.height,
-                  Variant(static_cast<int>(data.seriesCount)), p.title});
-  }
-}
-
 }  // namespace
 
 void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
                std::string& str2, int32_t& int1, int32_t& int2) {
   ChartPage page(*this);
   try {
-    chartConn = std::make_shared<Connection>();
-    chartConn->setConnectionString(storeConnectionString(storePath));
-    chartConn->setCursorLocation(kUseClient);
-    chartConn->open("", "", -1);
-
-    chartRs = std::make_shared<Recordset>();
-    chartRs->open(selectChartById(id_tu), chartConn, kOpenKeyset, kLockReadOnly, -1);
-    if (chartRs->eof() || chartRs->bof()) {
-      chartRs->close();
-      return;
-    }
+    if (!openChartDefinition(*this, id_tu)) return;
 
     Variant title = chartRs->field("标题").value();
     page.setTitle(title);
-    Variant statement = chartRs->field("sql").value();
-    // A Null statement has no tags to fill; it fails when it is run.
-    std::string filled = fillTags(statement.isNull() ? std::string() : CStr(statement), time1,
-                                  time2, str1, str2, int1, int2);
-    if (!statement.isNull()) statement = Variant(std::move(filled));
+    Variant statement =
+        filledStatement(chartRs->field("sql").value(), {time1, time2, str1, str2, int1, int2});
 
     if (CInt(forbid(statement)) == 1) {
       response().end();
@@ -221,15 +136,8 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
       response().write("GraphObj.tu " + std::to_string(id_tu) + std::string(kCaptionTail));
     }
 
-    dataConn = std::make_shared<Connection>();
-    dataConn->setCursorLocation(kUseClient);
-    dataConn->setConnectionString(
-        resolveDataSource(CStr(chartRs->field("数据库").value()), folder()));
-    dataConn->open("", "", -1);
-
-    chartRs->close();
-    chartRs->open(CStr(statement), dataConn, kOpenKeyset, kLockReadOnly, -1);
-    if (chartRs->eof() || chartRs->bof()) {
+    runChartStatement(*this, statement);
+    if (hasNoRows(*chartRs)) {
       chartRs->close();
       return;
     }
@@ -238,7 +146,7 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
 
     response().reserve(expectedPageBytes(data));
     page.beforeChart();
-    drawChart(*this, placement, data);
+    drawChartOfKind(*this, placement, data);
     page.afterChart();
   } catch (const ScriptError& e) {
     page.beforeText();

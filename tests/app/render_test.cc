@@ -2,7 +2,9 @@
 // reading of its arguments.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -122,6 +124,37 @@ TEST_F(RenderCommandTest, FollowsTheMarkupSettingWithAutoAsSvgUnlessTold) {
   EXPECT_EQ(drawn({"--markup", "VML"}), "vml");
 }
 
+TEST_F(RenderCommandTest, WritesTheChartImagesAndRowsToAFileOrStdout) {
+  inst.exec(
+      "INSERT INTO 图表 (id, 标题, 数据库, sql, 左, 顶, 宽, 高, 图形类型) VALUES (8, 'T', "
+      "'provider=sqlite; data source=$path_ky$data.db', 'select month, amount from sales', "
+      "0, 0, 100, 100, 1)");
+  testing::TempDir out;
+  auto fileOf = [&](const std::string& name) {
+    std::ifstream in(out.file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* format : {"svg", "png", "csv"}) {
+    const std::string name = std::string("chart.") + format;
+    RenderRun r = render(withDates({inst.folder(), "8", "--format", format, "-o", out.file(name)}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "the bytes went to the file";
+    // The same bytes as on stdout, in whichever charset a page would be converted to.
+    EXPECT_EQ(fileOf(name),
+              render(withDates({inst.folder(), "8", "--format", format, "--charset", "gbk"})).out);
+  }
+  EXPECT_TRUE(fileOf("chart.svg").starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
+  EXPECT_TRUE(fileOf("chart.png").starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_EQ(fileOf("chart.csv"), "\xEF\xBB\xBFmonth,amount\r\nJan,10\r\n");
+
+  // A chart that gives no image: the reason on stderr, exit 1, and no file.
+  RenderRun failed = render({inst.folder(), "8", "--format", "png", "-o", out.file("bad.png")});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.err.find("422 类型不匹配"), std::string::npos) << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(out.file("bad.png")));
+  EXPECT_NE(render({inst.folder(), "99", "--format", "svg"}).err.find("404"), std::string::npos);
+}
+
 TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
   testing::TempDir empty;
   const std::string dir = inst.folder();
@@ -139,6 +172,9 @@ TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
       {{dir, "7", "--charset", "latin1"}, "--charset needs gbk or utf-8"},
       {{dir, "7", "--markup", "auto"}, "--markup needs svg or vml"},
       {{dir, "7", "8"}, "unexpected argument '8'"},
+      {{dir, "7", "--format", "gif"}, "--format needs html, svg, png or csv"},
+      {{dir, "7", "--format", "png", "--scale", "4"}, "--scale needs 1, 2 or 3"},
+      {{dir, "7", "-o"}, "-o needs a value"},
       {{dir + "/nowhere", "7"}, "does not exist"},
       {{empty.path(), "7"}, "holds no chart store orvo.mdb"},
   };
@@ -163,7 +199,7 @@ TEST_F(RenderCommandTest, HelpIsOfferedAndTheCommandIsListed) {
   EXPECT_EQ(runCli({"render", inst.folder(), "7"}, out, err), 0);
 }
 
-TEST(HostRoutes, NameTheThreePagesAndTheChartArguments) {
+TEST(HostRoutes, NameThePagesTheChartImagesAndTheChartArguments) {
   const Route* chart = findRoute("/tu_dll.asp");
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->progId, "Orvo_Graph.Graph");
@@ -176,7 +212,15 @@ TEST(HostRoutes, NameTheThreePagesAndTheChartArguments) {
   }
   EXPECT_EQ(findRoute("/index.asp")->method, "index");
   EXPECT_EQ(findRoute("/field_dll.asp")->method, "field");
-  EXPECT_EQ(hostRoutes().size(), 3u);
+  for (auto [path, method] : {std::pair{"/chart.svg", "svg"}, {"/chart.png", "png"},
+                              {"/chart.csv", "csv"}}) {
+    const Route* image = findRoute(path);
+    ASSERT_NE(image, nullptr) << path;
+    EXPECT_EQ(image->progId, "Orvo_Graph.ChartImage");
+    EXPECT_EQ(image->method, method);
+    EXPECT_EQ(image->argumentFields, chart->argumentFields);
+  }
+  EXPECT_EQ(hostRoutes().size(), 6u);
   EXPECT_EQ(findRoute("/TU_DLL.ASP"), chart);
   EXPECT_EQ(findRoute("/bg1.gif"), nullptr);
 }

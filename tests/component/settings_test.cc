@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "component/cache_settings.h"
 #include "component/ini_reader.h"
 #include "component/settings_file.h"
 #include "platform/page_objects.h"
@@ -171,6 +172,40 @@ TEST(IniReaderTest, RandomTextsGiveUtf8ValuesWithinTheLimit) {
     ASSERT_TRUE(isValidUtf8(value)) << ::testing::PrintToString(text);
     EXPECT_LE(utf8ToGbk(value).size(), kIniValueLimit);
   }
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST(CacheSettingsTest, WholeNumbersInRangeElseTheDefaults) {
+  struct Case {
+    const char* seconds;
+    const char* megabytes;
+    int64_t wantSeconds, wantMegabytes;
+  } cases[] = {
+      {"", "", 0, 64},           {"30", "8", 30, 8},        {" 5 ", "\t2", 5, 2},
+      {"-1", "0", 0, 64},        {"1.5", "64MB", 0, 64},    {"x", "-3", 0, 64},
+      {"0", "1", 0, 1},          {"1000000001", "", 0, 64}, {"1000000000", "", 1000000000, 64},
+  };
+  for (const Case& c : cases) {
+    CacheSettings s = cacheSettingsOf(c.seconds, c.megabytes);
+    EXPECT_EQ(s.seconds, c.wantSeconds) << c.seconds;
+    EXPECT_EQ(s.megabytes, c.wantMegabytes) << c.megabytes;
+  }
+}
+
+TEST(CacheSettingsTest, AreReadFromTheSettingsSection) {
+  testing::TempDir dir;
+  dir.write("system.ini", gbk("[配置信息]\nSystem_pass=x\ncache_seconds=120\ncache_mb=16\n"));
+  CacheSettings s = readCacheSettings(settingsPath(dir.path()));
+  EXPECT_EQ(s.seconds, 120);
+  EXPECT_EQ(s.megabytes, 16);
+  CacheSettings missing = readCacheSettings(settingsPath(dir.path() + "/nowhere"));
+  EXPECT_EQ(missing.seconds, 0);
+  EXPECT_EQ(missing.megabytes, 64);
 }
 
 }  // namespace

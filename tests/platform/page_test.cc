@@ -35,6 +35,17 @@ class Recorder : public Object {
                                r.write("kept");
                                raise(errc::kTypeMismatch);
                              }),
+        bindMethod<Recorder>("AnswerAsData", {{"fail", ParamType::Int16, true}},
+                             [](Recorder& r, Args& a) {
+                               Response& out = *r.context_->response();
+                               out.setStatus(422);
+                               out.setContentType("text/plain; charset=utf-8");
+                               r.write("bad value");
+                               if (a[0].integer() != 0) raise(errc::kTypeMismatch);
+                               out.end();
+                               out.setStatus(201);
+                               out.setContentType("image/png");
+                             }),
         bindMethod<Recorder>(
             "MakeChild", {},
             [](Recorder& r, Args&) { r.context_->server()->createObject("Test.Child"); }),
@@ -99,6 +110,25 @@ TEST_F(PageTest, AnErrorKeepsTheOutputAndAppendsTheErrorBlock) {
   EXPECT_NE(r.body.find("800a000d"), std::string::npos);
   EXPECT_NE(r.body.find("类型不匹配"), std::string::npos);
   EXPECT_EQ(log.back(), "page.end") << "OnEndPage runs also after an error";
+}
+
+TEST_F(PageTest, StatusAndContentTypeGoToTheResultUntilThePageEnds) {
+  PageResult data = run("AnswerAsData", {"fail"}, {{"fail", "0"}});
+  EXPECT_FALSE(data.error);
+  EXPECT_EQ(data.status, 422);
+  EXPECT_EQ(data.contentType, "text/plain; charset=utf-8");
+  EXPECT_EQ(data.body, "bad value");
+
+  PageResult html = run("show", {"text", "n"}, {{"text", "x"}});
+  EXPECT_EQ(html.status, 200);
+  EXPECT_EQ(html.contentType, "");
+
+  // An error that leaves the page makes it the host's HTML error page.
+  PageResult failed = run("AnswerAsData", {"fail"}, {{"fail", "1"}});
+  ASSERT_TRUE(failed.error);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.contentType, "");
+  EXPECT_NE(failed.body.find("800a000d"), std::string::npos);
 }
 
 TEST_F(PageTest, AMissingFieldIsPassedAsEmpty) {

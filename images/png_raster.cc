@@ -1,0 +1,93 @@
+// SVG to PNG with librsvg and cairo.
+#include "images/png_raster.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/error.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr double kCssDpi = 96;
+constexpr int32_t kInvalidArgument = 5;
+
+struct HandleFree {
+  void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+struct SurfaceFree {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoFree {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+using Cairo = std::unique_ptr<cairo_t, CairoFree>;
+
+[[noreturn]] void raiseGError(GError* error, std::string_view what) {
+  std::string message(what);
+  if (error) {
+    message += ": ";
+    message += error->message;
+    g_error_free(error);
+  }
+  raise(errc::kEngine, message);
+}
+
+Handle parse(std::string_view svg) {
+  GError* error = nullptr;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+  if (!handle) raiseGError(error, "SVG 文档无法读取");
+  rsvg_handle_set_dpi(handle, kCssDpi);
+  return Handle(handle);
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The document's size in pixels; a document without one fails.
+void documentSize(RsvgHandle* handle, double& width, double& height) {
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    raise(errc::kEngine, "SVG 文档没有宽度和高度");
+  }
+}
+
+}  // namespace
+
+std::string svgToPng(std::string_view svgDocument, int scale) {
+  if (scale < 1 || scale > 3) raise(kInvalidArgument, "scale 只能是 1、2 或 3");
+  Handle handle = parse(svgDocument);
+  double width = 0, height = 0;
+  documentSize(handle.get(), width, height);
+  const int pixelsWide = static_cast<int>(std::ceil(width)) * scale;
+  const int pixelsHigh = static_cast<int>(std::ceil(height)) * scale;
+  if (pixelsWide > kMaxPngSide || pixelsHigh > kMaxPngSide || pixelsWide < 1 || pixelsHigh < 1) {
+    raise(errc::kOverflow, "图形太大或太小，无法画成 PNG（每边最多 " +
+                               std::to_string(kMaxPngSide) + " 像素）");
+  }
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh));
+  Cairo cr(cairo_create(surface.get()));
+  const RsvgRectangle viewport{0, 0, static_cast<double>(pixelsWide),
+                               static_cast<double>(pixelsHigh)};
+  GError* error = nullptr;
+  if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
+    raiseGError(error, "SVG 文档无法画出");
+  }
+  std::string png;
+  png.reserve(static_cast<size_t>(pixelsWide) * pixelsHigh / 4);
+  if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) !=
+      CAIRO_STATUS_SUCCESS) {
+    raise(errc::kEngine, "PNG 无法写出");
+  }
+  return png;
+}
+
+}  // namespace orvo

@@ -1,0 +1,25 @@
+// Rasterises a standalone SVG document (such as a chart image, images/image_chart.h) to PNG
+// in process: librsvg draws it through cairo onto an image surface of the document's width
+// and height times `scale`, at 96 dots per inch (the CSS pixel, as browsers draw 9pt), with
+// the fonts fontconfig finds (the charts name the CJK font the installation brings).
+//
+// Thread safety: may be called from several threads at once; every call has its own handle
+// and surface.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvo {
+
+// The largest width or height of a PNG, in pixels, after scaling: bounds the memory one
+// request can take (4 bytes a pixel) whatever size a definition gives its chart.
+inline constexpr int kMaxPngSide = 8192;
+
+// The PNG bytes of `svgDocument` drawn at `scale` (1 to 3) times its size. Fails with a
+// ScriptError: librsvg's message (errc::kEngine) when the document does not parse or draw,
+// overflow (6, "图形太大...") when a side would exceed kMaxPngSide, and an invalid argument
+// (5) for a scale outside 1 to 3.
+std::string svgToPng(std::string_view svgDocument, int scale);
+
+}  // namespace orvo

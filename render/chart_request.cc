@@ -1,0 +1,121 @@
+// The shared steps of a chart request: the definition, the statement's tags, the data
+// source and the renderer of the chart's kind.
+#include "render/chart_request.h"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "component/graph.h"
+#include "platform/convert.h"
+#include "platform/text.h"
+#include "render/driver_texts.h"
+#include "store/chart_store.h"
+
+namespace orvo {
+
+namespace {
+
+// A date text written back in the general date form; an empty or non-date text fails with
+// type mismatch.
+std::string dateTag(const std::string& text) { return CStr(CDate(Variant(text))); }
+
+std::string fillTags(std::string statement, const TagValues& v) {
+  std::string date1 = dateTag(v.time1);
+  std::string date2 = dateTag(v.time2);
+  statement = replaceAll(statement, "$time_ky1$", date1);
+  statement = replaceAll(statement, "$time_ky2$", date2);
+  statement = replaceAll(statement, "$str_ky1$", replaceAll(v.str1, "'", "''"));
+  statement = replaceAll(statement, "$str_ky2$", replaceAll(v.str2, "'", "''"));
+  statement = replaceAll(statement, "$int_ky1$", std::to_string(v.int1));
+  statement = replaceAll(statement, "$int_ky2$", std::to_string(v.int2));
+  return statement;
+}
+
+// The kind as a number, read as a value is when it is compared with a number: an empty kind
+// (Null, Empty or empty text) selects no renderer, and a text that does not read as a number
+// fails with type mismatch.
+double chartKind(const Variant& value) {
+  if (value.isNull() || (value.isString() && value.str().empty())) return 0;
+  return CDbl(value);
+}
+
+void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args) {
+  callByName(graph, name, args);
+}
+
+}  // namespace
+
+bool openChartDefinition(Graph& graph, int16_t id) {
+  graph.chartConn = std::make_shared<Connection>();
+  graph.chartConn->setConnectionString(storeConnectionString(graph.storePath));
+  graph.chartConn->setCursorLocation(kUseClient);
+  graph.chartConn->open("", "", -1);
+
+  graph.chartRs = std::make_shared<Recordset>();
+  graph.chartRs->open(selectChartById(id), graph.chartConn, kOpenKeyset, kLockReadOnly, -1);
+  if (hasNoRows(*graph.chartRs)) {
+    graph.chartRs->close();
+    return false;
+  }
+  return true;
+}
+
+Variant filledStatement(const Variant& statement, const TagValues& values) {
+  std::string filled = fillTags(statement.isNull() ? std::string() : CStr(statement), values);
+  return statement.isNull() ? statement : Variant(std::move(filled));
+}
+
+ChartPlacement readPlacement(Recordset& row, Variant title) {
+  ChartPlacement p;
+  p.title = std::move(title);
+  p.left = row.field("左").value();
+  p.top = row.field("顶").value();
+  p.width = row.field("宽").value();
+  p.height = row.field("高").value();
+  p.kind = row.field("图形类型").value();
+  return p;
+}
+
+void runChartStatement(Graph& graph, const Variant& statement) {
+  graph.dataConn = std::make_shared<Connection>();
+  graph.dataConn->setCursorLocation(kUseClient);
+  graph.dataConn->setConnectionString(
+      resolveDataSource(CStr(graph.chartRs->field("数据库").value()), graph.folder()));
+  graph.dataConn->open("", "", -1);
+
+  graph.chartRs->close();
+  graph.chartRs->open(CStr(statement), graph.dataConn, kOpenKeyset, kLockReadOnly, -1);
+}
+
+bool hasNoRows(const Recordset& rows) { return rows.eof() || rows.bof(); }
+
+bool drawsAChart(const ChartPlacement& placement) {
+  const double kind = chartKind(placement.kind);
+  return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5;
+}
+
+// The tables go by reference: the renderer sees the driver's arrays themselves.
+void drawChartOfKind(Graph& graph, const ChartPlacement& p, const ChartData& data) {
+  const Variant rowCount(static_cast<int>(data.rowCount));
+  const Variant thickness(short{20});
+  const double kind = chartKind(p.kind);
+  if (kind == 1 || kind == 2) {
+    bool upright = kind == 1;
+    callRenderer(graph, "table1",
+                 {rowCount, Variant(data.valueTable), p.left, p.top, thickness,
+                  Variant(short{upright ? short{30} : short{20}}), p.width, p.height,
+                  Variant(upright ? "A" : "B"), p.title});
+  } else if (kind == 3 || kind == 4) {
+    callRenderer(graph, "table3",
+                 {rowCount, Variant(data.labelValueTable), Variant(data.valueTable), p.left, p.top,
+                  p.width, p.height, Variant(kind == 3 ? "A" : "B"), p.title});
+  } else if (kind == 5) {
+    callRenderer(graph, "table2",
+                 {Variant(data.seriesTable), p.left, p.top, p.width, p.height,
+                  Variant(static_cast<int>(data.seriesCount)), p.title});
+  }
+}
+
+}  // namespace orvo

@@ -1,0 +1,65 @@
+// The steps of drawing one stored chart, shared by every output of a chart: the chart page
+// (Graph::tu) and the chart images (images/). Each step works on the members of a Graph bound
+// to a page (chartConn, chartRs, dataConn) as tu does, and writes nothing into the page except
+// where a step says so; the caller orders them and frames the output.
+//
+// Every step fails with a ScriptError (the data layer's or the platform's number and
+// description); nothing is caught here.
+// Thread safety: the steps use only the Graph given, which belongs to one page and thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/data.h"
+#include "platform/variant.h"
+#include "render/chart_data.h"
+
+namespace orvo {
+
+class Graph;
+
+// The six values a chart request fills the statement's tags with.
+struct TagValues {
+  std::string time1, time2, str1, str2;
+  int32_t int1 = 0, int2 = 0;
+};
+
+// The values a chart call takes from its definition row.
+struct ChartPlacement {
+  Variant left, top, width, height, title;
+  Variant kind;  // as stored: a number or a one-character text
+};
+
+// Opens the chart store on graph.chartConn (no login needed) and the definition `id` in
+// graph.chartRs. Returns false, with chartRs closed, when the store has no such definition;
+// else chartRs is on its row.
+bool openChartDefinition(Graph& graph, int16_t id);
+
+// The stored statement with its six tags filled in order (so that tag text brought in by an
+// earlier replacement is replaced again by a later one). Both dates are read first: an empty
+// or non-date time1 or time2 fails with type mismatch whether or not its tag occurs. A Null
+// statement stays Null (it has no tags; it fails when it is run).
+Variant filledStatement(const Variant& statement, const TagValues& values);
+
+// Left, top, width, height and kind of the definition row `row`, with `title`.
+ChartPlacement readPlacement(Recordset& row, Variant title);
+
+// Opens graph.dataConn on the data source of the definition on graph.chartRs ("$path_ky$"
+// resolved to the component's folder), then reopens graph.chartRs on it with `statement`.
+// chartRs is left open, also when the result has no rows (see hasNoRows).
+void runChartStatement(Graph& graph, const Variant& statement);
+
+// True when the open result `rows` is at its end or before its start.
+bool hasNoRows(const Recordset& rows);
+
+// Calls the renderer of the placement's kind through graph's own interface, by name, as a
+// page script would: table1 for kinds 1 and 2, table3 for 3 and 4, table2 for 5, none for
+// any other kind (an empty kind included). A kind text that does not read as a number fails
+// with type mismatch. The renderer writes into graph's response in graph's chart markup.
+void drawChartOfKind(Graph& graph, const ChartPlacement& placement, const ChartData& data);
+
+// True when drawChartOfKind draws a chart for the placement's kind (1 to 5).
+bool drawsAChart(const ChartPlacement& placement);
+
+}  // namespace orvo

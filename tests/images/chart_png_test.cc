@@ -1,0 +1,145 @@
+// /chart.png: the SVG document of a chart rasterised in process, read back with cairo's PNG
+// reader (libpng).
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "tests/images/image_site.h"
+#include "tests/render/chart_shapes.h"
+
+namespace orvo {
+namespace {
+
+using testing::ImageSite;
+namespace shapes = testing::shapes;
+
+// A decoded PNG: its ARGB pixels, or a null surface when the bytes are not a PNG.
+class DecodedPng {
+ public:
+  explicit DecodedPng(const std::string& bytes) : bytes_(bytes) {
+    surface_ = cairo_image_surface_create_from_png_stream(&DecodedPng::read, this);
+  }
+  ~DecodedPng() { cairo_surface_destroy(surface_); }
+  DecodedPng(const DecodedPng&) = delete;
+  DecodedPng& operator=(const DecodedPng&) = delete;
+
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  uint32_t pixel(int x, int y) const {
+    const unsigned char* row = cairo_image_surface_get_data(surface_) +
+                               static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const uint32_t*>(row)[x];
+  }
+  // The distinct colours inside a box of the picture.
+  std::set<uint32_t> coloursIn(int left, int top, int width, int height) const {
+    std::set<uint32_t> colours;
+    for (int y = top; y < top + height && y < this->height(); ++y) {
+      for (int x = left; x < left + width && x < this->width(); ++x) colours.insert(pixel(x, y));
+    }
+    return colours;
+  }
+
+ private:
+  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+    auto* self = static_cast<DecodedPng*>(closure);
+    if (self->bytes_.size() - self->at_ < length) return CAIRO_STATUS_READ_ERROR;
+    self->bytes_.copy(reinterpret_cast<char*>(data), length, self->at_);
+    self->at_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  const std::string& bytes_;
+  size_t at_ = 0;
+  cairo_surface_t* surface_ = nullptr;
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+class ChartPngTest : public ::testing::Test {
+ protected:
+  ChartPngTest() {
+    site.installation().exec(
+        "CREATE TABLE sales (month TEXT, amount NUMERIC);"
+        "INSERT INTO sales VALUES ('一月', 10), ('二月', 20), ('三月', 30);",
+        "data.db");
+    site.addChart(1, 1, "select month, amount from sales", "各月销售额");
+  }
+
+  PageResult run(const std::string& route, const std::string& scale = "") {
+    KeyValues query{{"id_tu", "1"}, {"time1", "2026-01-01"}, {"time2", "2026-12-31"}};
+    if (!scale.empty()) query.add("scale", scale);
+    return site.run(route, std::move(query));
+  }
+
+  ImageSite site;
+};
+
+// The box of the first element of class `cls` in the SVG document, in its own pixels.
+struct PixelBox {
+  int left, top, width, height;
+};
+PixelBox boxOf(const shapes::Document& doc, const std::string& cls, int scale) {
+  std::vector<double> origin;
+  for (const shapes::Element& e : doc.elements) {
+    if (e.attributes.contains("transform")) origin = shapes::numbersOf(e.attributes.at("transform"));
+    if (e.attributes.contains("class") && e.attributes.at("class") == cls) {
+      return {static_cast<int>((shapes::number(e, "x") + origin[0]) * scale),
+              static_cast<int>((shapes::number(e, "y") + origin[1]) * scale),
+              static_cast<int>(shapes::number(e, "width") * scale),
+              static_cast<int>(shapes::number(e, "height") * scale)};
+    }
+  }
+  ADD_FAILURE() << "no element of class " << cls;
+  return {0, 0, 0, 0};
+}
+
+TEST_F(ChartPngTest, IsAPngOfTheSvgsSizeWithTheChartDrawnOnWhite) {
+  shapes::Document svg = shapes::parseXml(run("/chart.svg").body);
+  ASSERT_EQ(svg.error, "");
+  const int width = std::stoi(svg.elements[0].attributes.at("width"));
+  const int height = std::stoi(svg.elements[0].attributes.at("height"));
+  for (int scale : {1, 2, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    PageResult png = run("/chart.png", scale == 1 ? "" : std::to_string(scale));
+    EXPECT_EQ(png.status, 200);
+    EXPECT_EQ(png.contentType, "image/png");
+    ASSERT_EQ(png.body.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    DecodedPng image(png.body);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.width(), width * scale);
+    EXPECT_EQ(image.height(), height * scale);
+    EXPECT_EQ(image.pixel(0, image.height() - 1), kWhite) << "a white page, not transparency";
+
+    PixelBox plot = boxOf(svg, "background", scale);
+    std::set<uint32_t> inPlot = image.coloursIn(plot.left, plot.top, plot.width, plot.height);
+    inPlot.erase(kWhite);
+    EXPECT_GT(inPlot.size(), 10u) << "the gradient, the grid and the bars";
+    // The title's characters are drawn (in the CJK font): dark pixels in its box.
+    PixelBox title = boxOf(svg, "title", scale);
+    std::set<uint32_t> inTitle = image.coloursIn(title.left, title.top, title.width, title.height);
+    EXPECT_TRUE(std::any_of(inTitle.begin(), inTitle.end(),
+                            [](uint32_t c) { return (c & 0xFF) < 0x80; }));
+  }
+}
+
+TEST_F(ChartPngTest, AScaleOtherThanOneTwoOrThreeIsABadRequest) {
+  for (const char* scale : {"0", "4", "1.5", "x"}) {
+    PageResult r = run("/chart.png", scale);
+    EXPECT_EQ(r.status, 400) << scale;
+    EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
+  }
+}
+
+TEST_F(ChartPngTest, AChartTooLargeToRasteriseIsRefused) {
+  site.installation().exec("UPDATE 图表 SET 宽 = 9000");
+  PageResult r = run("/chart.png");
+  EXPECT_EQ(r.status, 422);
+  EXPECT_NE(r.body.find("8192"), std::string::npos) << r.body;
+}
+
+}  // namespace
+}  // namespace orvo
