@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "app/options.h"
 #include "app/routes.h"
+#include "component/cache_settings.h"
 #include "component/graph.h"
 #include "component/ini_reader.h"
 #include "component/settings.h"
@@ -58,7 +60,9 @@ const CommandSpec& serveSpec() {
       "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n",
       "Read from DIR/system.ini at start, section 配置信息: query_seconds (a statement running\n"
       "longer is interrupted; default 30, 0 for no limit) and page_mb (a page growing larger\n"
-      "ends with an error; default 64, 0 for no limit).\n"};
+      "ends with an error; default 64, 0 for no limit), cache_seconds (chart pages and images\n"
+      "are kept this long and served again; default 0, none kept) and cache_mb (what the kept\n"
+      "answers take at most; default 64).\n"};
   return spec;
 }
 
@@ -147,12 +151,29 @@ int settingNumber(const std::string& folder, std::string_view key, int fallback,
 }
 
 // The host settings of the installation: the statement time limit and the page size limit.
+// The answer cache of chart pages and images: its lifetime and size from the settings; its
+// answers go stale whenever the chart store is written or replaced, and the logged-in
+// administrator (who sees the usage caption) is never served from it.
+void readCacheOptions(const std::string& folder, HttpHostOptions& host) {
+  CacheSettings cache = readCacheSettings(settingsPath(folder));
+  host.cacheLifetime = std::chrono::seconds(cache.seconds);
+  host.cacheBytes = static_cast<size_t>(cache.megabytes) << 20;
+  host.cacheGeneration = [store = folder + "/orvo.mdb"] {
+    struct stat st {};
+    if (::stat(store.c_str(), &st) != 0) return std::string("missing");
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  };
+  host.cacheBypass = [](const Session& session) { return isLoggedIn(session); };
+}
+
 void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
   int seconds = settingNumber(folder, "query_seconds",
                               static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
   setStatementTimeout(std::chrono::seconds(seconds));
   int megabytes = settingNumber(folder, "page_mb", 64, 4096, err);
   host.pageLimit = static_cast<size_t>(megabytes) << 20;
+  readCacheOptions(folder, host);
 }
 
 // Lets the process open as many files as it is allowed to, so that the connection limit, not

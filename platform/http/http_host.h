@@ -74,6 +74,14 @@ struct HttpHostOptions {
   // their requests the client is the last address of X-Forwarded-For, and X-Forwarded-Proto
   // https makes the session cookie Secure.
   std::vector<std::string> trustedProxies{};
+  // Answers of tagged routes (chart pages and images) to GET are kept this long (0: none are
+  // kept) and served again to the same address and User-Agent, within cacheBytes in all. An
+  // answer made under another cacheGeneration() is not served; a visitor for whom
+  // cacheBypass(session) holds is never served from the cache nor fills it.
+  std::chrono::seconds cacheLifetime{0};
+  size_t cacheBytes = 64 << 20;
+  std::function<std::string()> cacheGeneration{};
+  std::function<bool(const Session&)> cacheBypass{};
 };
 
 // Thread safety: stop() may be called from any thread; the other members belong to the

@@ -40,7 +40,12 @@ void tagAnswer(HttpResponse& answer, const HttpRequest& request) {
 
 PageAnswers::PageAnswers(const Registry& registry, SessionStore& sessions,
                          PageAnswerOptions options)
-    : registry_(registry), sessions_(sessions), options_(std::move(options)) {}
+    : registry_(registry), sessions_(sessions), options_(std::move(options)) {
+  if (options_.cacheLifetime.count() > 0) {
+    cache_ = std::make_unique<AnswerCache>(options_.cacheLifetime, options_.cacheBytes,
+                                           options_.cacheGeneration);
+  }
+}
 
 HttpResponse PageAnswers::answer(const Route& route, const HttpRequest& request,
                                  const ConnectionAddresses& addresses) {
@@ -57,6 +62,15 @@ HttpResponse PageAnswers::answer(const Route& route, const HttpRequest& request,
 HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
                               const ConnectionAddresses& addresses) {
   SessionStore::Lease lease = sessions_.acquire(sessionIdIn(request));
+  const std::string key = cacheKey(route, request, *lease.session());
+  if (!key.empty()) {
+    if (std::optional<CachedAnswer> kept = cache_->find(key)) {
+      HttpResponse answer(http::status::ok, request.version());
+      settleSession(answer, lease, addresses);
+      fill(answer, route, request, std::move(*kept));
+      return answer;
+    }
+  }
   Page page(registry_, makePageRequest(request, addresses, options_.charset), lease.session(),
             application_);
   page.limitOutput(options_.pageLimit);
@@ -65,9 +79,38 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
     options_.log("page error on " + printable(route.path) + ": " +
                  std::to_string(result.error->number) + " " + result.error->description);
   }
-  HttpResponse answer(result.error ? http::status::internal_server_error : http::status::ok,
-                      request.version());
   for (const std::string& line : result.logLines) options_.log(printable(line));
+  HttpResponse answer(
+      result.error ? http::status::internal_server_error : static_cast<http::status>(result.status),
+      request.version());
+  settleSession(answer, lease, addresses);
+  CachedAnswer content = contentOf(result);
+  if (!key.empty() && answer.result() == http::status::ok) cache_->keep(key, content);
+  fill(answer, route, request, std::move(content));
+  return answer;
+}
+
+std::string PageAnswers::cacheKey(const Route& route, const HttpRequest& request,
+                                  const Session& session) const {
+  if (!cache_ || !route.tagged) return "";
+  if (request.method() != http::verb::get && request.method() != http::verb::head) return "";
+  if (options_.cacheBypass && options_.cacheBypass(session)) return "";
+  auto agent = request.find(http::field::user_agent);
+  return std::string(asView(request.target())) + "\n" +
+         (agent == request.end() ? std::string() : std::string(asView(agent->value())));
+}
+
+CachedAnswer PageAnswers::contentOf(PageResult& result) const {
+  if (!result.error && !result.contentType.empty()) {
+    return {std::move(result.contentType), std::move(result.body)};
+  }
+  std::string type = "text/html; charset=" + std::string(charsetLabel(options_.charset));
+  return {std::move(type),
+          options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body)};
+}
+
+void PageAnswers::settleSession(HttpResponse& answer, SessionStore::Lease& lease,
+                                const ConnectionAddresses& addresses) const {
   // A page may ask for a new session id (a login does, against session fixation): the
   // session moves to it and the visitor gets its cookie. A new session that holds only what
   // the page binding loads by itself is not worth keeping: the next request would load the
@@ -79,14 +122,15 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   } else if (lease.isNew()) {
     answer.set(http::field::set_cookie, sessionCookie(lease.id(), addresses.secure));
   }
+}
+
+void PageAnswers::fill(HttpResponse& answer, const Route& route, const HttpRequest& request,
+                       CachedAnswer content) {
   for (const auto& [name, value] : route.headers) answer.set(name, value);
-  answer.set(http::field::content_type,
-             "text/html; charset=" + std::string(charsetLabel(options_.charset)));
+  answer.set(http::field::content_type, content.contentType);
   answer.set(http::field::cache_control, "no-store");
-  answer.body() =
-      options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body);
+  answer.body() = std::move(content.body);
   if (route.tagged && answer.result() == http::status::ok) tagAnswer(answer, request);
-  return answer;
 }
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dispatch.h"
+#include "platform/http/answer_cache.h"
 #include "platform/http/form_decoding.h"
 #include "platform/http/http_message.h"
 #include "platform/http/session_store.h"
@@ -22,6 +23,11 @@ struct PageAnswerOptions {
   std::vector<std::string> bindingSessionKeys;  // see HttpHostOptions
   size_t pageLimit = 0;                         // 0: no limit
   std::function<void(std::string_view)> log;
+  // The answer cache (see HttpHostOptions); no answers are kept while cacheLifetime is 0.
+  std::chrono::seconds cacheLifetime{0};
+  size_t cacheBytes = 0;
+  std::function<std::string()> cacheGeneration{};
+  std::function<bool(const Session&)> cacheBypass{};
 };
 
 // May be called from several worker threads at once; pages of one session wait for each
@@ -38,11 +44,24 @@ class PageAnswers {
  private:
   HttpResponse run(const Route& route, const HttpRequest& request,
                    const ConnectionAddresses& addresses);
+  // The cache key of a request, "" when it is not served from or kept in the cache.
+  std::string cacheKey(const Route& route, const HttpRequest& request,
+                       const Session& session) const;
+  // What the page wrote as the answer's media type and bytes: data as it is, HTML in the
+  // host's charset.
+  CachedAnswer contentOf(PageResult& result) const;
+  // The cookie of the page's session, or the session dropped when it is not worth keeping.
+  void settleSession(HttpResponse& answer, SessionStore::Lease& lease,
+                     const ConnectionAddresses& addresses) const;
+  // The answer's headers and bytes; the entity tag and 304 for tagged routes.
+  static void fill(HttpResponse& answer, const Route& route, const HttpRequest& request,
+                   CachedAnswer content);
 
   const Registry& registry_;
   SessionStore& sessions_;
   const PageAnswerOptions options_;
   const std::shared_ptr<MemApplication> application_ = std::make_shared<MemApplication>();
+  std::unique_ptr<AnswerCache> cache_;
 };
 
 }  // namespace orvo

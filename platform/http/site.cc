@@ -25,7 +25,9 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
       charset_(options.charset),
       sessions_(options.sessionTimeout, SessionStore::Clock::now, options.maxSessions),
       pages_(registry, sessions_,
-             {options.charset, options.bindingSessionKeys, options.pageLimit, options.log}),
+             {options.charset, options.bindingSessionKeys, options.pageLimit, options.log,
+              options.cacheLifetime, options.cacheBytes, options.cacheGeneration,
+              options.cacheBypass}),
       workers_(workers) {}
 
 void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, Done done) {

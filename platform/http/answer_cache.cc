@@ -1,0 +1,62 @@
+// The answer cache's bookkeeping: lifetime, generation and the byte bound with LRU order.
+#include "platform/http/answer_cache.h"
+
+namespace orvo {
+
+AnswerCache::AnswerCache(std::chrono::seconds lifetime, size_t maxBytes,
+                         std::function<std::string()> generation,
+                         std::function<Clock::time_point()> now)
+    : lifetime_(lifetime),
+      maxBytes_(maxBytes),
+      generation_(std::move(generation)),
+      now_(std::move(now)) {}
+
+void AnswerCache::dropLocked(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  bytes_ -= it->first.size() + it->second.answer.body.size();
+  recency_.erase(it->second.place);
+  entries_.erase(it);
+}
+
+void AnswerCache::checkGenerationLocked() {
+  if (!generation_) return;
+  std::string generation = generation_();
+  if (generation == currentGeneration_) return;
+  currentGeneration_ = std::move(generation);
+  entries_.clear();
+  recency_.clear();
+  bytes_ = 0;
+}
+
+std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  checkGenerationLocked();
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  if (now_() >= it->second.expires) {
+    dropLocked(key);
+    return std::nullopt;
+  }
+  recency_.splice(recency_.end(), recency_, it->second.place);
+  return it->second.answer;
+}
+
+void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
+  const size_t size = key.size() + answer.body.size();
+  if (size > maxBytes_) return;
+  std::lock_guard lock(mutex_);
+  checkGenerationLocked();
+  dropLocked(key);
+  while (bytes_ + size > maxBytes_ && !recency_.empty()) dropLocked(recency_.front());
+  auto place = recency_.insert(recency_.end(), key);
+  entries_.emplace(key, Entry{std::move(answer), now_() + lifetime_, place});
+  bytes_ += size;
+}
+
+size_t AnswerCache::bytes() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
+}  // namespace orvo

@@ -1,0 +1,61 @@
+// Chart answers kept in memory for a while, so that the same chart asked again is not drawn
+// again: keyed by the route, its argument fields and the client's User-Agent (which may choose
+// the markup), bounded in total size with the least recently used answer dropped first, each
+// answer dropped after its lifetime and all of them when the installation's generation
+// changes (its chart store was written or replaced).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace orvo {
+
+struct CachedAnswer {
+  std::string contentType;
+  std::string body;  // the bytes as sent, before compression
+};
+
+class AnswerCache {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `generation` names the state of what the answers were made from; an answer kept under
+  // another generation is not served. `now` gives the time (tests pass their own clock).
+  AnswerCache(std::chrono::seconds lifetime, size_t maxBytes,
+              std::function<std::string()> generation,
+              std::function<Clock::time_point()> now = Clock::now);
+
+  // The answer kept for `key` while it lives, else nothing. Safe from several threads at once.
+  std::optional<CachedAnswer> find(const std::string& key);
+  // Keeps `answer` for `key`; an answer larger than the whole bound is not kept.
+  void keep(const std::string& key, CachedAnswer answer);
+
+  size_t bytes() const;
+
+ private:
+  struct Entry {
+    CachedAnswer answer;
+    Clock::time_point expires;
+    std::list<std::string>::iterator place;  // in recency_
+  };
+  void dropLocked(const std::string& key);
+  void checkGenerationLocked();
+
+  const std::chrono::seconds lifetime_;
+  const size_t maxBytes_;
+  const std::function<std::string()> generation_;
+  const std::function<Clock::time_point()> now_;
+  mutable std::mutex mutex_;
+  std::string currentGeneration_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::list<std::string> recency_;  // least recently used first
+  size_t bytes_ = 0;
+};
+
+}  // namespace orvo
