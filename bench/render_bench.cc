@@ -23,6 +23,7 @@
 #include "bench/chart_calls.h"
 #include "bench/heap_state.h"
 #include "bench/markup_numbers.h"
+#include "bench/chart_images.h"
 #include "bench/ratio_report.h"
 #include "bench/same_bytes_floor.h"
 #include "bench/server_charts.h"
@@ -287,6 +288,7 @@ std::vector<Ratio> ratios() {
   addSvgRatios(out);
   addDriverRatios(out);
   addServerRatios(out);
+  addImageRatios(out);
   return out;
 }
 
@@ -335,6 +337,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
   registerBenchmarks();
+  registerImageBenchmarks();
   useFreshHeapPerChart();
   MedianKeepingReporter reporter(consoleOptions(args));
   benchmark::RunSpecifiedBenchmarks(&reporter);

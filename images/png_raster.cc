@@ -1,4 +1,4 @@
-// SVG to PNG with librsvg and cairo.
+// SVG to PNG: librsvg draws through cairo, images/png_encoder writes the PNG.
 #include "images/png_raster.h"
 
 #include <cairo.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "images/png_encoder.h"
 #include "platform/error.h"
 
 namespace orvo {
@@ -48,11 +49,6 @@ Handle parse(std::string_view svg) {
   return Handle(handle);
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // The document's size in pixels; a document without one fails.
 void documentSize(RsvgHandle* handle, double& width, double& height) {
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
@@ -81,12 +77,9 @@ std::string svgToPng(std::string_view svgDocument, int scale) {
   if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
     raiseGError(error, "SVG 文档无法画出");
   }
-  std::string png;
-  png.reserve(static_cast<size_t>(pixelsWide) * pixelsHigh / 4);
-  if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) !=
-      CAIRO_STATUS_SUCCESS) {
-    raise(errc::kEngine, "PNG 无法写出");
-  }
+  cairo_surface_flush(surface.get());
+  std::string png = encodeOpaquePng(cairo_image_surface_get_data(surface.get()), pixelsWide,
+                                    pixelsHigh, cairo_image_surface_get_stride(surface.get()));
   return png;
 }
 

@@ -40,7 +40,7 @@ class Response : public Object {
   // that sets one is data: the host sends the bytes it wrote as they are, with this
   // Content-Type and no charset conversion. A page that sets none (or "") is the host's HTML
   // page in the host's charset. Ignored once the page has ended; the default ignores it.
-  virtual void setContentType(std::string contentType) { (void)contentType; }
+  virtual void setContentType(std::string_view contentType) { (void)contentType; }
   // Ends the page: what was written is sent, nothing more is written, and the host runs no
   // more of the page.
   virtual void end() = 0;

@@ -44,8 +44,8 @@ void MemResponse::setStatus(int status) {
   if (!ended_) status_ = status;
 }
 
-void MemResponse::setContentType(std::string contentType) {
-  if (!ended_) contentType_ = std::move(contentType);
+void MemResponse::setContentType(std::string_view contentType) {
+  if (!ended_) contentType_ = contentType;
 }
 
 Variant MemValueStore::get(std::string_view key) const {

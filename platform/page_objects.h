@@ -46,7 +46,7 @@ class MemResponse : public Response {
   void write(std::string_view text) override;
   void reserve(size_t bytes) override;
   void setStatus(int status) override;
-  void setContentType(std::string contentType) override;
+  void setContentType(std::string_view contentType) override;
   void end() override { ended_ = true; }
   bool ended() const override { return ended_; }
   void appendToLog(std::string_view line) override { logLines_.emplace_back(line); }
