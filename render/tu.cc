@@ -105,7 +105,7 @@ constexpr std::string_view kCaptionTail =
 // 1,000 bytes a bar row, 1,250 to 1,450 a pie row, 500 for each line series of a row, and up
 // to 8 KB of axes, grid and title).
 size_t expectedPageBytes(const ChartData& data) {
-  constexpr size_t kFixedBytes = 16 * 1024;
+  constexpr size_t kFixedBytes = size_t{16} * 1024;
   size_t perRow = std::max<size_t>(1536, 512 * static_cast<size_t>(data.seriesCount) + 256);
   return kFixedBytes + static_cast<size_t>(data.rowCount) * perRow;
 }

@@ -34,7 +34,7 @@ void compressIfAccepted(HttpResponse& answer, const HttpRequest& request) {
 void finishAnswer(HttpResponse& answer, const HttpRequest& request, bool closing) {
   answer.version(request.version());
   if (answer.result_int() >= 400 && answer.body().empty()) {
-    HttpResponse error = errorAnswer(answer.result_int(), answer.version());
+    HttpResponse error = errorAnswer(static_cast<int>(answer.result_int()), answer.version());
     answer.set(http::field::content_type, error[http::field::content_type]);
     answer.body() = std::move(error.body());
   }

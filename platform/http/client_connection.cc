@@ -193,7 +193,7 @@ void ClientConnection::logAnswer(const HttpResponse& answer) {
   record.remoteAddress = addresses_.remoteAddress;
   record.method = std::string(request_.method_string());
   record.target = std::string(request_.target());
-  record.status = answer.result_int();
+  record.status = static_cast<int>(answer.result_int());
   record.bodyBytes = answer.body().size();
   if (routedAt_) record.duration = std::chrono::steady_clock::now() - *routedAt_;
   settings_.log(accessLine(record));

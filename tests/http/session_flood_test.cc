@@ -33,6 +33,7 @@ int floodCharts(const testing::RunningHost& server, int count, int clients,
   auto until = std::chrono::steady_clock::now() + limit;
   std::atomic<int> next = 0, answered = 0;
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(clients));
   for (int i = 0; i < clients; ++i) {
     threads.emplace_back([&] {
       auto client = server.client();

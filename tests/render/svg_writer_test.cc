@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "component/graph.h"
@@ -62,7 +63,7 @@ std::vector<Variant> bars(const char* style, short barWidth,
           250,
           250,
           style,
-          title};
+          std::move(title)};
 }
 
 std::vector<Variant> pie(const char* style,
@@ -76,15 +77,15 @@ std::vector<Variant> pie(const char* style,
           250,
           250,
           style,
-          title};
+          std::move(title)};
 }
 
 // Two series over four days: a dashed one with squares, a dotted one with circles and a
 // Null that breaks it; the third day's value is negative.
-std::vector<Variant> lines(Variant label = "周二", Variant caption = "访客",
+std::vector<Variant> lines(Variant label = "周二", const Variant& caption = "访客",
                            Variant title = "访问量") {
   auto t = std::make_shared<VariantArray>(5, 3);
-  const Variant days[] = {"周一", label, "周三", "周四"};
+  const Variant days[] = {"周一", std::move(label), "周三", "周四"};
   const Variant first[] = {120, 80.5, -10, 95};
   const Variant second[] = {40, Variant::null(), 60, 70};
   for (int r = 1; r <= 4; ++r) {
@@ -94,7 +95,7 @@ std::vector<Variant> lines(Variant label = "周二", Variant caption = "访客",
   }
   t->at(0, 1) = Variant("#FF0000,1.5,3,2,浏览量");
   t->at(0, 2) = Variant("#0000FF,2px,2,3," + CStr(caption));
-  return {Variant(t), 10, 20, 300, 150, 2, title};
+  return {Variant(t), 10, 20, 300, 150, 2, std::move(title)};
 }
 
 const ChartCase kCharts[] = {

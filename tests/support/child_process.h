@@ -35,6 +35,7 @@ struct ProgramRun {
 // /dev/null. Returns the child's pid, or -1.
 inline pid_t spawnProgram(const std::vector<std::string>& argv, const std::string& logFile) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
