@@ -18,9 +18,10 @@ done
 [ "$(nproc)" -ge 4 ] || { echo "http_load: needs four cores (two for the servers, two for wrk)" >&2; exit 1; }
 
 work=$(mktemp -d)
-server="" nginx_pid=""
+server="" cached_server="" nginx_pid=""
 cleanup() {
   [ -n "$server" ] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null || true
+  [ -n "$cached_server" ] && kill -TERM "$cached_server" 2>/dev/null && wait "$cached_server" 2>/dev/null || true
   [ -n "$nginx_pid" ] && kill -QUIT "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -60,8 +61,17 @@ base="http://127.0.0.1:$port"
 taskset -c 0,1 "$program" serve "$work/site" --listen "127.0.0.1:$port" --threads 2 \
   --web-root "$work/www" 2>"$work/access.log" >/dev/null &
 server=$!
+# The same demo with the answer cache on: the chart is drawn once and then served from memory.
+"$program" init "$work/cached" --demo --password load-test-pw >/dev/null
+printf 'cache_seconds=3600\r\n' >>"$work/cached/system.ini"
+cached_port=$(free_port)
+cached_base="http://127.0.0.1:$cached_port"
+taskset -c 0,1 "$program" serve "$work/cached" --listen "127.0.0.1:$cached_port" --threads 2 \
+  2>/dev/null >/dev/null &
+cached_server=$!
 for _ in $(seq 50); do
-  curl -sf "$base/page.txt" -o /dev/null && curl -sf "http://127.0.0.1:$nginx_port/page.txt" -o /dev/null && break
+  curl -sf "$base/page.txt" -o /dev/null && curl -sf "http://127.0.0.1:$nginx_port/page.txt" -o /dev/null &&
+    curl -sf "$cached_base/bg1.gif" -o /dev/null && break
   sleep 0.1
 done
 
@@ -88,8 +98,11 @@ for round in 1 2 3; do
     row "$round" orvo-static "$conns" "$srps" "$s50" "$s99" "$serr" "$sstatus"
     read -r crps c50 c99 cerr cstatus <<<"$(run "$conns" "$chart")"
     row "$round" orvo-chart "$conns" "$crps" "$c50" "$c99" "$cerr" "$cstatus"
-    awk -v c="$crps" -v s="$srps" -v n="$nrps" 'BEGIN {
-      printf "       chart/nginx-static %.1f%%, orvo-static/nginx-static %.1f%%\n", 100 * c / n, 100 * s / n }'
+    read -r krps k50 k99 kerr kstatus <<<"$(run "$conns" "${chart/$base/$cached_base}")"
+    row "$round" orvo-cached "$conns" "$krps" "$k50" "$k99" "$kerr" "$kstatus"
+    awk -v c="$crps" -v k="$krps" -v s="$srps" -v n="$nrps" 'BEGIN {
+      printf "       chart/nginx-static %.1f%%, cached chart/nginx-static %.1f%%, orvo-static/nginx-static %.1f%%\n",
+        100 * c / n, 100 * k / n, 100 * s / n }'
   done
   echo "resident memory of serve after round $round: $(rss) KiB"
 done
