@@ -213,6 +213,12 @@ void Connection::open(std::string_view user, std::string_view password, int32_t 
 
 void Connection::close() { session_.reset(); }
 
+void openWithClientCursor(Connection& connection, std::string connectionString) {
+  connection.setConnectionString(std::move(connectionString));
+  connection.setCursorLocation(kUseClient);
+  connection.open("", "", -1);
+}
+
 EngineSession& Connection::session() {
   if (!session_) raise(errc::kConnectionClosed);
   return *session_;

@@ -109,6 +109,11 @@ class Connection : public Object {
   std::unique_ptr<EngineSession> session_;
 };
 
+// The way the component opens its connections: client-side cursors (so record counts and
+// pages are known), `connectionString`, empty user and password. Errors of the open are
+// raised; the connection is then left closed.
+void openWithClientCursor(Connection& connection, std::string connectionString);
+
 class Recordset;
 
 // A field of the current row of a recordset: a light view, valid while the recordset is.

@@ -49,9 +49,7 @@ void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args
 
 bool openChartDefinition(Graph& graph, int16_t id) {
   graph.chartConn = std::make_shared<Connection>();
-  graph.chartConn->setConnectionString(storeConnectionString(graph.storePath));
-  graph.chartConn->setCursorLocation(kUseClient);
-  graph.chartConn->open("", "", -1);
+  openWithClientCursor(*graph.chartConn, storeConnectionString(graph.storePath));
 
   graph.chartRs = std::make_shared<Recordset>();
   graph.chartRs->open(selectChartById(id), graph.chartConn, kOpenKeyset, kLockReadOnly, -1);
@@ -80,10 +78,9 @@ ChartPlacement readPlacement(Recordset& row, Variant title) {
 
 void runChartStatement(Graph& graph, const Variant& statement) {
   graph.dataConn = std::make_shared<Connection>();
-  graph.dataConn->setCursorLocation(kUseClient);
-  graph.dataConn->setConnectionString(
+  openWithClientCursor(
+      *graph.dataConn,
       resolveDataSource(CStr(graph.chartRs->field("数据库").value()), graph.folder()));
-  graph.dataConn->open("", "", -1);
 
   graph.chartRs->close();
   graph.chartRs->open(CStr(statement), graph.dataConn, kOpenKeyset, kLockReadOnly, -1);

@@ -19,9 +19,7 @@ std::string selectChartById(int32_t id) {
 Variant Graph::GetConn() {
   if (!IsLoggedIn()) return Variant(std::shared_ptr<Object>());  // Nothing
   storeConn = std::make_shared<Connection>();
-  storeConn->setConnectionString(storeConnectionString(storePath));
-  storeConn->setCursorLocation(kUseClient);
-  storeConn->open("", "", -1);
+  openWithClientCursor(*storeConn, storeConnectionString(storePath));
   return Variant(std::shared_ptr<Object>(storeConn));
 }
 

@@ -74,19 +74,11 @@ Variant replacedIn(const Variant& value, std::string_view from, std::string_view
   return Variant(replaceAll(CStr(value), from, to));
 }
 
-// A new connection with a client-side cursor, opened on `connectionString`.
-std::shared_ptr<Connection> openConnection(std::string connectionString) {
-  auto connection = std::make_shared<Connection>();
-  connection->setConnectionString(std::move(connectionString));
-  connection->setCursorLocation(kUseClient);
-  connection->open("", "", -1);
-  return connection;
-}
-
 // The statement and data source of the stored chart whose id the query string names, else
 // of the posted form. The store connection lives in graph.storeConn only while it is read.
 Job readJob(Graph& graph) {
-  graph.storeConn = openConnection(storeConnectionString(graph.storePath));
+  graph.storeConn = std::make_shared<Connection>();
+  openWithClientCursor(*graph.storeConn, storeConnectionString(graph.storePath));
   std::string id = graph.request().queryString("id");
   graph.rs = std::make_shared<Recordset>();
   Job job;
@@ -146,7 +138,8 @@ void writeRows(Recordset& result, int32_t count, const std::vector<std::string>&
 
 // Opens the data source, runs the statement and writes the grid, then closes both.
 void runAndShow(Graph& graph, const Job& job) {
-  graph.storeConn = openConnection(CStr(job.dataSource));
+  graph.storeConn = std::make_shared<Connection>();
+  openWithClientCursor(*graph.storeConn, CStr(job.dataSource));
   graph.rs = std::make_shared<Recordset>();
   graph.rs->open(CStr(job.statement), graph.storeConn, kOpenKeyset, kLockReadOnly, -1);
   Recordset& result = *graph.rs;
