@@ -19,9 +19,7 @@ void AnswerCache::dropLocked(const std::string& key) {
   entries_.erase(it);
 }
 
-void AnswerCache::checkGenerationLocked() {
-  if (!generation_) return;
-  std::string generation = generation_();
+void AnswerCache::adoptGenerationLocked(std::string generation) {
   if (generation == currentGeneration_) return;
   currentGeneration_ = std::move(generation);
   entries_.clear();
@@ -30,8 +28,11 @@ void AnswerCache::checkGenerationLocked() {
 }
 
 std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
+  // The generation is read (a file's status) before the lock, so that requests wait only
+  // for the bookkeeping.
+  std::string generation = generation_ ? generation_() : std::string();
   std::lock_guard lock(mutex_);
-  checkGenerationLocked();
+  adoptGenerationLocked(std::move(generation));
   auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
   if (now_() >= it->second.expires) {
@@ -45,8 +46,9 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
 void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
   const size_t size = key.size() + answer.body.size();
   if (size > maxBytes_) return;
+  std::string generation = generation_ ? generation_() : std::string();
   std::lock_guard lock(mutex_);
-  checkGenerationLocked();
+  adoptGenerationLocked(std::move(generation));
   dropLocked(key);
   while (bytes_ + size > maxBytes_ && !recency_.empty()) dropLocked(recency_.front());
   auto place = recency_.insert(recency_.end(), key);

@@ -45,7 +45,8 @@ class AnswerCache {
     std::list<std::string>::iterator place;  // in recency_
   };
   void dropLocked(const std::string& key);
-  void checkGenerationLocked();
+  // Drops every answer when `generation` is not the one they were made under.
+  void adoptGenerationLocked(std::string generation);
 
   const std::chrono::seconds lifetime_;
   const size_t maxBytes_;
