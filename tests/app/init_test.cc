@@ -10,6 +10,7 @@
 #include "app/installation.h"
 #include "component/ini_reader.h"
 #include "component/password_hash.h"
+#include "tests/support/command_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -17,21 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using Result = testing::CommandResult;
 
-Result init(const Args& args) {
-  std::ostringstream out, err;
-  int code = initCommand(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Result init(const Args& args) { return testing::runCommand(initCommand, args); }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 TEST(InitCommand, CreatesStoreAndGbkSettingsWithTheGivenPassword) {
   testing::TempDir tmp;
@@ -164,8 +155,8 @@ TEST(InitCommand, RefusesPasswordsThatCouldNeverLogIn) {
     EXPECT_EQ(passwordProblem(password), "") << password;
     const std::string dir = tmp.file("site" + std::to_string(++n));
     ASSERT_EQ(init({dir, "--password", password}).code, 0) << password;
-    EXPECT_TRUE(passwordMatches(GetIniValue("配置信息", "System_pass", dir + "/system.ini"),
-                                password))
+    EXPECT_TRUE(
+        passwordMatches(GetIniValue("配置信息", "System_pass", dir + "/system.ini"), password))
         << password;
   }
 }

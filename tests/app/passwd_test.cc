@@ -11,6 +11,7 @@
 #include "component/ini_reader.h"
 #include "component/password_hash.h"
 #include "platform/text.h"
+#include "tests/support/command_run.h"
 #include "tests/support/installation.h"
 
 namespace orvo {
@@ -18,21 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string out, err;
-};
+using Result = testing::CommandResult;
 
-Result passwd(const Args& args) {
-  std::ostringstream out, err;
-  int code = passwdCommand(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Result passwd(const Args& args) { return testing::runCommand(passwdCommand, args); }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 const std::string kSection = utf8ToGbk("[配置信息]");
 

@@ -15,6 +15,7 @@
 
 #include "assets/assets.h"
 #include "platform/text.h"
+#include "tests/support/command_run.h"
 #include "tests/support/installation.h"
 
 namespace orvo {
@@ -23,15 +24,10 @@ namespace {
 using testing::Installation;
 using testing::TempDir;
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using Outcome = testing::CommandResult;
 
 Outcome serve(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int code = serveCommand(args, out, err);
-  return {code, out.str(), err.str()};
+  return testing::runCommand(serveCommand, args);
 }
 
 TEST(ServeCommandTest, HelpDescribesTheOptions) {
