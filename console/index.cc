@@ -104,19 +104,15 @@ Variant postedId(const Request& request) {
   return Variant(static_cast<short>(id.empty() ? 0 : CInt(Variant(id))));
 }
 
-// Saves an edit that posts an id, then an add that posts a title; returns the outcome.
+// Saves an edit that posts an id, or an add that posts a title; returns the outcome, empty
+// when nothing was saved.
 std::string dispatchSave(Graph& graph, const std::string& action) {
   const Request& request = graph.request();
-  Variant outcome;
-  if (action == "edit" && !request.form("id").empty()) {
-    Variant id = postedId(request), word("edit");
-    outcome = graph.save(id, word);
-  }
-  if (action == "add" && !request.form("biaoti").empty()) {
-    Variant id = postedId(request), word("add");
-    outcome = graph.save(id, word);
-  }
-  return CStr(outcome);
+  const bool saves = (action == "edit" && !request.form("id").empty()) ||
+                     (action == "add" && !request.form("biaoti").empty());
+  if (!saves) return "";
+  Variant id = postedId(request), word(action);
+  return CStr(graph.save(id, word));
 }
 
 constexpr std::string_view kFrameTable =
