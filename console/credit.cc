@@ -61,7 +61,7 @@ constexpr std::array<std::string_view, 61> kLoaderLines = {
     "MiniSite.zorka = {",
     "    _print: function(conainter)",
     "    {",
-    "",  // the address line, written by lines() below
+    "",  // the address line, written with the notice address by copyright_tishi
     "        {",
     "            try",
     "           {",
