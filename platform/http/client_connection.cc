@@ -122,10 +122,14 @@ void ClientConnection::answerRequest() {
   answering_ = true;
   stream_.expires_never();
   // The site may answer on a worker thread: the answer comes back to this connection's strand.
-  site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) {
+  // The reference to the connection moves on with it, so that the worker holds none once it
+  // has answered: the connection always ends on an I/O thread, while its I/O objects live.
+  site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) mutable {
     auto shared = std::make_shared<HttpResponse>(std::move(answer));
-    asio::dispatch(self->stream_.get_executor(),
-                   [self, shared] { self->send(std::move(*shared), self->stopping_); });
+    auto executor = self->stream_.get_executor();
+    asio::dispatch(executor, [self = std::move(self), shared] {
+      self->send(std::move(*shared), self->stopping_);
+    });
   });
 }
 

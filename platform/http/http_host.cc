@@ -59,6 +59,9 @@ class HttpHost::Impl {
         acceptStrand_(asio::make_strand(io_)),
         acceptor_(acceptStrand_),
         retryTimer_(acceptStrand_) {}
+  // A worker may still be handing its last answer to the I/O objects when serving has ended;
+  // the workers finish before any I/O object goes.
+  ~Impl() { workers_.stop(); }
 
   std::string bind();
   std::string address() const { return formatListenAddress({listen_.host, port_}); }
@@ -73,8 +76,8 @@ class HttpHost::Impl {
   void connectionEnded(uint64_t id);
   void releaseIfDone();  // with mutex_ held
 
-  // Declared so that they are destroyed in a safe order: the I/O objects (whose pending
-  // handlers may hold connections) before the workers, the workers before the site, and the
+  // Declared so that they are destroyed in a safe order (after ~Impl has joined the workers):
+  // the I/O objects (whose pending handlers may hold connections) before the site, and the
   // connection table last.
   const HttpHostOptions options_;
   const ConnectionSettings settings_;

@@ -9,14 +9,17 @@ void PageWorkers::start(int threads) {
   for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { work(); });
 }
 
-PageWorkers::~PageWorkers() {
+void PageWorkers::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   ready_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
+
+PageWorkers::~PageWorkers() { stop(); }
 
 void PageWorkers::run(std::function<void()> job) {
   {

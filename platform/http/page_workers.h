@@ -19,7 +19,10 @@ class PageWorkers {
   // Starts `threads` threads (at least one). Call once, before run(). The threads inherit the
   // caller's signal mask.
   void start(int threads);
-  // Runs the jobs given so far, then joins the threads.
+  // Runs the jobs given so far, then joins the threads. Call from the owner's thread; calling
+  // it again does nothing.
+  void stop();
+  // Stops the workers (see stop()).
   ~PageWorkers();
   PageWorkers(const PageWorkers&) = delete;
   PageWorkers& operator=(const PageWorkers&) = delete;
