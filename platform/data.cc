@@ -148,10 +148,9 @@ void replaceRow(Variant* row, size_t width, ResultData&& fresh) {
 // The connection string goes to the driver manager written anew, with the user and password
 // of Connection::open added as UID and PWD when it names none; its connections are pooled
 // unless it says "Pooling=No".
-std::unique_ptr<EngineSession> openOdbc(std::string_view connectionString, std::string_view user,
-                                        std::string_view password) {
-  return openOdbcSession(withCredentials(connectionString, user, password),
-                         poolingWanted(parseConnectionString(connectionString)));
+std::unique_ptr<EngineSession> openOdbc(const std::map<std::string, std::string>& pairs,
+                                        std::string_view user, std::string_view password) {
+  return openOdbcSession(withCredentials(pairs, user, password), poolingWanted(pairs));
 }
 
 // The engine the connection string names; the user and password go to engines that take them.
@@ -167,7 +166,7 @@ std::unique_ptr<EngineSession> openEngineAs(std::string_view connectionString,
     raise(errc::kProviderNotFound);
   }
   if (pairs.contains("driver") || pairs.contains("dsn")) {
-    return openOdbc(connectionString, user, password);
+    return openOdbc(pairs, user, password);
   }
   raise(errc::kProviderNotFound);
 }

@@ -1,11 +1,13 @@
-// ODBC connections: connecting, disconnecting, the reset before reuse and the signs of a
-// connection lost to its server.
+// ODBC connections: connecting, disconnecting, the driver's facts, the kept statement
+// handle, the reset before reuse and the signs of a connection lost to its server.
 #include "platform/odbc/odbc_connection.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace orvo {
 namespace {
@@ -23,6 +25,14 @@ SQLHANDLE versioned(const OdbcHandle& env) {
   env.check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
                           reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
   return env.get();
+}
+
+// A text the driver reports about itself ("" when it reports nothing).
+std::string infoText(SQLHANDLE dbc, SQLUSMALLINT info) {
+  char text[256] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, info, text, sizeof text, &length))) return "";
+  return std::string(text, std::min<size_t>(std::max<SQLSMALLINT>(length, 0), sizeof text - 1));
 }
 
 }  // namespace
@@ -44,11 +54,39 @@ std::unique_ptr<OdbcConnection> OdbcConnection::connect(std::string_view connect
                                   nullptr, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) connection->dbc_.fail();
   connection->connected_ = true;
+  connection->readFacts();
   return connection;
 }
 
-// The connection handle goes before the environment (reverse order of the members).
+void OdbcConnection::readFacts() {
+  facts_.quote = infoText(dbc_.get(), SQL_IDENTIFIER_QUOTE_CHAR);
+  if (facts_.quote == " ") facts_.quote.clear();  // the driver quotes no identifiers
+  std::string dbms = lowerText(infoText(dbc_.get(), SQL_DBMS_NAME));
+  facts_.isSqlite = dbms.find("sqlite") != std::string::npos;
+  facts_.isMysql =
+      dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+  facts_.isPostgres = dbms.find("postgres") != std::string::npos;
+}
+
+const OdbcHandle& OdbcConnection::statement(SQLULEN timeoutSeconds) {
+  if (!statement_) statement_.emplace(SQL_HANDLE_STMT, dbc_.get());
+  if (timeoutSeconds != statementTimeout_) {
+    // Optional: a driver that cannot limit the time runs the statement without a limit.
+    SQLSetStmtAttr(statement_->get(), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0);
+    statementTimeout_ = timeoutSeconds;
+  }
+  return *statement_;
+}
+
+void OdbcConnection::closeStatement() {
+  if (statement_) SQLFreeStmt(statement_->get(), SQL_CLOSE);
+}
+
+// The statement handle goes first (SQLDisconnect frees a connection's statements itself), the
+// connection handle before the environment (reverse order of the members).
 OdbcConnection::~OdbcConnection() {
+  statement_.reset();
   if (!connected_) return;
   if (!SQL_SUCCEEDED(SQLDisconnect(dbc_.get()))) {
     // Disconnecting fails inside an open transaction: roll it back and try again.

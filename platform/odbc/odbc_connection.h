@@ -1,5 +1,6 @@
 // One open ODBC connection: its environment and connection handles, connected to a data
-// source and disconnected when the object goes. A session runs its statements on one; the
+// source and disconnected when the object goes, what the driver reports of itself, and one
+// statement handle kept for plain statements. A session runs its statements on one; the
 // pool (odbc_pool.h) keeps idle ones for the next session of the same connection string.
 // A connection is used by one thread at a time.
 #pragma once
@@ -8,11 +9,21 @@
 #include <sqlext.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/odbc/odbc_handle.h"
 
 namespace orvo {
+
+// What a connection's driver reports of itself and its DBMS, read once when it connects.
+struct OdbcDriverFacts {
+  std::string quote;  // the identifier quote, "" when the driver quotes no identifiers
+  bool isSqlite = false;
+  bool isMysql = false;     // MySQL or MariaDB
+  bool isPostgres = false;
+};
 
 class OdbcConnection {
  public:
@@ -26,6 +37,16 @@ class OdbcConnection {
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
   const OdbcHandle& handle() const { return dbc_; }
+  const OdbcDriverFacts& facts() const { return facts_; }
+
+  // The statement handle kept for statements without parameters, its cursor closed and the
+  // query timeout set to `timeoutSeconds` (0: none; a driver that cannot limit the time runs
+  // without a limit). The handle is the connection's: the caller closes its cursor with
+  // closeStatement() when done and never frees it. Allocated on first use; fails with an
+  // engine error when the driver cannot allocate it.
+  const OdbcHandle& statement(SQLULEN timeoutSeconds);
+  // Closes the cursor of the kept statement handle, if any (its results are dropped).
+  void closeStatement();
 
   // Makes the connection ready for another session: rolls back whatever is open and turns
   // autocommit back on. False when the driver refuses, or says the connection is lost: the
@@ -38,9 +59,15 @@ class OdbcConnection {
  private:
   OdbcConnection();
 
+  void readFacts();
+
   OdbcHandle env_;
   OdbcHandle dbc_;
   bool connected_ = false;
+  OdbcDriverFacts facts_;
+  // Freed before the disconnect, which would otherwise free it under the handle's owner.
+  std::optional<OdbcHandle> statement_;
+  SQLULEN statementTimeout_ = 0;  // the query timeout set on statement_ (0: the driver's none)
 };
 
 // True when the diagnostic of a failed call on `handle` says the connection to the server is

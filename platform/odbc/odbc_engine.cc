@@ -90,13 +90,11 @@ class OdbcSession : public EngineSession {
       : link_(std::move(link)),
         connectionString_(std::move(connectionString)),
         pooled_(pooled),
-        reused_(reused) {
-    describeDriver();
-  }
+        reused_(reused) {}
   // A session gives its connection back to the pool, reset, unless the link was lost or the
   // data source is a file (the SQLite driver), which a later session may find replaced.
   ~OdbcSession() override {
-    if (pooled_ && !lost_ && !isSqlite_ && link_->reset()) {
+    if (pooled_ && !lost_ && !link_->facts().isSqlite && link_->reset()) {
       giveIdleConnection(connectionString_, std::move(link_));
     }
   }
@@ -106,9 +104,11 @@ class OdbcSession : public EngineSession {
   ResultData execute(std::string_view sql) override {
     // The driver gets the statement without its ";" and what follows: some drivers refuse a
     // text with anything after the first statement, comments included.
-    std::optional<std::string_view> statement = firstStatement(sql, dialect_);
+    const SqlDialect dialect =
+        link_->facts().isPostgres ? SqlDialect::kPostgres : SqlDialect::kGeneral;
+    std::optional<std::string_view> statement = firstStatement(sql, dialect);
     if (!statement) raise(errc::kEngine, std::string(kTrailingStatementText));
-    if (onlyBlanksAndComments(*statement, dialect_)) {
+    if (onlyBlanksAndComments(*statement, dialect)) {
       raise(errc::kEngine, std::string(kNoCommandText));
     }
     // A connection that waited in the pool may have been closed by its server meanwhile: the
@@ -148,7 +148,8 @@ class OdbcSession : public EngineSession {
   Variant insertRow(std::string_view table, const std::vector<std::string>& columns,
                     const std::vector<Variant>& values, std::string_view keyColumn) override {
     const std::string sql =
-        insertStatement(quoter(), table, columns, isMysql_ ? " () VALUES ()" : " DEFAULT VALUES");
+        insertStatement(quoter(), table, columns,
+                        link_->facts().isMysql ? " () VALUES ()" : " DEFAULT VALUES");
     OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
     OdbcParameters parameters;
     for (const Variant& value : values) parameters.add(value);
@@ -189,19 +190,15 @@ class OdbcSession : public EngineSession {
  private:
   SQLHANDLE dbc() const { return link_->handle().get(); }
 
-  // What the session needs to know of the driver and its DBMS.
-  void describeDriver() {
-    quote_ = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
-    if (quote_ == " ") quote_.clear();  // the driver quotes no identifiers
-    std::string dbms = lowerText(infoText(SQL_DBMS_NAME));
-    isSqlite_ = dbms.find("sqlite") != std::string::npos;
-    isMysql_ = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
-    if (dbms.find("postgres") != std::string::npos) dialect_ = SqlDialect::kPostgres;
-  }
-
+  // Runs a statement without parameters on the connection's kept statement handle, whose
+  // cursor is closed again whatever happens.
   ResultData runAndRead(std::string_view statement) {
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc());
-    run(stmt, statement);
+    struct CursorCloser {
+      OdbcConnection& link;
+      ~CursorCloser() { link.closeStatement(); }
+    } closer{*link_};
+    const OdbcHandle& stmt = link_->statement(timeoutSeconds());
+    execDirect(stmt, statement);
     return readResult(stmt);
   }
 
@@ -215,30 +212,26 @@ class OdbcSession : public EngineSession {
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) fail(stmt);
   }
 
-  // A text the driver reports about itself ("" when it reports nothing).
-  std::string infoText(SQLUSMALLINT info) {
-    char text[256] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(dbc(), info, text, sizeof text, &length))) return "";
-    return std::string(text, std::min<size_t>(std::max<SQLSMALLINT>(length, 0), sizeof text - 1));
+  // Runs `sql` on a new `stmt` with the parameters bound to it; no rows changed is no error.
+  // A driver that cannot limit the time runs the statement without a limit.
+  void run(const OdbcHandle& stmt, std::string_view sql) {
+    if (SQLULEN seconds = timeoutSeconds(); seconds > 0) {
+      SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
+    }
+    execDirect(stmt, sql);
   }
 
-  // Runs `sql` on `stmt` with the parameters bound to it; no rows changed is no error.
-  void run(const OdbcHandle& stmt, std::string_view sql) {
+  void execDirect(const OdbcHandle& stmt, std::string_view sql) {
     if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max())) {
       raise(errc::kEngine, "The statement is too long.");
     }
-    limitTime(stmt);
     check(stmt, SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
   }
 
-  // The statement time limit in whole seconds, rounded up; a driver that cannot limit the
-  // time runs the statement without a limit.
-  static void limitTime(const OdbcHandle& stmt) {
+  // The statement time limit in whole seconds, rounded up; 0 for none.
+  static SQLULEN timeoutSeconds() {
     long long millis = statementTimeout().count();
-    if (millis <= 0) return;
-    auto seconds = static_cast<SQLULEN>((millis + 999) / 1000);
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
+    return millis <= 0 ? 0 : static_cast<SQLULEN>((millis + 999) / 1000);
   }
 
   // One fetch: true for a row, false after the last one; an error is raised.
@@ -256,7 +249,8 @@ class OdbcSession : public EngineSession {
   }
 
   std::string quoteName(std::string_view name) const {
-    if (!quote_.empty()) return quote_ + replaceAll(name, quote_, quote_ + quote_) + quote_;
+    const std::string& quote = link_->facts().quote;
+    if (!quote.empty()) return quote + replaceAll(name, quote, quote + quote) + quote;
     bool plain = !name.empty();
     for (char c : name) plain = plain && isPlainNameChar(c);
     if (!plain) {
@@ -280,7 +274,7 @@ class OdbcSession : public EngineSession {
         }
       }
     }
-    if (!isSqlite_) return Variant::null();
+    if (!link_->facts().isSqlite) return Variant::null();
     std::string sql = keyColumn.empty() ? "SELECT last_insert_rowid()"
                                         : "SELECT " + quoteName(keyColumn) + " FROM " +
                                               quoteName(table) + " WHERE rowid=last_insert_rowid()";
@@ -334,10 +328,6 @@ class OdbcSession : public EngineSession {
   bool pooled_;
   bool reused_;        // the link came from the pool and has run no statement yet
   bool lost_ = false;  // the driver reported the link to the server lost
-  std::string quote_;  // the driver's identifier quote, "" when it has none
-  bool isSqlite_ = false;
-  bool isMysql_ = false;
-  SqlDialect dialect_ = SqlDialect::kGeneral;  // how statement texts are read for their end
   std::map<std::string, std::string> keys_;  // primary key by table name
 };
 
@@ -360,10 +350,14 @@ bool poolingWanted(const std::map<std::string, std::string>& pairs) {
 
 std::string withCredentials(std::string_view connectionString, std::string_view user,
                             std::string_view password) {
+  return withCredentials(parseConnectionString(connectionString), user, password);
+}
+
+std::string withCredentials(const std::map<std::string, std::string>& pairs,
+                            std::string_view user, std::string_view password) {
   // The string is written anew from its pairs: drivers read "key=value;" without the blanks
   // around "=" and the quoted values this layer's reading allows, and a driver that misreads
   // a key (" Server") drops it and may connect to another database.
-  auto pairs = parseConnectionString(connectionString);
   std::string out;
   auto add = [&](std::string_view key, const std::string& value) {
     if (!out.empty()) out += ';';

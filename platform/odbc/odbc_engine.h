@@ -54,5 +54,8 @@ std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString
 // engine error.
 std::string withCredentials(std::string_view connectionString, std::string_view user,
                             std::string_view password);
+// The same from the pairs of a connection string that parseConnectionString (data.h) read.
+std::string withCredentials(const std::map<std::string, std::string>& pairs,
+                            std::string_view user, std::string_view password);
 
 }  // namespace orvo

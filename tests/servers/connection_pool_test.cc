@@ -1,7 +1,8 @@
 // Pooled server connections through the chart pages of the HTTP host: a page takes the idle
 // connection of its string, a connection the server killed is replaced without an error page,
-// two pages at once never share one, idle ones close after the timeout, and "Pooling=No"
-// connects every page anew. Each page's chart names the server session that drew it.
+// two pages at once never share one, idle ones close after the timeout, a transaction or a
+// time limit of one page never reaches the next, and "Pooling=No" connects every page anew.
+// Each page's chart names the server session that drew it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "platform/odbc/odbc_pool.h"
+#include "platform/statement_timeout.h"
 #include "tests/servers/chart_site.h"
 #include "tests/servers/server_fixture.h"
 
@@ -24,6 +26,8 @@ struct SessionProbe {
   std::string slowStatement;    // the same after a wait of 0.4 s
   std::string killScript;       // PID stands for the session's id
   std::string countScript;      // 1 while the session is there, else 0
+  std::string inTransaction;    // a chart whose one label is "tx" and 1 inside a transaction
+  std::string sleepy;           // the chart of `statement` after a wait of 3 s
 };
 
 SessionProbe probeOf(bool postgres) {
@@ -31,11 +35,16 @@ SessionProbe probeOf(bool postgres) {
     return {"select 'pid' || pg_backend_pid() as label, 1 as amount",
             "select 'pid' || pg_backend_pid() as label, 1 as amount from (select pg_sleep(0.4)) s",
             "select pg_terminate_backend(PID)",
-            "select count(*) from pg_stat_activity where pid = PID"};
+            "select count(*) from pg_stat_activity where pid = PID",
+            "select 'tx' || (now() <> statement_timestamp())::int as label, 1 as amount",
+            "select 'pid' || pg_backend_pid() as label, 1 as amount from (select pg_sleep(3)) s"};
   }
   return {"select concat('pid', connection_id()) as label, 1 as amount",
           "select concat('pid', connection_id()) as label, 1 as amount from (select sleep(0.4)) s",
-          "kill PID", "select count(*) from information_schema.processlist where id = PID"};
+          "kill PID",
+          "select count(*) from information_schema.processlist where id = PID",
+          "select concat('tx', @@in_transaction) as label, 1 as amount",
+          "select concat('pid', connection_id()) as label, 1 as amount from (select sleep(3)) s"};
 }
 
 std::string withPid(std::string script, const std::string& pid) {
@@ -109,6 +118,30 @@ TEST_P(ServerConnectionPool, IdleConnectionsCloseAfterTheTimeout) {
   }
   EXPECT_EQ("0", count) << "closed once idle for longer than the timeout";
   setOdbcPoolLimits(before);
+}
+
+TEST_P(ServerConnectionPool, ATransactionLeftOpenIsRolledBackBeforeTheNextPage) {
+  const int begin = site_.storeChart(server_->connectionString(), "begin", 1);
+  const int probe = site_.storeChart(server_->connectionString(), probe_.inTransaction, 1);
+  site_.chartPage(begin);  // the pool hands out the connection given back last
+  testing::ChartAnswer next = site_.chartPage(probe);
+  EXPECT_NE(std::string::npos, next.body.find("tx0")) << next.body;
+  EXPECT_EQ(std::string::npos, next.body.find("tx1")) << next.body;
+}
+
+// The connection keeps its statement handle between pages: a limit changed meanwhile holds.
+TEST_P(ServerConnectionPool, ATimeLimitChangedBetweenPagesHoldsOnTheKeptConnection) {
+  if (!isPostgres()) GTEST_SKIP() << "MariaDB's ODBC driver runs statements without a time limit";
+  const int chart = site_.storeChart(server_->connectionString(), probe_.statement, 1);
+  const int sleepy = site_.storeChart(server_->connectionString(), probe_.sleepy, 1);
+  const std::string pid = sessionOf(site_.chartPage(chart));
+  ASSERT_FALSE(pid.empty());
+  setStatementTimeout(std::chrono::seconds(1));
+  testing::ChartAnswer interrupted = site_.chartPage(sleepy);
+  setStatementTimeout(kDefaultStatementTimeout);
+  EXPECT_TRUE(sessionOf(interrupted).empty()) << "not interrupted: " << interrupted.body;
+  const std::string after = sessionOf(site_.chartPage(chart));
+  EXPECT_FALSE(after.empty());
 }
 
 TEST_P(ServerConnectionPool, PoolingNoConnectsEveryPageAnew) {
