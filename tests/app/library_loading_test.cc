@@ -1,5 +1,6 @@
 // Which shared libraries a whole orvo-graph process loads: librsvg (with cairo) only when a
-// PNG is drawn, unixODBC only when an ODBC data source is opened, neither for anything else.
+// PNG is drawn, unixODBC only when an ODBC data source is opened, libsodium only when a
+// password is hashed, none of them for anything else.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +19,7 @@ bool loads(const std::string& trace, const std::string& soname) {
   return trace.find("file=" + soname + " ") != std::string::npos;
 }
 
-TEST(LibraryLoading, ImageAndOdbcLibrariesComeOnlyWithTheirFirstUse) {
+TEST(LibraryLoading, ImageOdbcAndHashLibrariesComeOnlyWithTheirFirstUse) {
   Installation inst;
   inst.exec("CREATE TABLE sales (month TEXT, amount NUMERIC);"
             "INSERT INTO sales VALUES ('一月', 10), ('二月', 25);",
@@ -33,13 +34,14 @@ TEST(LibraryLoading, ImageAndOdbcLibrariesComeOnlyWithTheirFirstUse) {
   const std::vector<std::string> dates = {"--time1", "2026-01-01", "--time2", "2026-12-31"};
   const struct {
     std::vector<std::string> args;
-    bool rsvg, odbc;
+    bool rsvg, odbc, sodium;
   } cases[] = {
-      {{"--help"}, false, false},
-      {{"render", inst.folder(), "1"}, false, false},
-      {{"render", inst.folder(), "1", "--format", "svg"}, false, false},
-      {{"render", inst.folder(), "1", "--format", "png"}, true, false},
-      {{"render", inst.folder(), "2"}, false, true},
+      {{"--help"}, false, false, false},
+      {{"render", inst.folder(), "1"}, false, false, false},
+      {{"render", inst.folder(), "1", "--format", "svg"}, false, false, false},
+      {{"render", inst.folder(), "1", "--format", "png"}, true, false, false},
+      {{"render", inst.folder(), "2"}, false, true, false},
+      {{"passwd", inst.folder()}, false, false, true},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {"env", "LD_DEBUG=files", program};
@@ -51,6 +53,7 @@ TEST(LibraryLoading, ImageAndOdbcLibrariesComeOnlyWithTheirFirstUse) {
     EXPECT_EQ(loads(trace, "librsvg-2.so.2"), c.rsvg) << what;
     EXPECT_EQ(loads(trace, "libcairo.so.2"), c.rsvg) << what;
     EXPECT_EQ(loads(trace, "libodbc.so.2"), c.odbc) << what;
+    EXPECT_EQ(loads(trace, "libsodium.so.23"), c.sodium) << what;
   }
 }
 
