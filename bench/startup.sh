@@ -83,7 +83,7 @@ else:
     print("gnuplot is missing (scripts/install-deps installs gnuplot-nox): comparison skipped")
 
 page = subprocess.run(render10000, check=True, capture_output=True).stdout
-if b"<v:rect" not in page:
+if b"<v:rect" not in page and b"<rect" not in page:
     sys.exit("startup: the 10,000-row chart drew no bars: " + page[:300].decode(errors="replace"))
 page_bytes = len(page)
 
@@ -104,3 +104,4 @@ print(f"\nrender of 10,000 bar rows: page {page_bytes / 1024:,.0f} KiB, start-up
       f"{start_kib:,} KiB, peak resident {peak:,} KiB")
 print(f"  peak / (page + start-up):     {peak / (page_bytes / 1024 + start_kib):7.2f}x "
       f"(target <= 2x: {'met' if peak <= limit_kib else 'NOT met'})")
+PY
