@@ -30,6 +30,7 @@ TEST(LazyLibrary, ResolvesEveryFunctionOnceWhenManyThreadsUseItFirstAtOnce) {
   std::atomic<int> waiting{kThreads};
   std::vector<void*> seen(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       --waiting;
