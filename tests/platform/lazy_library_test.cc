@@ -21,7 +21,7 @@ constexpr const char* kMissing = "图形库无法载入";
 
 using MathFunction = double (*)(double);
 
-TEST(LazyLibrary, ResolvesEveryFunctionOnceWhenManyThreadsUseItFirstAtOnce) {
+TEST(LazyLibrary, GivesEveryThreadTheSameFunctionsWhenManyUseItFirstAtOnce) {
   static constexpr std::array<const char*, 2> kNames = {"cos", "sqrt"};
   static std::array<void*, 2> slots{};
   static LazyLibrary math("libm.so.6", kNames, slots, kNumber, kMissing);
