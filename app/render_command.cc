@@ -153,10 +153,13 @@ KeyValues chartQuery(const RenderOptions& options) {
   return query;
 }
 
-// The bytes of the page: a page of HTML in the charset asked for, data as it is.
-std::string bytesOf(const PageResult& result, PageCharset charset) {
+// The bytes of the page: a page of HTML in the charset asked for, data as it is. Only a
+// conversion makes new bytes (kept in `converted`); otherwise they are the page's own, not a
+// copy, so a large chart is not held twice.
+const std::string& bytesOf(const PageResult& result, PageCharset charset, std::string& converted) {
   if (!result.contentType.empty() || charset != PageCharset::kGbk) return result.body;
-  return utf8ToGbk(result.body);
+  converted = utf8ToGbk(result.body);
+  return converted;
 }
 
 // Writes the bytes to -o's file or to `out`; returns false (with the reason on `err`) when the
@@ -202,7 +205,8 @@ int renderCommand(const Args& words, std::ostream& out, std::ostream& err) {
     err << "orvo-graph render: " << result.status << " " << result.body << "\n";
     return 1;
   }
-  if (!writeOutput(options, bytesOf(result, options.charset), out, err)) return 1;
+  std::string converted;
+  if (!writeOutput(options, bytesOf(result, options.charset, converted), out, err)) return 1;
   return result.error ? 1 : 0;
 }
 

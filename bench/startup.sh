@@ -2,8 +2,9 @@
 # The chart command as a whole process: `orvo-graph render` of the 10-row demo bar chart
 # against `orvo-graph --help` (the start-up figure) and against gnuplot drawing a 10-row bar
 # chart to SVG (skipped with a message when gnuplot is absent); the peak resident memory of a
-# render of 10,000 bar rows against the page's size plus the start-up memory; and the shared
-# libraries the program loads. Each time is the median wall time of 200 runs.
+# render of 10,000 bar rows against the page's size plus the start-up memory (the default SVG
+# page, and the same chart in VML beside it); and the shared libraries the program loads. Each
+# time is the median wall time of 200 runs.
 # Usage: bench/startup.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,10 +83,11 @@ if gnuplot:
 else:
     print("gnuplot is missing (scripts/install-deps installs gnuplot-nox): comparison skipped")
 
-page = subprocess.run(render10000, check=True, capture_output=True).stdout
-if b"<v:rect" not in page:
-    sys.exit("startup: the 10,000-row chart drew no bars: " + page[:300].decode(errors="replace"))
-page_bytes = len(page)
+def page_of(argv):
+    page = subprocess.run(argv, check=True, capture_output=True).stdout
+    if b"<v:rect" not in page and b"<rect" not in page:
+        sys.exit("startup: the 10,000-row chart drew no bars: " + page[:300].decode(errors="replace"))
+    return len(page)
 
 def peak_kib(argv):
     """Peak resident memory of a process started by GNU time (a small parent: a child forked
@@ -98,9 +100,15 @@ if not os.access("/usr/bin/time", os.X_OK):
     sys.exit("startup: /usr/bin/time is missing (scripts/install-deps installs time): "
              "memory skipped")
 start_kib = max(peak_kib([program, "--help"]) for _ in range(5))
-peak = max(peak_kib(render10000) for _ in range(5))
-limit_kib = 2 * (page_bytes / 1024 + start_kib)
-print(f"\nrender of 10,000 bar rows: page {page_bytes / 1024:,.0f} KiB, start-up "
-      f"{start_kib:,} KiB, peak resident {peak:,} KiB")
-print(f"  peak / (page + start-up):     {peak / (page_bytes / 1024 + start_kib):7.2f}x "
-      f"(target <= 2x: {'met' if peak <= limit_kib else 'NOT met'})")
+# The page as the program draws it by default (SVG for a request without a browser), and the
+# same chart in VML for comparison (the target is judged on the default).
+for name, argv, judged in (("", render10000, True),
+                           (" (--markup vml)", render10000 + ["--markup", "vml"], False)):
+    page_bytes = page_of(argv)
+    peak = max(peak_kib(argv) for _ in range(5))
+    ratio = peak / (page_bytes / 1024 + start_kib)
+    print(f"\nrender of 10,000 bar rows{name}: page {page_bytes / 1024:,.0f} KiB, start-up "
+          f"{start_kib:,} KiB, peak resident {peak:,} KiB")
+    verdict = f"(target <= 2x: {'met' if ratio <= 2 else 'NOT met'})" if judged else ""
+    print(f"  peak / (page + start-up):     {ratio:7.2f}x {verdict}")
+PY
