@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -209,15 +208,19 @@ class SqliteSession : public EngineSession {
         path_(std::move(path)),
         file_(file),
         changesAtStart_(sqlite3_total_changes64(db_)) {}
-  // A handle that opened without error goes back to the pool; a failed one is closed. So is
-  // one whose file changed during the session by another hand: its cache may hold the old
-  // content. A handle that changed the file itself goes back under the file's new state.
+  // A handle that opened without error goes back to the pool; a failed one is closed. A
+  // handle that wrote nothing goes back under the file's state at open: when another hand
+  // changed or replaced the file since, no later open finds that state again, so the handle
+  // is never reused and the pool's sweep closes it. A handle that changed the file itself
+  // goes back under the file's new state, which takes the one stat a reading page is spared.
   ~SqliteSession() override {
     if (!pooled_) return;
+    if (sqlite3_total_changes64(db_) == changesAtStart_) {
+      givePooledHandle(file_, std::move(handle_));
+      return;
+    }
     std::optional<SqliteFileId> now = currentFileId(path_);
-    if (!now) return;
-    if (*now != file_ && sqlite3_total_changes64(db_) == changesAtStart_) return;
-    givePooledHandle(*now, std::move(handle_));
+    if (now) givePooledHandle(*now, std::move(handle_));
   }
   void allowPooling() { pooled_ = true; }
   SqliteSession(const SqliteSession&) = delete;
@@ -442,17 +445,13 @@ class SqliteSession : public EngineSession {
 
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (path.find('\0') != std::string::npos || !std::filesystem::exists(status)) {
+  // One stat tells whether the file is there, whether it is a file, and which file it is.
+  struct stat info {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
     raise(errc::kEngine, "Could not find file '" + path + "'.");
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    raise(errc::kEngine, "'" + path + "' is not a database file.");
-  }
-  std::optional<SqliteFileId> current = currentFileId(path);
-  if (!current) raise(errc::kEngine, "Could not find file '" + path + "'.");
-  SqliteFileId file = *current;
+  if (!S_ISREG(info.st_mode)) raise(errc::kEngine, "'" + path + "' is not a database file.");
+  const SqliteFileId file = fileIdOf(info);
   if (auto handle = takePooledHandle(file)) {
     auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
     session->allowPooling();

@@ -151,5 +151,33 @@ TEST(SqliteHandleReuse, AnUnfinishedTransactionDoesNotReachTheNextConnection) {
   EXPECT_EQ(firstValue(file, "select count(*) from t"), "1");
 }
 
+// Another hand changes the file while a connection that only reads it is open; once that
+// connection is gone, the next one reads the new content: the handle of the old state is
+// not handed out again. A connection that writes the file itself leaves its handle for the
+// next one, which reads what it wrote.
+TEST(SqliteHandleReuse, AChangeDuringAReadingConnectionReachesTheNextOne) {
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(v); INSERT INTO t VALUES ('before');");
+  makeDatabase(dir.file("other.db"), "CREATE TABLE t(v); INSERT INTO t VALUES ('after!');");
+  EXPECT_EQ(firstValue(file, "select v from t"), "before");
+  {
+    auto reader = connect(file);  // a pooled handle, the file as it was
+    Recordset rs;
+    rs.open("select v from t", reader);
+    EXPECT_EQ(CStr(rs.field(0).value()), "before");
+    std::filesystem::copy_file(dir.file("other.db"), file,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(firstValue(file, "select v from t"), "after!");
+
+  {
+    Recordset rs;
+    rs.open("update t set v = 'written'", connect(file));
+  }
+  EXPECT_EQ(firstValue(file, "select v from t"), "written");
+  EXPECT_EQ(firstValue(file, "select count(*) from t"), "1");
+}
+
 }  // namespace
 }  // namespace orvo
