@@ -99,6 +99,35 @@ int32_t codeOfStorageClass(int storage) {
   }
 }
 
+// True when the statement's columns have the names and declared types of `layout`.
+bool sameLayout(sqlite3_stmt* stmt, int count, const ColumnLayout& layout) {
+  if (layout.size() != static_cast<size_t>(count)) return false;
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    if (layout.names[i] != (name ? name : "")) return false;
+    if (layout.hasDeclared[i] != (declared != nullptr)) return false;
+    if (declared != nullptr && layout.declared[i] != declared) return false;
+  }
+  return true;
+}
+
+// The statement's columns as SQLite gives them now; a reading is the index of the rule of
+// the declared type, -1 for none.
+ColumnLayout readLayout(sqlite3_stmt* stmt, int count) {
+  ColumnLayout layout;
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    layout.names.emplace_back(name ? name : "");
+    layout.hasDeclared.push_back(declared != nullptr);
+    layout.declared.emplace_back(declared ? declared : "");
+    const KindRule* rule = ruleOfDeclaredType(declared);
+    layout.readings.push_back(rule ? static_cast<int>(rule - kKindRules) : -1);
+  }
+  return layout;
+}
+
 std::string columnText(sqlite3_stmt* stmt, int i) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
   int size = sqlite3_column_bytes(stmt, i);
@@ -237,7 +266,8 @@ class SqliteSession : public EngineSession {
   // texts that passed the single-statement check are ever kept.
   ResultData execute(std::string_view sql) override {
     if (sql.data() == nullptr) sql = "";
-    Statement stmt(handle_->statements().take(sql));
+    ColumnLayout layout;
+    Statement stmt(handle_->statements().take(sql, layout));
     if (!stmt) {
       const char* tail = nullptr;
       stmt = prepare(sql, &tail);
@@ -249,13 +279,13 @@ class SqliteSession : public EngineSession {
     {
       StatementDeadline deadline(db_);
       try {
-        result = readResult(stmt.get());
+        result = readResult(stmt.get(), layout);
       } catch (const ScriptError&) {
         if (deadline.fired()) raise(errc::kEngine, statementTimeoutText());
         throw;
       }
     }
-    handle_->statements().keep(sql, stmt.release());
+    handle_->statements().keep(sql, stmt.release(), std::move(layout));
     return result;
   }
 
@@ -294,7 +324,8 @@ class SqliteSession : public EngineSession {
                        const Variant& key) override {
     Statement stmt = prepare(selectRowStatement(quoteName, table, keyColumn));
     bind(stmt.get(), 1, key);
-    return readResult(stmt.get());
+    ColumnLayout layout;
+    return readResult(stmt.get(), layout);
   }
 
  private:
@@ -394,7 +425,9 @@ class SqliteSession : public EngineSession {
   // schema it runs on.
   static constexpr size_t kFirstRows = 64;
 
-  ResultData readResult(sqlite3_stmt* stmt) {
+  // `layout` holds the columns of the statement's last run (empty for none) and is left
+  // with those of this run.
+  ResultData readResult(sqlite3_stmt* stmt, ColumnLayout& layout) {
     ResultData result;
     bool row = step(stmt);
     int count = sqlite3_column_count(stmt);
@@ -403,13 +436,15 @@ class SqliteSession : public EngineSession {
       return result;
     }
     result.returnsRows = true;
+    if (!sameLayout(stmt, count, layout)) layout = readLayout(stmt, count);
     std::vector<ColumnKind> kinds(count, ColumnKind::kUndeclared);
+    result.columns.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      const char* name = sqlite3_column_name(stmt, i);
-      ColumnInfo column{name ? name : "", adtype::kVarWChar};
-      if (const KindRule* rule = ruleOfDeclaredType(sqlite3_column_decltype(stmt, i))) {
-        kinds[i] = rule->kind;
-        column.type = rule->code;
+      ColumnInfo column{layout.names[i], adtype::kVarWChar};
+      if (layout.readings[i] >= 0) {
+        const KindRule& rule = kKindRules[layout.readings[i]];
+        kinds[i] = rule.kind;
+        column.type = rule.code;
       }
       result.columns.push_back(std::move(column));
     }

@@ -102,6 +102,11 @@ TEST(SqliteHandleReuse, AKeptStatementReadsTheColumnsOfTheCurrentSchema) {
                "DROP TABLE t; CREATE TABLE t(amount INT, month TEXT, note VARCHAR(9));"
                "INSERT INTO t VALUES (250, 'Feb', 'new');");
   EXPECT_EQ(firstRow(file, "select * from t"), "amount(3)=250 month(203)=Feb note(202)=new ");
+  // The same names with other declared types: the values are read by the new types.
+  makeDatabase(file,
+               "DROP TABLE t; CREATE TABLE t(amount REAL, month INT, note TEXT);"
+               "INSERT INTO t VALUES (2.5, 7, 'x');");
+  EXPECT_EQ(firstRow(file, "select * from t"), "amount(5)=2.5 month(3)=7 note(203)=x ");
 }
 
 // Idle handles of a file that is gone are closed by the sweep: no descriptor stays open.
