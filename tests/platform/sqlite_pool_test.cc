@@ -102,11 +102,31 @@ TEST(SqliteHandleReuse, AKeptStatementReadsTheColumnsOfTheCurrentSchema) {
                "DROP TABLE t; CREATE TABLE t(amount INT, month TEXT, note VARCHAR(9));"
                "INSERT INTO t VALUES (250, 'Feb', 'new');");
   EXPECT_EQ(firstRow(file, "select * from t"), "amount(3)=250 month(203)=Feb note(202)=new ");
-  // The same names with other declared types: the values are read by the new types.
-  makeDatabase(file,
-               "DROP TABLE t; CREATE TABLE t(amount REAL, month INT, note TEXT);"
-               "INSERT INTO t VALUES (2.5, 7, 'x');");
-  EXPECT_EQ(firstRow(file, "select * from t"), "amount(5)=2.5 month(3)=7 note(203)=x ");
+}
+
+// One connection changes the table under its own kept statement, keeping the column names
+// but not their declared types: the values are read by the new types.
+TEST(SqliteHandleReuse, AKeptStatementReadsByTheDeclaredTypesOfTheCurrentSchema) {
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(amount INT, month TEXT); INSERT INTO t VALUES (100, 'Jan');");
+  auto conn = connect(file);
+  auto row = [&] {
+    Recordset rs;
+    rs.open("select * from t", conn);
+    std::string out;
+    for (int32_t i = 0; i < rs.fieldCount(); ++i) {
+      out += std::to_string(rs.field(i).type()) + "=" + CStr(rs.field(i).value()) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(row(), "3=100 203=Jan ");
+  Recordset change;
+  for (const char* sql : {"DROP TABLE t", "CREATE TABLE t(amount REAL, month DATE)",
+                          "INSERT INTO t VALUES (2.5, '2008-01-05')"}) {
+    change.open(sql, conn);
+  }
+  EXPECT_EQ(row(), "5=2.5 7=2008-01-05 ");
 }
 
 // Idle handles of a file that is gone are closed by the sweep: no descriptor stays open.
