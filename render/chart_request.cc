@@ -9,6 +9,7 @@
 
 #include "component/graph.h"
 #include "platform/convert.h"
+#include "platform/date.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
 #include "store/chart_store.h"
@@ -63,6 +64,10 @@ bool openChartDefinition(Graph& graph, int16_t id) {
 Variant filledStatement(const Variant& statement, const TagValues& values) {
   std::string filled = fillTags(statement.isNull() ? std::string() : CStr(statement), values);
   return statement.isNull() ? statement : Variant(std::move(filled));
+}
+
+bool tagDatesRead(const TagValues& values) {
+  return parseDate(values.time1).has_value() && parseDate(values.time2).has_value();
 }
 
 ChartPlacement readPlacement(Recordset& row, Variant title) {

@@ -42,6 +42,10 @@ bool openChartDefinition(Graph& graph, int16_t id);
 // statement stays Null (it has no tags; it fails when it is run).
 Variant filledStatement(const Variant& statement, const TagValues& values);
 
+// True when both time texts read as dates, so that filledStatement does not fail on them.
+// A request without times (the usual preview link) is answered without raising the error.
+bool tagDatesRead(const TagValues& values);
+
 // Left, top, width, height and kind of the definition row `row`, with `title`.
 ChartPlacement readPlacement(Recordset& row, Variant title);
 
