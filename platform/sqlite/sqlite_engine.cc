@@ -449,8 +449,9 @@ class SqliteSession : public EngineSession {
       result.columns.push_back(std::move(column));
     }
     std::vector<int> firstStorage(count, SQLITE_NULL);
-    // The row count is not known before the last step; start with room for a chart's worth.
-    result.cells.reserve(static_cast<size_t>(count) * kFirstRows);
+    // The row count is not known before the last step; start with room for as many rows as
+    // the last run gave, or for a chart's worth.
+    result.cells.reserve(static_cast<size_t>(count) * (layout.rows > 0 ? layout.rows : kFirstRows));
     for (; row; row = step(stmt)) {
       for (int i = 0; i < count; ++i) {
         if (kinds[i] == ColumnKind::kUndeclared && firstStorage[i] == SQLITE_NULL) {
@@ -465,6 +466,7 @@ class SqliteSession : public EngineSession {
         result.columns[i].type = codeOfStorageClass(firstStorage[i]);
       }
     }
+    layout.rows = result.cells.size() / static_cast<size_t>(count);
     return result;
   }
 

@@ -13,13 +13,15 @@ namespace orvo {
 
 // The result columns of a statement as the engine last read them: each column's name and
 // declared type as SQLite gave them (a column without a declared type has none), and the
-// engine's own code for how its values are read. Kept with the statement, so that a run of a
-// kept statement only compares the names and declared types instead of reading them anew.
+// engine's own code for how its values are read; and the number of rows of that run. Kept
+// with the statement, so that a run of a kept statement only compares the names and declared
+// types instead of reading them anew, and makes room for its rows at once.
 struct ColumnLayout {
   std::vector<std::string> names;
   std::vector<std::string> declared;
   std::vector<bool> hasDeclared;
   std::vector<int> readings;
+  size_t rows = 0;  // 0: not known
   size_t size() const { return names.size(); }
 };
 
