@@ -66,4 +66,9 @@ void drawChartOfKind(Graph& graph, const ChartPlacement& placement, const ChartD
 // True when drawChartOfKind draws a chart for the placement's kind (1 to 5).
 bool drawsAChart(const ChartPlacement& placement);
 
+// The tables (render/chart_data.h) drawChartOfKind gives the renderer of the placement's
+// kind: none for a kind without a renderer, and none for a kind text that does not read as
+// a number (drawChartOfKind fails on it, after the page frame is written). Never fails.
+unsigned tablesDrawnFor(const ChartPlacement& placement);
+
 }  // namespace orvo

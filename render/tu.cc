@@ -141,7 +141,7 @@ void drawStoredChart(Graph& graph, ChartPage& page, const Variant& stored, const
     return;
   }
 
-  ChartData data = readChartData(graph, *graph.chartRs);
+  ChartData data = readChartData(graph, *graph.chartRs, tablesDrawnFor(placement));
 
   graph.response().reserve(expectedPageBytes(data));
   page.beforeChart();
