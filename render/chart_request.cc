@@ -9,8 +9,8 @@
 
 #include "component/graph.h"
 #include "platform/convert.h"
-#include "platform/error.h"
 #include "platform/date.h"
+#include "platform/error.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
 #include "store/chart_store.h"
