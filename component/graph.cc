@@ -37,7 +37,7 @@ void Graph::OnStartPage(Variant& PassedScriptingContext) {
   Session = context->session();
   storePath = folder_ + "/orvo.mdb";
   versionText = "1.0";
-  loadSettings(session(), settingsPath(folder_));
+  if (needsSettings(session())) copySettings(session(), pageSettings());
 }
 
 void Graph::OnEndPage() {
@@ -55,6 +55,7 @@ void Graph::OnEndPage() {
   storePath.clear();
   versionText.clear();
   pageMarkup_.reset();
+  pageSettings_.reset();
 }
 
 bool Graph::IsLoggedIn() const { return isLoggedIn(session()); }
@@ -63,10 +64,15 @@ Markup Graph::chartMarkup() {
   if (fixedMarkup_) return *fixedMarkup_;
   if (!pageMarkup_) {
     // A Graph driven without a bound request (no browser) has no User-Agent.
-    pageMarkup_ = chooseMarkup(readMarkupSetting(settingsPath(folder_)),
+    pageMarkup_ = chooseMarkup(pageSettings().markup,
                                Request ? Request->serverVariables("HTTP_USER_AGENT") : "");
   }
   return *pageMarkup_;
+}
+
+const PageSettings& Graph::pageSettings() {
+  if (!pageSettings_) pageSettings_ = currentPageSettings(settingsPath(folder_));
+  return *pageSettings_;
 }
 
 orvo::Request& Graph::request() const { return bound(Request); }

@@ -73,7 +73,8 @@ class Graph : public Object {
   const std::string& folder() const { return folder_; }
   // The markup charts of the bound page are drawn in: the one given at construction, else
   // the setting `markup` of system.ini with the page's User-Agent (none without a bound
-  // request), read on the first call of a page and kept until its OnEndPage.
+  // request), chosen on the first call of a page and kept until its OnEndPage. The setting
+  // comes from the settings the page already took, if it took them.
   Markup chartMarkup();
 
   // --- members, in declaration order; set by OnStartPage, GetConn, tu and the pages,
@@ -99,9 +100,13 @@ class Graph : public Object {
   orvo::Server& server() const;
 
  private:
+  // The settings file as the page first needed it: one stat of the file per page at most.
+  const PageSettings& pageSettings();
+
   std::string folder_;
   std::optional<Markup> fixedMarkup_;
   std::optional<Markup> pageMarkup_;
+  std::shared_ptr<const PageSettings> pageSettings_;
 };
 
 // Registers "Orvo_Graph.Graph" for components living in `folder`; `markup`, when given, fixes

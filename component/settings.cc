@@ -2,7 +2,10 @@
 #include "component/settings.h"
 
 #include <cctype>
+#include <map>
+#include <mutex>
 
+#include "component/ini_reader.h"
 #include "component/settings_file.h"
 #include "platform/convert.h"
 #include "platform/text.h"
@@ -11,10 +14,51 @@ namespace orvo {
 
 std::string settingsPath(const std::string& folder) { return folder + "/system.ini"; }
 
+namespace {
+
+// The values parsed from one kept text of a settings file. The text's identity tells the
+// version: settings_file keeps the same text object for as long as the file is unchanged.
+struct ParsedSettings {
+  std::shared_ptr<const std::string> text;
+  std::shared_ptr<const PageSettings> values;
+};
+
+std::shared_ptr<const PageSettings> parsePageSettings(const std::string& text) {
+  auto values = std::make_shared<PageSettings>();
+  values->password = readIniValue(text, kSettingsSection, kPasswordKey);
+  values->forbid = readIniValue(text, kSettingsSection, kForbidKey);
+  values->markup = markupSettingOf(readIniValue(text, kSettingsSection, kMarkupKey));
+  return values;
+}
+
+std::mutex parsedMutex;
+std::map<std::string, ParsedSettings, std::less<>> parsed;
+
+}  // namespace
+
+std::shared_ptr<const PageSettings> currentPageSettings(const std::string& settingsFile) {
+  std::shared_ptr<const std::string> text = currentSettingsText(settingsFile);
+  {
+    std::lock_guard lock(parsedMutex);
+    auto it = parsed.find(settingsFile);
+    if (it != parsed.end() && it->second.text == text) return it->second.values;
+  }
+  // Parsed outside the lock; of two threads that parse a changed file, either keeps it.
+  std::shared_ptr<const PageSettings> values = parsePageSettings(*text);
+  std::lock_guard lock(parsedMutex);
+  parsed[settingsFile] = ParsedSettings{std::move(text), values};
+  return values;
+}
+
+bool needsSettings(const Session& session) { return CStr(session.get(kPasswordKey)).empty(); }
+
+void copySettings(Session& session, const PageSettings& settings) {
+  session.set(kPasswordKey, settings.password);
+  session.set(kForbidKey, settings.forbid);
+}
+
 void loadSettings(Session& session, const std::string& settingsFile) {
-  if (!CStr(session.get(kPasswordKey)).empty()) return;
-  session.set(kPasswordKey, currentIniValue(kSettingsSection, kPasswordKey, settingsFile));
-  session.set(kForbidKey, currentIniValue(kSettingsSection, kForbidKey, settingsFile));
+  if (needsSettings(session)) copySettings(session, *currentPageSettings(settingsFile));
 }
 
 bool isLoggedIn(const Session& session) {
@@ -30,7 +74,7 @@ MarkupSetting markupSettingOf(std::string_view value) {
 }
 
 MarkupSetting readMarkupSetting(const std::string& settingsFile) {
-  return markupSettingOf(currentIniValue(kSettingsSection, kMarkupKey, settingsFile));
+  return currentPageSettings(settingsFile)->markup;
 }
 
 bool isVmlBrowser(std::string_view userAgent) {

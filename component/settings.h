@@ -3,6 +3,7 @@
 // the markup of charts, read from system.ini on every page that draws one.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,30 @@ inline constexpr size_t kLoginPasswordLength = 40;
 // The settings file of a component folder.
 std::string settingsPath(const std::string& folder);
 
+// The setting `markup` of section 配置信息: "vml", "svg" or "auto" (VML for Internet Explorer 9
+// and older, SVG for every other browser), read without regard to case.
+inline constexpr std::string_view kMarkupKey = "markup";
+enum class MarkupSetting { kVml, kSvg, kAuto };
+
+// The values of section 配置信息 that pages use, as one version of the settings file gives
+// them (a missing file or key: empty texts and vml).
+struct PageSettings {
+  std::string password;  // System_pass
+  std::string forbid;    // the forbidden-word list
+  MarkupSetting markup = MarkupSetting::kVml;
+};
+
+// The page settings of `settingsFile` as it is now: one stat of the file; the file is read
+// and its values parsed only when it changed since the last call (component/settings_file.h).
+// Never null; the values are immutable and shared. May be called from several worker threads
+// at once.
+std::shared_ptr<const PageSettings> currentPageSettings(const std::string& settingsFile);
+
+// True when the session holds no password yet, so a page copies the settings into it.
+bool needsSettings(const Session& session);
+// Copies the password and the word list of `settings` into the session.
+void copySettings(Session& session, const PageSettings& settings);
+
 // When the session holds no password yet, copies the password and the word list of the
 // settings file into the session; otherwise leaves the session as it is. A missing file,
 // section or key gives empty values. The file is read only when it changed since it was last
@@ -33,11 +58,6 @@ bool isLoggedIn(const Session& session);
 // up to version 9), SVG (every current browser) or a standalone SVG document of the chart
 // alone (the chart images; never chosen by the setting).
 enum class Markup { kVml, kSvg, kSvgDocument };
-
-// The setting `markup` of section 配置信息: "vml", "svg" or "auto" (VML for Internet Explorer 9
-// and older, SVG for every other browser), read without regard to case.
-inline constexpr std::string_view kMarkupKey = "markup";
-enum class MarkupSetting { kVml, kSvg, kAuto };
 
 // The markup setting of a settings file. A missing file or key, and a value that is none of
 // the three words, are vml: the markup the component has always written.

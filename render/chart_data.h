@@ -12,21 +12,30 @@ namespace orvo {
 
 class Graph;
 
+// The tables readChartData builds, as a set of bits.
+enum ChartTable : unsigned {
+  kValueTable = 1,
+  kLabelValueTable = 2,
+  kSeriesTable = 4,
+  kAllTables = kValueTable | kLabelValueTable | kSeriesTable,
+};
+
 struct ChartData {
   int32_t rowCount = 0;                           // RowCount: the record count of the result
   int32_t seriesCount = 0;                        // SeriesCount: the number of fields minus 1
+  // Each table is null when it was not asked for.
   std::shared_ptr<VariantArray> valueTable;       // rows 0..rowCount, columns 0..2
   std::shared_ptr<VariantArray> labelValueTable;  // rows 0..rowCount, columns 0..1
   std::shared_ptr<VariantArray> seriesTable;      // rows 0..rowCount, columns 0..fields-1
 };
 
 // Reads every row of the open recordset `rows` (which must hold at least one row) into the
-// three tables. Field values are looked up by the field's name, so of two fields with the
+// tables of `tables` (the others stay null; the checks below are made all the same). Field values are looked up by the field's name, so of two fields with the
 // same name both columns take the first one's values. The value column (field 1) is
 // converted with CLng in every row: a Null, a text that is not a number or a value outside
 // 32 bits fails the whole call (94, 13, 6). A result with fewer than two fields fails with
 // the data layer's "item not found" (3265). Series styles come from seriesStyleFor, which
 // uses graph.makeColor beyond the tenth series. Leaves the recordset at its end.
-ChartData readChartData(Graph& graph, Recordset& rows);
+ChartData readChartData(Graph& graph, Recordset& rows, unsigned tables = kAllTables);
 
 }  // namespace orvo

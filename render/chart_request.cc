@@ -9,6 +9,8 @@
 
 #include "component/graph.h"
 #include "platform/convert.h"
+#include "platform/date.h"
+#include "platform/error.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
 #include "store/chart_store.h"
@@ -65,6 +67,10 @@ Variant filledStatement(const Variant& statement, const TagValues& values) {
   return statement.isNull() ? statement : Variant(std::move(filled));
 }
 
+bool tagDatesRead(const TagValues& values) {
+  return parseDate(values.time1).has_value() && parseDate(values.time2).has_value();
+}
+
 ChartPlacement readPlacement(Recordset& row, Variant title) {
   ChartPlacement p;
   p.title = std::move(title);
@@ -91,6 +97,19 @@ bool hasNoRows(const Recordset& rows) { return rows.eof() || rows.bof(); }
 bool drawsAChart(const ChartPlacement& placement) {
   const double kind = chartKind(placement.kind);
   return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5;
+}
+
+unsigned tablesDrawnFor(const ChartPlacement& placement) {
+  double kind = 0;
+  try {
+    kind = chartKind(placement.kind);
+  } catch (const ScriptError&) {
+    return 0;
+  }
+  if (kind == 1 || kind == 2) return kValueTable;
+  if (kind == 3 || kind == 4) return kValueTable | kLabelValueTable;
+  if (kind == 5) return kSeriesTable;
+  return 0;
 }
 
 // The tables go by reference: the renderer sees the driver's arrays themselves.

@@ -42,6 +42,10 @@ bool openChartDefinition(Graph& graph, int16_t id);
 // statement stays Null (it has no tags; it fails when it is run).
 Variant filledStatement(const Variant& statement, const TagValues& values);
 
+// True when both time texts read as dates, so that filledStatement does not fail on them.
+// A request without times (the usual preview link) is answered without raising the error.
+bool tagDatesRead(const TagValues& values);
+
 // Left, top, width, height and kind of the definition row `row`, with `title`.
 ChartPlacement readPlacement(Recordset& row, Variant title);
 
@@ -61,5 +65,10 @@ void drawChartOfKind(Graph& graph, const ChartPlacement& placement, const ChartD
 
 // True when drawChartOfKind draws a chart for the placement's kind (1 to 5).
 bool drawsAChart(const ChartPlacement& placement);
+
+// The tables (render/chart_data.h) drawChartOfKind gives the renderer of the placement's
+// kind: none for a kind without a renderer, and none for a kind text that does not read as
+// a number (drawChartOfKind fails on it, after the page frame is written). Never fails.
+unsigned tablesDrawnFor(const ChartPlacement& placement);
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 // refuses a statement that holds one of the administrator's forbidden words. All three
 // rewrite their argument in place and skip any step that fails (a Null argument, which does
 // not read as text, passes through unchanged); none raises an error to its caller.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ constexpr std::string_view kRefusalHead = " SQL语句权限错误,不允许执�
 constexpr std::string_view kRefusalTail = " ) ";
 
 // Replaces every `from` by `to` in the text of `str`; a value that does not read as text
-// stays as it is.
+// stays as it is. A text without `from` is left as it is, without a copy; any other value
+// becomes its text.
 void replaceIn(Variant& str, std::string_view from, std::string_view to) {
+  if (str.isString() && str.str().find(from) == std::string::npos) return;
   try {
     str = Variant(replaceAll(CStr(str), from, to));
   } catch (const ScriptError&) {
@@ -43,14 +46,18 @@ std::vector<std::string> splitWords(std::string_view list) {
   }
 }
 
-// True when the lower-cased text of `str` holds `word` followed by a space; false also when
-// `str` does not read as text.
-bool holdsWord(const Variant& str, const std::string& word) {
+// The lower-cased text of `str`, or nullopt when it does not read as text.
+std::optional<std::string> loweredText(const Variant& str) {
   try {
-    return lowerText(CStr(str)).find(word + " ") != std::string::npos;
+    return lowerText(CStr(str));
   } catch (const ScriptError&) {
-    return false;
+    return std::nullopt;
   }
+}
+
+// True when `lowered` holds `word` followed by a space.
+bool holdsWord(std::string_view lowered, const std::string& word) {
+  return lowered.find(word + " ") != std::string_view::npos;
 }
 
 }  // namespace
@@ -85,8 +92,11 @@ Variant Graph::forbid(Variant& str) {
   } catch (const ScriptError&) {
   }
 
+  // A text that does not read as text holds no word.
+  const std::optional<std::string> lowered = words.empty() ? std::nullopt : loweredText(str);
+  if (!lowered) return Variant(short{0});
   for (const std::string& word : words) {
-    if (!holdsWord(str, word)) continue;
+    if (!holdsWord(*lowered, word)) continue;
     try {
       response().write(std::string(kRefusalHead) + list + std::string(kRefusalTail));
     } catch (const ScriptError&) {

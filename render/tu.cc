@@ -77,6 +77,7 @@ class ChartPage {
     }
   }
   void afterChart() { graph_.response().write(svg() ? kSvgEpilogue : kEpilogue); }
+  void write(std::string_view text) { graph_.response().write(text); }
 
  private:
   bool svg() { return graph_.chartMarkup() != Markup::kVml; }
@@ -95,6 +96,12 @@ class ChartPage {
   bool opened_ = false;
 };
 
+// The one error message of a failed call, after what was written before it.
+void writeRunError(ChartPage& page, const ScriptError& error) {
+  page.beforeText();
+  page.write(runErrorMessage(error));
+}
+
 constexpr std::string_view kCaptionHead =
     "<font color=red size=2 >预览,引用方法<br>&lt;%<br>Set GraphObj = "
     "Server.CreateObject(&quot;Orvo_Graph.Graph&quot;)<br>";
@@ -110,47 +117,59 @@ size_t expectedPageBytes(const ChartData& data) {
   return kFixedBytes + static_cast<size_t>(data.rowCount) * perRow;
 }
 
+// The steps of tu after the definition is read: the statement with its tags, the filter, the
+// caption, the data source, the tables and the renderer in the page's frame.
+void drawStoredChart(Graph& graph, ChartPage& page, const Variant& stored, const TagValues& tags,
+                     Variant title, int16_t id) {
+  Variant statement = filledStatement(stored, tags);
+  if (CInt(graph.forbid(statement)) == 1) {
+    graph.response().end();
+    return;
+  }
+
+  ChartPlacement placement = readPlacement(*graph.chartRs, std::move(title));
+
+  if (graph.IsLoggedIn()) {
+    page.beforeText();
+    graph.response().write(kCaptionHead);
+    graph.response().write("GraphObj.tu " + std::to_string(id) + std::string(kCaptionTail));
+  }
+
+  runChartStatement(graph, statement);
+  if (hasNoRows(*graph.chartRs)) {
+    graph.chartRs->close();
+    return;
+  }
+
+  ChartData data = readChartData(graph, *graph.chartRs, tablesDrawnFor(placement));
+
+  graph.response().reserve(expectedPageBytes(data));
+  page.beforeChart();
+  drawChartOfKind(graph, placement, data);
+  page.afterChart();
+}
+
 }  // namespace
 
 void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::string& str1,
                std::string& str2, int32_t& int1, int32_t& int2) {
   ChartPage page(*this);
+  bool datesMismatch = false;
   try {
     if (!openChartDefinition(*this, id_tu)) return;
 
     Variant title = chartRs->field("标题").value();
     page.setTitle(title);
-    Variant statement =
-        filledStatement(chartRs->field("sql").value(), {time1, time2, str1, str2, int1, int2});
-
-    if (CInt(forbid(statement)) == 1) {
-      response().end();
-      return;
-    }
-
-    ChartPlacement placement = readPlacement(*chartRs, std::move(title));
-
-    if (IsLoggedIn()) {
-      page.beforeText();
-      response().write(kCaptionHead);
-      response().write("GraphObj.tu " + std::to_string(id_tu) + std::string(kCaptionTail));
-    }
-
-    runChartStatement(*this, statement);
-    if (hasNoRows(*chartRs)) {
-      chartRs->close();
-      return;
-    }
-
-    ChartData data = readChartData(*this, *chartRs);
-
-    response().reserve(expectedPageBytes(data));
-    page.beforeChart();
-    drawChartOfKind(*this, placement, data);
-    page.afterChart();
+    const Variant& stored = chartRs->field("sql").value();
+    const TagValues tags{time1, time2, str1, str2, int1, int2};
+    datesMismatch = !tagDatesRead(tags);
+    if (!datesMismatch) drawStoredChart(*this, page, stored, tags, std::move(title), id_tu);
   } catch (const ScriptError& e) {
-    page.beforeText();
-    response().write(runErrorMessage(e));
+    writeRunError(page, e);
+  }
+  // The type mismatch filledStatement would raise, written as its catch would write it.
+  if (datesMismatch) {
+    writeRunError(page, ScriptError(errc::kTypeMismatch, platformDescription(errc::kTypeMismatch)));
   }
 }
 

@@ -51,6 +51,10 @@ Pool& pool() {
 std::optional<SqliteFileId> currentFileId(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return fileIdOf(info);
+}
+
+SqliteFileId fileIdOf(const struct stat& info) {
   int64_t changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   return SqliteFileId{info.st_dev, info.st_ino, info.st_size, changed};
 }

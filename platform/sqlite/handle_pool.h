@@ -18,6 +18,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -40,6 +41,8 @@ struct SqliteFileId {
 
 // The file's identity as it is now; nullopt when it cannot be read (removed).
 std::optional<SqliteFileId> currentFileId(const std::string& path);
+// The identity a stat of the file gave.
+SqliteFileId fileIdOf(const struct stat& info);
 
 // One open handle and the statements prepared on it. Closes both when destroyed, the
 // statements first (members go in reverse order).

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -98,6 +97,35 @@ int32_t codeOfStorageClass(int storage) {
     default:
       return adtype::kVarWChar;  // text, or only nulls
   }
+}
+
+// True when the statement's columns have the names and declared types of `layout`.
+bool sameLayout(sqlite3_stmt* stmt, int count, const ColumnLayout& layout) {
+  if (layout.size() != static_cast<size_t>(count)) return false;
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    if (layout.names[i] != (name ? name : "")) return false;
+    if (layout.hasDeclared[i] != (declared != nullptr)) return false;
+    if (declared != nullptr && layout.declared[i] != declared) return false;
+  }
+  return true;
+}
+
+// The statement's columns as SQLite gives them now; a reading is the index of the rule of
+// the declared type, -1 for none.
+ColumnLayout readLayout(sqlite3_stmt* stmt, int count) {
+  ColumnLayout layout;
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    layout.names.emplace_back(name ? name : "");
+    layout.hasDeclared.push_back(declared != nullptr);
+    layout.declared.emplace_back(declared ? declared : "");
+    const KindRule* rule = ruleOfDeclaredType(declared);
+    layout.readings.push_back(rule ? static_cast<int>(rule - kKindRules) : -1);
+  }
+  return layout;
 }
 
 std::string columnText(sqlite3_stmt* stmt, int i) {
@@ -209,15 +237,19 @@ class SqliteSession : public EngineSession {
         path_(std::move(path)),
         file_(file),
         changesAtStart_(sqlite3_total_changes64(db_)) {}
-  // A handle that opened without error goes back to the pool; a failed one is closed. So is
-  // one whose file changed during the session by another hand: its cache may hold the old
-  // content. A handle that changed the file itself goes back under the file's new state.
+  // A handle that opened without error goes back to the pool; a failed one is closed. A
+  // handle that wrote nothing goes back under the file's state at open: when another hand
+  // changed or replaced the file since, no later open finds that state again, so the handle
+  // is never reused and the pool's sweep closes it. A handle that changed the file itself
+  // goes back under the file's new state, which takes the one stat a reading page is spared.
   ~SqliteSession() override {
     if (!pooled_) return;
+    if (sqlite3_total_changes64(db_) == changesAtStart_) {
+      givePooledHandle(file_, std::move(handle_));
+      return;
+    }
     std::optional<SqliteFileId> now = currentFileId(path_);
-    if (!now) return;
-    if (*now != file_ && sqlite3_total_changes64(db_) == changesAtStart_) return;
-    givePooledHandle(*now, std::move(handle_));
+    if (now) givePooledHandle(*now, std::move(handle_));
   }
   void allowPooling() { pooled_ = true; }
   SqliteSession(const SqliteSession&) = delete;
@@ -234,7 +266,8 @@ class SqliteSession : public EngineSession {
   // texts that passed the single-statement check are ever kept.
   ResultData execute(std::string_view sql) override {
     if (sql.data() == nullptr) sql = "";
-    Statement stmt(handle_->statements().take(sql));
+    ColumnLayout layout;
+    Statement stmt(handle_->statements().take(sql, layout));
     if (!stmt) {
       const char* tail = nullptr;
       stmt = prepare(sql, &tail);
@@ -246,13 +279,13 @@ class SqliteSession : public EngineSession {
     {
       StatementDeadline deadline(db_);
       try {
-        result = readResult(stmt.get());
+        result = readResult(stmt.get(), layout);
       } catch (const ScriptError&) {
         if (deadline.fired()) raise(errc::kEngine, statementTimeoutText());
         throw;
       }
     }
-    handle_->statements().keep(sql, stmt.release());
+    handle_->statements().keep(sql, stmt.release(), std::move(layout));
     return result;
   }
 
@@ -291,7 +324,8 @@ class SqliteSession : public EngineSession {
                        const Variant& key) override {
     Statement stmt = prepare(selectRowStatement(quoteName, table, keyColumn));
     bind(stmt.get(), 1, key);
-    return readResult(stmt.get());
+    ColumnLayout layout;
+    return readResult(stmt.get(), layout);
   }
 
  private:
@@ -391,7 +425,9 @@ class SqliteSession : public EngineSession {
   // schema it runs on.
   static constexpr size_t kFirstRows = 64;
 
-  ResultData readResult(sqlite3_stmt* stmt) {
+  // `layout` holds the columns of the statement's last run (empty for none) and is left
+  // with those of this run.
+  ResultData readResult(sqlite3_stmt* stmt, ColumnLayout& layout) {
     ResultData result;
     bool row = step(stmt);
     int count = sqlite3_column_count(stmt);
@@ -400,19 +436,22 @@ class SqliteSession : public EngineSession {
       return result;
     }
     result.returnsRows = true;
+    if (!sameLayout(stmt, count, layout)) layout = readLayout(stmt, count);
     std::vector<ColumnKind> kinds(count, ColumnKind::kUndeclared);
+    result.columns.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      const char* name = sqlite3_column_name(stmt, i);
-      ColumnInfo column{name ? name : "", adtype::kVarWChar};
-      if (const KindRule* rule = ruleOfDeclaredType(sqlite3_column_decltype(stmt, i))) {
-        kinds[i] = rule->kind;
-        column.type = rule->code;
+      ColumnInfo column{layout.names[i], adtype::kVarWChar};
+      if (layout.readings[i] >= 0) {
+        const KindRule& rule = kKindRules[layout.readings[i]];
+        kinds[i] = rule.kind;
+        column.type = rule.code;
       }
       result.columns.push_back(std::move(column));
     }
     std::vector<int> firstStorage(count, SQLITE_NULL);
-    // The row count is not known before the last step; start with room for a chart's worth.
-    result.cells.reserve(static_cast<size_t>(count) * kFirstRows);
+    // The row count is not known before the last step; start with room for as many rows as
+    // the last run gave, or for a chart's worth.
+    result.cells.reserve(static_cast<size_t>(count) * (layout.rows > 0 ? layout.rows : kFirstRows));
     for (; row; row = step(stmt)) {
       for (int i = 0; i < count; ++i) {
         if (kinds[i] == ColumnKind::kUndeclared && firstStorage[i] == SQLITE_NULL) {
@@ -427,6 +466,7 @@ class SqliteSession : public EngineSession {
         result.columns[i].type = codeOfStorageClass(firstStorage[i]);
       }
     }
+    layout.rows = result.cells.size() / static_cast<size_t>(count);
     return result;
   }
 
@@ -442,17 +482,13 @@ class SqliteSession : public EngineSession {
 
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (path.find('\0') != std::string::npos || !std::filesystem::exists(status)) {
+  // One stat tells whether the file is there, whether it is a file, and which file it is.
+  struct stat info {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
     raise(errc::kEngine, "Could not find file '" + path + "'.");
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    raise(errc::kEngine, "'" + path + "' is not a database file.");
-  }
-  std::optional<SqliteFileId> current = currentFileId(path);
-  if (!current) raise(errc::kEngine, "Could not find file '" + path + "'.");
-  SqliteFileId file = *current;
+  if (!S_ISREG(info.st_mode)) raise(errc::kEngine, "'" + path + "' is not a database file.");
+  const SqliteFileId file = fileIdOf(info);
   if (auto handle = takePooledHandle(file)) {
     auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
     session->allowPooling();

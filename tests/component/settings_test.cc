@@ -130,6 +130,33 @@ TEST_F(SessionSettings, NewSessionsSeeTheFileAsItIsNow) {
   EXPECT_EQ(passwordOfNewSession(), "");
 }
 
+// The values a page takes come from one parse of the file's current text: the same values
+// while the file is unchanged, the new ones once it changes, empty ones once it is gone.
+TEST_F(SessionSettings, PageSettingsFollowTheFile) {
+  std::string file = settingsPath(dir.path());
+  dir.write("system.ini", gbk("[配置信息]\nSystem_pass=Aaaa\nforbid=drop\nmarkup=SVG\n"));
+  auto first = currentPageSettings(file);
+  EXPECT_EQ(first->password, "Aaaa");
+  EXPECT_EQ(first->forbid, "drop");
+  EXPECT_EQ(first->markup, MarkupSetting::kSvg);
+  EXPECT_EQ(currentPageSettings(file), first) << "unchanged: parsed once";
+
+  auto before = std::filesystem::last_write_time(file);
+  dir.write("system.ini", gbk("[配置信息]\nSystem_pass=Bbbb\nforbid=exec\nmarkup=auto\n"));
+  std::filesystem::last_write_time(file, before + std::chrono::seconds(1));
+  auto second = currentPageSettings(file);
+  EXPECT_EQ(second->password, "Bbbb");
+  EXPECT_EQ(second->forbid, "exec");
+  EXPECT_EQ(second->markup, MarkupSetting::kAuto);
+  EXPECT_EQ(first->password, "Aaaa") << "values already taken stay as they were";
+
+  std::filesystem::remove(file);
+  auto gone = currentPageSettings(file);
+  EXPECT_EQ(gone->password, "");
+  EXPECT_EQ(gone->forbid, "");
+  EXPECT_EQ(gone->markup, MarkupSetting::kVml);
+}
+
 TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {
   struct Case {
     std::string configured, entered;

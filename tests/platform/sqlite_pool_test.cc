@@ -104,6 +104,31 @@ TEST(SqliteHandleReuse, AKeptStatementReadsTheColumnsOfTheCurrentSchema) {
   EXPECT_EQ(firstRow(file, "select * from t"), "amount(3)=250 month(203)=Feb note(202)=new ");
 }
 
+// One connection changes the table under its own kept statement, keeping the column names
+// but not their declared types: the values are read by the new types.
+TEST(SqliteHandleReuse, AKeptStatementReadsByTheDeclaredTypesOfTheCurrentSchema) {
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(amount INT, month TEXT); INSERT INTO t VALUES (100, 'Jan');");
+  auto conn = connect(file);
+  auto row = [&] {
+    Recordset rs;
+    rs.open("select * from t", conn);
+    std::string out;
+    for (int32_t i = 0; i < rs.fieldCount(); ++i) {
+      out += std::to_string(rs.field(i).type()) + "=" + CStr(rs.field(i).value()) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(row(), "3=100 203=Jan ");
+  Recordset change;
+  for (const char* sql : {"DROP TABLE t", "CREATE TABLE t(amount REAL, month DATE)",
+                          "INSERT INTO t VALUES (2.5, '2008-01-05')"}) {
+    change.open(sql, conn);
+  }
+  EXPECT_EQ(row(), "5=2.5 7=2008-01-05 ");
+}
+
 // Idle handles of a file that is gone are closed by the sweep: no descriptor stays open.
 TEST(SqliteHandleReuse, HandlesOfRemovedFilesAreClosed) {
   testing::TempDir dir;
@@ -148,6 +173,34 @@ TEST(SqliteHandleReuse, AnUnfinishedTransactionDoesNotReachTheNextConnection) {
     rs.open("BEGIN", conn);
     rs.open("INSERT INTO t VALUES (2)", conn);
   }  // closed with the transaction open
+  EXPECT_EQ(firstValue(file, "select count(*) from t"), "1");
+}
+
+// Another hand changes the file while a connection that only reads it is open; once that
+// connection is gone, the next one reads the new content: the handle of the old state is
+// not handed out again. A connection that writes the file itself leaves its handle for the
+// next one, which reads what it wrote.
+TEST(SqliteHandleReuse, AChangeDuringAReadingConnectionReachesTheNextOne) {
+  testing::TempDir dir;
+  std::string file = dir.file("data.db");
+  makeDatabase(file, "CREATE TABLE t(v); INSERT INTO t VALUES ('before');");
+  makeDatabase(dir.file("other.db"), "CREATE TABLE t(v); INSERT INTO t VALUES ('after!');");
+  EXPECT_EQ(firstValue(file, "select v from t"), "before");
+  {
+    auto reader = connect(file);  // a pooled handle, the file as it was
+    Recordset rs;
+    rs.open("select v from t", reader);
+    EXPECT_EQ(CStr(rs.field(0).value()), "before");
+    std::filesystem::copy_file(dir.file("other.db"), file,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(firstValue(file, "select v from t"), "after!");
+
+  {
+    Recordset rs;
+    rs.open("update t set v = 'written'", connect(file));
+  }
+  EXPECT_EQ(firstValue(file, "select v from t"), "written");
   EXPECT_EQ(firstValue(file, "select count(*) from t"), "1");
 }
 

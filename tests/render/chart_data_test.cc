@@ -133,5 +133,49 @@ TEST_F(ChartDataTest, ABadValueInAnyRowFailsTheWholeRead) {
   EXPECT_EQ(errorOfReading("select label from t"), errc::kItemNotFound);
 }
 
+// Only the tables asked for are built, with the same cells as when all three are; the value
+// column is converted in every row all the same, so a bad value fails a read that builds no
+// value table too.
+TEST_F(ChartDataTest, BuildsOnlyTheTablesAskedForAndChecksEveryValue) {
+  inst.exec("INSERT INTO t VALUES ('a', 2.5, 7), ('b', 3.5, NULL)", "data.db");
+  const std::string sql = "select label, value, other from t order by label";
+  struct Case {
+    unsigned tables;
+    bool value, labelValue, series;
+  } cases[] = {{kValueTable, true, false, false},
+               {kValueTable | kLabelValueTable, true, true, false},
+               {kSeriesTable, false, false, true},
+               {0, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tables);
+    rows.open(sql, connection);
+    ChartData d = readChartData(page.graph(), rows, c.tables);
+    EXPECT_EQ(d.rowCount, 2);
+    EXPECT_EQ(d.seriesCount, 2);
+    ASSERT_EQ(d.valueTable != nullptr, c.value);
+    ASSERT_EQ(d.labelValueTable != nullptr, c.labelValue);
+    ASSERT_EQ(d.seriesTable != nullptr, c.series);
+    if (c.value) {
+      EXPECT_EQ(d.valueTable->at(2, 1).lng(), 4);
+      EXPECT_EQ(d.valueTable->at(2, 2).str(), "b");
+    }
+    if (c.labelValue) {
+      EXPECT_EQ(d.labelValueTable->at(1, 1).lng(), 2);
+    }
+    if (c.series) {
+      EXPECT_EQ(d.seriesTable->at(1, 1).dbl(), 2.5);
+      EXPECT_TRUE(d.seriesTable->at(2, 2).isNull());
+      EXPECT_EQ(d.seriesTable->at(0, 2).str(), "#0000FF,1,2,3,other");
+    }
+  }
+  inst.exec("INSERT INTO t VALUES ('c', NULL, 1)", "data.db");
+  for (unsigned tables : {0u, unsigned{kSeriesTable}}) {
+    rows.open(sql, connection);
+    EXPECT_EQ(testing::errorNumberOf([&] { readChartData(page.graph(), rows, tables); }),
+              errc::kInvalidUseOfNull)
+        << tables;
+  }
+}
+
 }  // namespace
 }  // namespace orvo
