@@ -70,6 +70,11 @@ std::string svgToPng(std::string_view svgDocument, int scale) {
                                std::to_string(kMaxPngSide) + " 像素）");
   }
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh));
+  // Without memory for its pixels cairo gives a surface in an error state and no pixels.
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    raise(errc::kOutOfMemory, "内存不足，无法画出 " + std::to_string(pixelsWide) + " x " +
+                                  std::to_string(pixelsHigh) + " 像素的 PNG");
+  }
   Cairo cr(cairo_create(surface.get()));
   const RsvgRectangle viewport{0, 0, static_cast<double>(pixelsWide),
                                static_cast<double>(pixelsHigh)};

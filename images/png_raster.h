@@ -18,8 +18,8 @@ inline constexpr int kMaxPngSide = 8192;
 
 // The PNG bytes of `svgDocument` drawn at `scale` (1 to 3) times its size. Fails with a
 // ScriptError: librsvg's message (errc::kEngine) when the document does not parse or draw,
-// overflow (6, "图形太大...") when a side would exceed kMaxPngSide, and an invalid argument
-// (5) for a scale outside 1 to 3.
+// overflow (6, "图形太大...") when a side would exceed kMaxPngSide, out of memory (7) when the
+// image's pixels cannot be allocated, and an invalid argument (5) for a scale outside 1 to 3.
 std::string svgToPng(std::string_view svgDocument, int scale);
 
 }  // namespace orvo

@@ -24,7 +24,7 @@ namespace {
   X(rsvg_handle_new_from_data) X(rsvg_handle_set_dpi) X(rsvg_handle_get_intrinsic_size_in_pixels) \
   X(rsvg_handle_render_document) X(g_object_unref) X(g_error_free) X(cairo_image_surface_create) \
   X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride) X(cairo_surface_flush)       \
-  X(cairo_surface_destroy) X(cairo_create) X(cairo_destroy)
+  X(cairo_surface_destroy) X(cairo_surface_status) X(cairo_create) X(cairo_destroy)
 
 enum RsvgFunction : size_t {
 #define ORVO_INDEX(name) k_##name,
@@ -89,6 +89,10 @@ int cairo_image_surface_get_stride(cairo_surface_t* surface) {
 void cairo_surface_flush(cairo_surface_t* surface) { ORVO_RSVG(cairo_surface_flush)(surface); }
 
 void cairo_surface_destroy(cairo_surface_t* surface) { ORVO_RSVG(cairo_surface_destroy)(surface); }
+
+cairo_status_t cairo_surface_status(cairo_surface_t* surface) {
+  return ORVO_RSVG(cairo_surface_status)(surface);
+}
 
 cairo_t* cairo_create(cairo_surface_t* target) { return ORVO_RSVG(cairo_create)(target); }
 
