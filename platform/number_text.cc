@@ -101,6 +101,12 @@ void appendPlain(std::string& out, double x) {
   char* text = buffer + 1;  // room for a digit that rounding up adds
   char* end = std::to_chars(text, buffer + sizeof buffer, x, std::chars_format::fixed).ptr;
   char* digits = text + (x < 0 ? 1 : 0);
+  // Sixteen characters with the point hold at most 15 digits, and the shortest digits of a
+  // value that is not whole never end in a zero: the text is already the number text.
+  if (end - digits <= 16) {
+    out.append(text, end);
+    return;
+  }
   if (cutToFifteenDigits(digits, end)) {
     if (x < 0) out += '-';
     out.append(withoutTrailingZeros(std::string_view(digits, end - digits)));

@@ -1,6 +1,8 @@
 // In-memory request, response and value stores.
 #include "platform/page_objects.h"
 
+#include <typeinfo>
+
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -36,8 +38,18 @@ void MemResponse::write(std::string_view text) {
   body_.append(text);
 }
 
+void MemResponse::refuse(size_t start) {
+  body_.resize(start);
+  overflowed_ = true;
+  raise(errc::kOutOfMemory);
+}
+
 void MemResponse::reserve(size_t bytes) {
   if (!ended_) body_.reserve(body_.size() + bytes);
+}
+
+MemResponse* appendableResponse(Response& response) {
+  return typeid(response) == typeid(MemResponse) ? static_cast<MemResponse*>(&response) : nullptr;
 }
 
 void MemResponse::setStatus(int status) {

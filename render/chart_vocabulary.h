@@ -15,6 +15,7 @@
 //    corner unless a method says it takes a centre.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace orvo {
@@ -59,6 +60,18 @@ struct ShapeCaption {
   std::string_view series = {};
 };
 
+// How many elements of each kind a chart is about to draw: a hint that lets an output make
+// room for the whole chart at once instead of growing its buffers element by element.
+struct ChartShapes {
+  size_t lines = 0;     // plain, grid and leader lines
+  size_t labels = 0;    // label boxes with their bodies, legend and leader texts included
+  size_t bars = 0;
+  size_t segments = 0;  // series segments with their dash
+  size_t points = 0;    // markers and dots
+  size_t rects = 0;     // legend frames and swatches
+  size_t sectors = 0;
+};
+
 class ChartVocabulary {
  public:
   virtual ~ChartVocabulary() = default;
@@ -67,6 +80,9 @@ class ChartVocabulary {
   virtual bool showsCaptions() const = 0;
   // Ends the chart: the output writes what it has not written yet. Nothing is drawn after it.
   virtual void finish() = 0;
+  // The hint of what the chart will draw, given before its first element. It writes nothing,
+  // and drawing more or less than it says is still drawn right.
+  virtual void expect(const ChartShapes& shapes) = 0;
 
   // --- plot area and lines ---
 

@@ -499,12 +499,17 @@ void SvgWriter::finish() {
   } else {
     appendPageHead(head, left, top, width, height);
   }
-  // The parts are written one after another, without copying the drawing into one text.
+  // The parts are written one after another, without copying the drawing into one text, on
+  // a page that has room for all of them.
+  constexpr std::string_view kEnd = "</g></svg>";
+  size_t bytes = head.size() + kEnd.size();
+  for (const std::string& l : buffers_->layers) bytes += l.size();
+  response_.reserve(bytes);
   response_.write(head);
   for (const std::string& l : buffers_->layers) {
     if (!l.empty()) response_.write(l);
   }
-  response_.write("</g></svg>"sv);
+  response_.write(kEnd);
 }
 
 void SvgWriter::background(const BackgroundPlacement& placement) {

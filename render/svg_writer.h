@@ -57,6 +57,9 @@ class SvgWriter final : public ChartVocabulary {
   bool showsCaptions() const override { return true; }
   // Writes the <svg> with everything drawn, once; nothing when nothing was drawn.
   void finish() override;
+  // The drawing is collected in the writer's reused buffers, and finish() makes room on the
+  // page for exactly what it writes: the hint is not needed.
+  void expect(const ChartShapes& /*shapes*/) override {}
 
   void background(const BackgroundPlacement& placement) override;
   void plainLine(double x1, double y1, double x2, double y2) override;
