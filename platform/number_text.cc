@@ -89,7 +89,7 @@ int decimalsForFifteenDigits(std::string_view plain) {
 
 // Drops the trailing zeros of the decimals, and the point when no decimal is left.
 std::string_view withoutTrailingZeros(std::string_view plain) {
-  if (plain.find('.') == std::string_view::npos) return plain;
+  if (plain.back() != '0' || plain.find('.') == std::string_view::npos) return plain;
   size_t last = plain.find_last_not_of('0');
   if (plain[last] == '.') --last;
   return plain.substr(0, last + 1);

@@ -33,7 +33,9 @@ class MemRequest : public Request {
   KeyValues serverVariables_;
 };
 
-// Buffers the whole page, up to an optional limit.
+// Buffers the whole page, up to an optional limit. A page text of 128 KiB or more of room has
+// that room faulted in ahead of its end in steps of 256 KiB (one madvise each) instead of one
+// page fault per 4 KiB as it is first written; the memory and its contents are the same.
 class MemResponse : public Response {
  public:
   // Room kept beyond the limit for the error message of a page that handles the error.
@@ -53,6 +55,7 @@ class MemResponse : public Response {
   std::string* beginAppend() { return ended_ ? nullptr : &body_; }
   void endAppend(size_t start) {
     if (limit_ != 0 && body_.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) refuse(start);
+    if (body_.size() > faultedIn_ || body_.data() != faultedText_) faultIn(0);
   }
   void reserve(size_t bytes) override;
   void setStatus(int status) override;
@@ -70,6 +73,12 @@ class MemResponse : public Response {
  private:
   // Takes the text back to `start` and raises 7 (the limit was crossed).
   [[noreturn]] void refuse(size_t start);
+  // Faults in the room from the end of what is faulted in to `bytes` past the text's end and
+  // a step beyond, when the room is large enough to be worth it.
+  void faultIn(size_t bytes);
+
+  const char* faultedText_ = nullptr;  // the buffer faultedIn_ counts in
+  size_t faultedIn_ = 0;               // its bytes known to be faulted in
 
   std::string body_;
   int status_ = 200;
