@@ -6,8 +6,9 @@
 // Rules every implementation keeps:
 //  - What was drawn before an error raised while the caller computes an argument is in the
 //    page once the chart is finished (finish(), which drawChart in chart_output.h calls also
-//    when drawing fails), and nothing drawn after it. VML writes each element with exactly one
-//    Response::write as it is drawn; SVG writes the whole chart as one <svg> at finish().
+//    when drawing fails), and nothing drawn after it. VML writes each element whole as it is
+//    drawn (one Response::write, or appended whole to the text of a MemResponse); SVG writes
+//    the whole chart as one <svg> at finish().
 //  - Numbers (positions, sizes, values, angles) are written in the number text form. VML
 //    writes texts (colours, labels, titles, stroke weights) as given, unescaped; SVG escapes
 //    them as XML.
