@@ -47,8 +47,8 @@ void MemResponse::write(std::string_view text) {
 }
 
 void MemResponse::faultIn(size_t bytes) {
-  constexpr size_t kWorthIt = 128 * 1024;
-  constexpr size_t kStep = 256 * 1024;
+  constexpr size_t kWorthIt = size_t{128} * 1024;
+  constexpr size_t kStep = size_t{256} * 1024;
   constexpr uintptr_t kPage = 4096;
   const auto base = reinterpret_cast<uintptr_t>(body_.data());
   if (body_.data() != faultedText_) {

@@ -43,8 +43,8 @@ TEST(PageText, LargePagesKeepEveryByteInOrder) {
   const Case cases[] = {
       {"small page, no room reserved", 0, 50},
       {"grows from empty across the large-page size", 0, 20000},
-      {"room reserved for all of it", 3 * 1024 * 1024, 20000},
-      {"room reserved for a part, then moved to a new buffer", 300 * 1024, 20000},
+      {"room reserved for all of it", size_t{3} * 1024 * 1024, 20000},
+      {"room reserved for a part, then moved to a new buffer", size_t{300} * 1024, 20000},
   };
   for (const Case& c : cases) {
     MemResponse page;
@@ -60,8 +60,8 @@ TEST(PageText, LargePagesKeepEveryByteInOrder) {
 TEST(PageText, ALargeWriteIntoReservedRoomArrivesWhole) {
   MemResponse page;
   page.write("head");
-  page.reserve(1024 * 1024);
-  const std::string large(700 * 1024, 'q');
+  page.reserve(size_t{1024} * 1024);
+  const std::string large(size_t{700} * 1024, 'q');
   page.write(large);
   page.write("tail");
   EXPECT_EQ(page.body(), "head" + large + "tail");
