@@ -46,6 +46,15 @@ void MemResponse::write(std::string_view text) {
   body_.append(text);
 }
 
+void MemResponse::adviseHugePages() {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto base = reinterpret_cast<uintptr_t>(body_.data());
+  const uintptr_t from = (base + body_.size() + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = (base + body_.capacity()) & ~(kHuge - 1);
+  // Only a hint, like the faulting in: without huge pages the room stays in 4 KiB pages.
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 void MemResponse::faultIn(size_t bytes) {
   constexpr size_t kWorthIt = size_t{128} * 1024;
   constexpr size_t kStep = size_t{256} * 1024;
@@ -54,6 +63,7 @@ void MemResponse::faultIn(size_t bytes) {
   if (body_.data() != faultedText_) {
     faultedText_ = body_.data();
     faultedIn_ = body_.size();  // what a new buffer holds was written into it
+    adviseHugePages();
   }
   if (body_.capacity() < kWorthIt) {
     faultedIn_ = body_.capacity();

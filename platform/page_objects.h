@@ -35,7 +35,8 @@ class MemRequest : public Request {
 
 // Buffers the whole page, up to an optional limit. A page text of 128 KiB or more of room has
 // that room faulted in ahead of its end in steps of 256 KiB (one madvise each) instead of one
-// page fault per 4 KiB as it is first written; the memory and its contents are the same.
+// page fault per 4 KiB as it is first written, and the whole 2 MiB stretches of its room are
+// offered to the kernel as transparent huge pages; the contents are the same.
 class MemResponse : public Response {
  public:
   // Room kept beyond the limit for the error message of a page that handles the error.
@@ -76,6 +77,8 @@ class MemResponse : public Response {
   // Faults in the room from the end of what is faulted in to `bytes` past the text's end and
   // a step beyond, when the room is large enough to be worth it.
   void faultIn(size_t bytes);
+  // Asks for huge pages over the whole 2 MiB stretches of the room past the text's end.
+  void adviseHugePages();
 
   const char* faultedText_ = nullptr;  // the buffer faultedIn_ counts in
   size_t faultedIn_ = 0;               // its bytes known to be faulted in

@@ -43,7 +43,7 @@ TEST(PageText, LargePagesKeepEveryByteInOrder) {
   const Case cases[] = {
       {"small page, no room reserved", 0, 50},
       {"grows from empty across the large-page size", 0, 20000},
-      {"room reserved for all of it", size_t{3} * 1024 * 1024, 20000},
+      {"room reserved for all of it, with whole huge pages", size_t{5} * 1024 * 1024, 20000},
       {"room reserved for a part, then moved to a new buffer", size_t{300} * 1024, 20000},
   };
   for (const Case& c : cases) {
