@@ -181,6 +181,12 @@ void VmlWriter::expect(const ChartShapes& shapes) {
                     shapes.sectors * kSectorBytes);
 }
 
+void VmlWriter::finish() {
+  if (direct_) direct_->resize(start_);
+  direct_ = nullptr;
+  buffer_.clear();
+}
+
 std::string& VmlWriter::open() {
   direct_ = page_ ? page_->beginAppend() : nullptr;
   if (!direct_) return buffer_;

@@ -43,7 +43,8 @@ class VmlWriter final : public ChartVocabulary {
 
   // VML has no place for captions, and every element is written as it is drawn.
   bool showsCaptions() const override { return false; }
-  void finish() override {}
+  // Drops the part of an element that an error (out of memory) left unfinished.
+  void finish() override;
   // Reserves the page for the chart from an upper estimate of each element's size.
   void expect(const ChartShapes& shapes) override;
 
