@@ -38,15 +38,15 @@ size_t firstSignificant(std::string_view plain) {
 }
 
 // Where the 15th significant digit of a plain text without sign ends, or npos when the text
-// has 15 significant digits or fewer.
+// has 15 significant digits or fewer. A text of 1 or more has its point within its first 16
+// characters (the value lies below 1e15), so the 15 digits end at 15 when the point is there
+// and at 16 otherwise; a text below 1 ("0.00ddd") has them 15 after its first significant
+// digit.
 size_t endOfFifteenDigits(std::string_view plain) {
-  int digits = 0;
-  for (size_t i = firstSignificant(plain); i < plain.size(); ++i) {
-    if (plain[i] != '.' && ++digits == 15) {
-      return i + 1 < plain.size() ? i + 1 : std::string_view::npos;
-    }
-  }
-  return std::string_view::npos;
+  const size_t first = firstSignificant(plain);
+  size_t end = first + 15;
+  if (first == 0) end = plain.size() > 15 && plain[15] == '.' ? 15 : 16;
+  return end < plain.size() ? end : std::string_view::npos;
 }
 
 // Adds one in the last place of the digits before cut. A carry out of the first digit (all
@@ -89,10 +89,37 @@ int decimalsForFifteenDigits(std::string_view plain) {
 
 // Drops the trailing zeros of the decimals, and the point when no decimal is left.
 std::string_view withoutTrailingZeros(std::string_view plain) {
-  if (plain.find('.') == std::string_view::npos) return plain;
+  if (plain.back() != '0' || plain.find('.') == std::string_view::npos) return plain;
   size_t last = plain.find_last_not_of('0');
   if (plain[last] == '.') --last;
   return plain.substr(0, last + 1);
+}
+
+// A non-whole x of up to three decimals: x times 10, 100 or 1000 computed as a whole N below
+// 1e15. Then x is within 2^-53 of N / 10^k relatively, while every rounding boundary of 15
+// significant digits lies at least 5e-16 of the value away from a decimal of 15 digits or
+// fewer such as N / 10^k: x rounds to exactly that decimal. False, writing nothing, for any
+// other x (most have more decimals).
+bool appendShortDecimal(std::string& out, double x) {
+  constexpr double kScales[] = {10, 100, 1000};
+  if (!(std::fabs(x) < 1e11)) return false;
+  for (int k = 0; k < 3; ++k) {
+    const double scaled = x * kScales[k];
+    if (scaled != std::trunc(scaled)) continue;
+    const auto n = static_cast<int64_t>(scaled);
+    const auto scale = static_cast<int64_t>(kScales[k]);
+    int64_t fraction = (n < 0 ? -n : n) % scale;
+    if (n < 0) out += '-';
+    appendInteger(out, (n < 0 ? -n : n) / scale);
+    if (fraction == 0) return true;
+    char decimals[4] = {'.', '0', '0', '0'};
+    int count = k + 1;
+    for (int i = count; i >= 1; --i, fraction /= 10) decimals[i] = static_cast<char>('0' + fraction % 10);
+    while (decimals[count] == '0') --count;
+    out.append(decimals, static_cast<size_t>(count) + 1);
+    return true;
+  }
+  return false;
 }
 
 // A normal, non-whole x below 1e15 in magnitude.
@@ -101,6 +128,12 @@ void appendPlain(std::string& out, double x) {
   char* text = buffer + 1;  // room for a digit that rounding up adds
   char* end = std::to_chars(text, buffer + sizeof buffer, x, std::chars_format::fixed).ptr;
   char* digits = text + (x < 0 ? 1 : 0);
+  // Sixteen characters with the point hold at most 15 digits, and the shortest digits of a
+  // value that is not whole never end in a zero: the text is already the number text.
+  if (end - digits <= 16) {
+    out.append(text, end);
+    return;
+  }
   if (cutToFifteenDigits(digits, end)) {
     if (x < 0) out += '-';
     out.append(withoutTrailingZeros(std::string_view(digits, end - digits)));
@@ -166,7 +199,7 @@ void appendNumberText(std::string& out, double x) {
     appendFifteenDigits(out, x);
   } else if (x == std::trunc(x)) {
     appendInteger(out, static_cast<int64_t>(x));
-  } else {
+  } else if (!appendShortDecimal(out, x)) {
     appendPlain(out, x);
   }
 }

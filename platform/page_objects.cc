@@ -1,6 +1,12 @@
 // In-memory request, response and value stores.
 #include "platform/page_objects.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <typeinfo>
+
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -33,11 +39,56 @@ void MemResponse::write(std::string_view text) {
     overflowed_ = true;
     raise(errc::kOutOfMemory);
   }
+  if (body_.size() + text.size() <= body_.capacity() &&
+      (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_)) {
+    faultIn(text.size());
+  }
   body_.append(text);
+}
+
+void MemResponse::adviseHugePages() {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto base = reinterpret_cast<uintptr_t>(body_.data());
+  const uintptr_t from = (base + body_.size() + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = (base + body_.capacity()) & ~(kHuge - 1);
+  // Only a hint, like the faulting in: without huge pages the room stays in 4 KiB pages.
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void MemResponse::faultIn(size_t bytes) {
+  constexpr size_t kWorthIt = size_t{128} * 1024;
+  constexpr size_t kStep = size_t{256} * 1024;
+  constexpr uintptr_t kPage = 4096;
+  const auto base = reinterpret_cast<uintptr_t>(body_.data());
+  if (body_.data() != faultedText_) {
+    faultedText_ = body_.data();
+    faultedIn_ = body_.size();  // what a new buffer holds was written into it
+    adviseHugePages();
+  }
+  if (body_.capacity() < kWorthIt) {
+    faultedIn_ = body_.capacity();
+    return;
+  }
+  const uintptr_t from = (base + std::max(faultedIn_, body_.size()) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to =
+      (base + std::min(body_.capacity(), body_.size() + bytes + kStep)) & ~(kPage - 1);
+  // Only a hint: a kernel without MADV_POPULATE_WRITE leaves the pages to fault one by one.
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  faultedIn_ = std::max(faultedIn_, std::min(body_.capacity(), body_.size() + bytes + kStep));
+}
+
+void MemResponse::refuse(size_t start) {
+  body_.resize(start);
+  overflowed_ = true;
+  raise(errc::kOutOfMemory);
 }
 
 void MemResponse::reserve(size_t bytes) {
   if (!ended_) body_.reserve(body_.size() + bytes);
+}
+
+MemResponse* appendableResponse(Response& response) {
+  return typeid(response) == typeid(MemResponse) ? static_cast<MemResponse*>(&response) : nullptr;
 }
 
 void MemResponse::setStatus(int status) {

@@ -33,7 +33,10 @@ class MemRequest : public Request {
   KeyValues serverVariables_;
 };
 
-// Buffers the whole page, up to an optional limit.
+// Buffers the whole page, up to an optional limit. A page text of 128 KiB or more of room has
+// that room faulted in ahead of its end in steps of 256 KiB (one madvise each) instead of one
+// page fault per 4 KiB as it is first written, and the whole 2 MiB stretches of its room are
+// offered to the kernel as transparent huge pages; the contents are the same.
 class MemResponse : public Response {
  public:
   // Room kept beyond the limit for the error message of a page that handles the error.
@@ -44,6 +47,17 @@ class MemResponse : public Response {
   // so that a page can still write its error message, and raise again past that.
   void limit(size_t bytes) { limit_ = bytes; }
   void write(std::string_view text) override;
+  // Appending straight to the page text, for a writer that assembles many small elements
+  // (the chart markup) and would otherwise build each one elsewhere and copy it: beginAppend()
+  // gives the page text (null once the page has ended), the writer appends one element to it,
+  // then endAppend(start) with `start` the text's size before the element. endAppend applies
+  // the limit as write() does: an element that crosses it is taken back whole and raises 7.
+  // Nothing but appending may be done to the text in between.
+  std::string* beginAppend() { return ended_ ? nullptr : &body_; }
+  void endAppend(size_t start) {
+    if (limit_ != 0 && body_.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) refuse(start);
+    if (body_.size() > faultedIn_ || body_.data() != faultedText_) faultIn(0);
+  }
   void reserve(size_t bytes) override;
   void setStatus(int status) override;
   void setContentType(std::string_view contentType) override;
@@ -58,6 +72,17 @@ class MemResponse : public Response {
   std::vector<std::string> takeLogLines() { return std::move(logLines_); }
 
  private:
+  // Takes the text back to `start` and raises 7 (the limit was crossed).
+  [[noreturn]] void refuse(size_t start);
+  // Faults in the room from the end of what is faulted in to `bytes` past the text's end and
+  // a step beyond, when the room is large enough to be worth it.
+  void faultIn(size_t bytes);
+  // Asks for huge pages over the whole 2 MiB stretches of the room past the text's end.
+  void adviseHugePages();
+
+  const char* faultedText_ = nullptr;  // the buffer faultedIn_ counts in
+  size_t faultedIn_ = 0;               // its bytes known to be faulted in
+
   std::string body_;
   int status_ = 200;
   std::string contentType_;  // "" for the host's HTML page
@@ -66,6 +91,11 @@ class MemResponse : public Response {
   size_t limit_ = 0;
   bool overflowed_ = false;
 };
+
+// `response` as a MemResponse whose text a writer may append to straight (beginAppend), or
+// null when it is of any other type, one derived from MemResponse included: a response that
+// overrides write() must see every write.
+MemResponse* appendableResponse(Response& response);
 
 // Values by key without regard to case. Safe to share between threads.
 class MemValueStore {

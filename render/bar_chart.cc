@@ -27,6 +27,16 @@ double largestValue(const std::vector<double>& values) {
   return max;
 }
 
+// The most a bar chart of `bars` bars draws: the axes, the back wall and five scale steps of
+// three lines and a label each, then per bar the bar, its value and its category, and the title.
+ChartShapes barChartShapes(size_t bars) {
+  ChartShapes shapes;
+  shapes.lines = 3 + 5 * 3;
+  shapes.labels = 5 + 2 * bars + 1;
+  shapes.bars = bars;
+  return shapes;
+}
+
 class BarChart {
  public:
   BarChart(ChartVocabulary& out, const PlotArea& plot, const ColourTable& colours,
@@ -157,6 +167,7 @@ Variant Graph::table1(Variant& t, Variant& total, Variant& table_x, Variant& tab
 
   const auto out = chartVocabulary(*this, Wrapping::kConditional);
   drawChart(*out, [&] {
+    out->expect(barChartShapes(values.size() - 1));
     const PlotArea plot = drawPlotBackground(*out, table_x, table_y, all_width, all_height);
     BarChart chart(*out, plot, colours, table, values, scaleTop);
     chart.drawFrame();

@@ -6,8 +6,9 @@
 // Rules every implementation keeps:
 //  - What was drawn before an error raised while the caller computes an argument is in the
 //    page once the chart is finished (finish(), which drawChart in chart_output.h calls also
-//    when drawing fails), and nothing drawn after it. VML writes each element with exactly one
-//    Response::write as it is drawn; SVG writes the whole chart as one <svg> at finish().
+//    when drawing fails), and nothing drawn after it. VML writes each element whole as it is
+//    drawn (one Response::write, or appended whole to the text of a MemResponse); SVG writes
+//    the whole chart as one <svg> at finish().
 //  - Numbers (positions, sizes, values, angles) are written in the number text form. VML
 //    writes texts (colours, labels, titles, stroke weights) as given, unescaped; SVG escapes
 //    them as XML.
@@ -15,6 +16,7 @@
 //    corner unless a method says it takes a centre.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace orvo {
@@ -59,6 +61,18 @@ struct ShapeCaption {
   std::string_view series = {};
 };
 
+// How many elements of each kind a chart is about to draw: a hint that lets an output make
+// room for the whole chart at once instead of growing its buffers element by element.
+struct ChartShapes {
+  size_t lines = 0;     // plain, grid and leader lines
+  size_t labels = 0;    // label boxes with their bodies, legend and leader texts included
+  size_t bars = 0;
+  size_t segments = 0;  // series segments with their dash
+  size_t points = 0;    // markers and dots
+  size_t rects = 0;     // legend frames and swatches
+  size_t sectors = 0;
+};
+
 class ChartVocabulary {
  public:
   virtual ~ChartVocabulary() = default;
@@ -67,6 +81,9 @@ class ChartVocabulary {
   virtual bool showsCaptions() const = 0;
   // Ends the chart: the output writes what it has not written yet. Nothing is drawn after it.
   virtual void finish() = 0;
+  // The hint of what the chart will draw, given before its first element. It writes nothing,
+  // and drawing more or less than it says is still drawn right.
+  virtual void expect(const ChartShapes& shapes) = 0;
 
   // --- plot area and lines ---
 

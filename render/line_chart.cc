@@ -100,6 +100,20 @@ class StyleCode {
   double number_ = 0;
 };
 
+// The most a line chart of `rows` rows and `series` series draws: the value grid (five steps
+// of a grid line, a tick and a label), the axes, per series a segment between neighbouring
+// points and a marker per point, per row a category tick and label, the legend's frame and a
+// caption and swatch per series, and the title.
+ChartShapes lineChartShapes(size_t rows, size_t series) {
+  ChartShapes shapes;
+  shapes.lines = 5 * 2 + 2 + rows;
+  shapes.labels = 5 + rows + series + 1;
+  shapes.segments = series * (rows > 0 ? rows - 1 : 0);
+  shapes.points = series * rows;
+  shapes.rects = 1 + series;
+  return shapes;
+}
+
 class LineChart {
  public:
   LineChart(ChartVocabulary& out, const PlotArea& plot, const VariantArray& table, int32_t rows,
@@ -209,6 +223,8 @@ Variant Graph::table2(Variant& total2, Variant& table_x, Variant& table_y, Varia
 
   const auto out = chartVocabulary(*this, Wrapping::kBare);
   drawChart(*out, [&] {
+    out->expect(lineChartShapes(static_cast<size_t>(std::max(rows, 0)),
+                                static_cast<size_t>(series)));
     const PlotArea plot = drawPlotBackground(*out, table_x, table_y, all_width, all_height);
     LineChart chart(*out, plot, table, rows, values, scaleTop);
     chart.drawFrame();

@@ -53,6 +53,18 @@ Leader leaderAt(const Box& box, double a) {
   return leader;
 }
 
+// The most a pie chart of `rows` sectors draws, with a legend (a frame, per row a swatch and
+// two labels) or leaders (per row a dot, two lines and a label), and the title.
+ChartShapes pieChartShapes(size_t rows) {
+  ChartShapes shapes;
+  shapes.sectors = rows;
+  shapes.rects = 1 + rows;
+  shapes.labels = 2 * rows + 1;
+  shapes.points = rows;
+  shapes.lines = 2 * rows;
+  return shapes;
+}
+
 class PieChart {
  public:
   PieChart(ChartVocabulary& out, const Box& box, const ColourTable& colours,
@@ -158,6 +170,7 @@ Variant Graph::table3(Variant& t, Variant& total1, Variant& total, Variant& tabl
 
   const auto out = chartVocabulary(*this, Wrapping::kBare);
   drawChart(*out, [&] {
+    out->expect(pieChartShapes(values.size() - 1));
     PieChart chart(*out, box, colours, labels, values);
     chart.drawSectors();
     if (isStyle(table_type, "A")) {

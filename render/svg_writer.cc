@@ -325,31 +325,36 @@ void appendArcPoint(std::string& out, double cx, double cy, double rx, double ry
 }  // namespace
 
 bool SvgWriter::HashSet::insert(uint64_t hash) {
-  if (hash == 0) hash = 1;  // 0 marks a free slot
   if ((count_ + 1) * 2 > slots_.size()) grow();
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == hash) return false;
-    if (slots_[i] == 0) {
-      slots_[i] = hash;
+    Slot& slot = slots_[i];
+    if (slot.generation != generation_) {
+      slot = Slot{hash, generation_};
       ++count_;
       return true;
     }
+    if (slot.hash == hash) return false;
   }
 }
 
 void SvgWriter::HashSet::grow() {
-  std::vector<uint64_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
   old.swap(slots_);
+  const uint32_t filled = generation_;
+  generation_ = 1;
   count_ = 0;
-  for (uint64_t hash : old) {
-    if (hash != 0) insert(hash);
+  for (const Slot& slot : old) {
+    if (slot.generation == filled) insert(slot.hash);
   }
 }
 
 void SvgWriter::HashSet::clear() {
-  std::fill(slots_.begin(), slots_.end(), 0);
   count_ = 0;
+  if (++generation_ != 0) return;
+  // After 2^32 - 1 charts the generations start again from slots that count in none.
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  generation_ = 1;
 }
 
 void SvgWriter::Buffers::clear() {
@@ -499,12 +504,17 @@ void SvgWriter::finish() {
   } else {
     appendPageHead(head, left, top, width, height);
   }
-  // The parts are written one after another, without copying the drawing into one text.
+  // The parts are written one after another, without copying the drawing into one text, on
+  // a page that has room for all of them.
+  constexpr std::string_view kEnd = "</g></svg>";
+  size_t bytes = head.size() + kEnd.size();
+  for (const std::string& l : buffers_->layers) bytes += l.size();
+  response_.reserve(bytes);
   response_.write(head);
   for (const std::string& l : buffers_->layers) {
     if (!l.empty()) response_.write(l);
   }
-  response_.write("</g></svg>"sv);
+  response_.write(kEnd);
 }
 
 void SvgWriter::background(const BackgroundPlacement& placement) {

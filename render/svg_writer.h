@@ -57,6 +57,9 @@ class SvgWriter final : public ChartVocabulary {
   bool showsCaptions() const override { return true; }
   // Writes the <svg> with everything drawn, once; nothing when nothing was drawn.
   void finish() override;
+  // The drawing is collected in the writer's reused buffers, and finish() makes room on the
+  // page for exactly what it writes: the hint is not needed.
+  void expect(const ChartShapes& /*shapes*/) override {}
 
   void background(const BackgroundPlacement& placement) override;
   void plainLine(double x1, double y1, double x2, double y2) override;
@@ -121,7 +124,9 @@ class SvgWriter final : public ChartVocabulary {
     double lineType = 1;
   };
 
-  // A set of 64-bit hashes (open addressing), for the gradients defined so far.
+  // A set of 64-bit hashes (open addressing), for the gradients defined so far. A slot counts
+  // only in the generation that filled it, so clearing the set costs the same however large
+  // an earlier chart made its table.
   class HashSet {
    public:
     // True when `hash` was not in the set (it is now).
@@ -129,9 +134,14 @@ class SvgWriter final : public ChartVocabulary {
     void clear();
 
    private:
+    struct Slot {
+      uint64_t hash = 0;
+      uint32_t generation = 0;  // the set's generation when the slot was filled; 0: never
+    };
     void grow();
-    std::vector<uint64_t> slots_;
+    std::vector<Slot> slots_;
     size_t count_ = 0;
+    uint32_t generation_ = 1;
   };
 
   // The text buffers of a writer. They are handed on to the next writer of the same thread

@@ -3,8 +3,6 @@
 // z-index or an optional attribute are built by the same append function.
 #include "render/vml_writer.h"
 
-#include <optional>
-
 #include "platform/convert.h"
 
 namespace orvo {
@@ -14,12 +12,9 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kIfVml = "<!--[if gte vml 1]>";
 constexpr std::string_view kEndIf = "<![endif]-->";
-constexpr std::string_view kCr = "\r";
-constexpr std::string_view kGridColour = "#69f";
 constexpr std::string_view kDarkColour = "#111111";
 constexpr std::string_view kTextboxOpen = "<v:textbox inset='0px,0px,0px,0px'";
 constexpr std::string_view kTextClose = "</td></tr></table></v:textbox></v:shape>";
-constexpr std::string_view kLineClose = "</v:line>";
 
 // "position:absolute;left:Lpx;top:Tpx;width:Wpx;height:Hpx;" (the z-index follows).
 void appendPlacement(std::string& out, const Box& box) {
@@ -47,25 +42,6 @@ void appendPlacement(std::string& out, const BackgroundPlacement& placement) {
   out += "px;"sv;
 }
 
-// A gradient fill; the far colour and the angle are left out when not given.
-void appendFill(std::string& out, std::optional<std::string_view> color2,
-                std::optional<std::string_view> angle, bool focus) {
-  out += "<v:fill "sv;
-  if (color2) {
-    out += "color2='"sv;
-    out += *color2;
-    out += "' "sv;
-  }
-  out += "rotate='t' "sv;
-  if (angle) {
-    out += "angle='"sv;
-    out += *angle;
-    out += "' "sv;
-  }
-  if (focus) out += "focus='100%' "sv;
-  out += "type='gradient'/>"sv;
-}
-
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).
 template <typename Placement>
 void appendRectOpen(std::string& out, std::string_view id, const Placement& box, std::string_view z,
@@ -81,77 +57,62 @@ void appendRectOpen(std::string& out, std::string_view id, const Placement& box,
   out += '\'';
 }
 
-// One end point of a line: NAME qXpx,Ypxq, e.g. " from='70px,120.5px'".
-void appendEndPoint(std::string& out, std::string_view name, char q, double x, double y) {
-  out += name;
-  out += q;
-  appendNumberText(out, x);
+// The line templates in one quoting (VML lines quote their attributes with ' or with "): the
+// opening tag up to the first end point, for the lines of the plot (id _x0000_s1027, flip:y,
+// z-index:-1) and for series segments and leaders (id _x0000_s1025, z-index:1); the piece
+// between the end points ("px' to='") and the end ("px'").
+struct LineQuoting {
+  std::string_view gridOpen;
+  std::string_view shapeOpen;
+  std::string_view betweenEnds;
+  std::string_view end;
+};
+
+constexpr LineQuoting kSingleQuoted = {
+    "<v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;text-align:left;top:0;"
+    "flip:y;z-index:-1' from='",
+    "<v:line id='_x0000_s1025' alt='' style='position:absolute;left:0;text-align:left;top:0;"
+    "z-index:1' from='",
+    "px' to='", "px'"};
+constexpr LineQuoting kDoubleQuoted = {
+    "<v:line id=\"_x0000_s1027\" alt=\"\" style='position:absolute;left:0;text-align:left;"
+    "top:0;flip:y;z-index:-1' from=\"",
+    "<v:line id=\"_x0000_s1025\" alt=\"\" style='position:absolute;left:0;text-align:left;"
+    "top:0;z-index:1' from=\"",
+    "px\" to=\"", "px\""};
+
+// A line's opening tag up to and including its end points (tag left open).
+void appendLineOpen(std::string& out, std::string_view open, const LineQuoting& q, double x1,
+                    double y1, double x2, double y2) {
+  out += open;
+  appendNumberText(out, x1);
   out += "px,"sv;
-  appendNumberText(out, y);
-  out += "px"sv;
-  out += q;
+  appendNumberText(out, y1);
+  out += q.betweenEnds;
+  appendNumberText(out, x2);
+  out += "px,"sv;
+  appendNumberText(out, y2);
+  out += q.end;
 }
 
-// A line's opening tag up to and including its end points, quoted with q:
-// "<v:line id=qIDq alt=qq style='...' from=qX1px,Y1pxq to=qX2px,Y2pxq" (tag left open).
-void appendLineOpen(std::string& out, char q, std::string_view id, bool flip, std::string_view z,
-                    double x1, double y1, double x2, double y2) {
-  out += "<v:line id="sv;
-  out += q;
-  out += id;
-  out += q;
-  out += " alt="sv;
-  out += q;
-  out += q;
-  out += " style='position:absolute;left:0;text-align:left;top:0;"sv;
-  if (flip) out += "flip:y;"sv;
-  out += "z-index:"sv;
+// A 4 x 4 px shape centred on (x, y), filled and stroked in one colour, then CR. `open` is the
+// tag up to its style, `z` the z-index piece as the template spells it (with or without a
+// leading blank) up to the fill colour's opening quote, `q` the quote character.
+void appendPoint(std::string& out, std::string_view open, std::string_view z, char q, double x,
+                 double y, std::string_view colour) {
+  out += open;
+  appendNumberText(out, x - 2);
+  out += "px;top:"sv;
+  appendNumberText(out, y - 2);
+  out += "px;width:4px;height:4px;"sv;
   out += z;
-  out += '\'';
-  appendEndPoint(out, " from=", q, x1, y1);
-  appendEndPoint(out, " to=", q, x2, y2);
-}
-
-// " coordsize=q21600,21600q strokecolor=qCq strokeweight=qWq>" of segments and leaders.
-void appendStroke(std::string& out, char q, std::string_view colour, std::string_view weight) {
-  out += " coordsize="sv;
-  out += q;
-  out += "21600,21600"sv;
-  out += q;
-  out += " strokecolor="sv;
-  out += q;
-  out += colour;
-  out += q;
-  out += " strokeweight="sv;
-  out += q;
-  out += weight;
-  out += q;
-  out += '>';
-}
-
-// A 4 x 4 px shape centred on (x, y), filled and stroked in one colour, then CR. `z` is the
-// z-index piece as the template spells it (with or without a leading blank).
-void appendPoint(std::string& out, std::string_view tag, char q, std::string_view id,
-                 std::string_view z, double x, double y, std::string_view colour) {
-  out += "<v:"sv;
-  out += tag;
-  out += " id="sv;
-  out += q;
-  out += id;
-  out += q;
-  out += " style='"sv;
-  appendPlacement(out, Box{x - 2, y - 2, 4, 4});
-  out += z;
-  out += "' fillcolor="sv;
-  out += q;
   out += colour;
   out += q;
   out += " strokecolor="sv;
   out += q;
   out += colour;
   out += q;
-  out += "/>"sv;
-  out += kCr;
+  out += "/>\r"sv;
 }
 
 void appendLabelBox(std::string& out, const Box& box) {
@@ -160,36 +121,27 @@ void appendLabelBox(std::string& out, const Box& box) {
   out += "z-index:1'>"sv;
 }
 
-std::string_view alignWord(Align align) {
-  switch (align) {
-    case Align::kLeft:
-      return "left";
-    case Align::kCenter:
-      return "center";
-    case Align::kRight:
-      break;
-  }
-  return "right";
-}
-
-void appendCellOpen(std::string& out, Align align) {
-  out += "<tr><td align='"sv;
-  out += alignWord(align);
-  out += "'>"sv;
-}
-
 // A label body up to its text; the pie leader's table has its width unquoted.
 void appendTextOpen(std::string& out, Align align, bool quotedWidth = true) {
-  out += kTextboxOpen;
-  out += "><table cellspacing='3' cellpadding='0' width="sv;
-  out += quotedWidth ? "'100%'" : "100%";
-  out += " height='100%'>"sv;
-  appendCellOpen(out, align);
+  constexpr std::string_view kOpen[3] = {
+      "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' width='100%' "
+      "height='100%'><tr><td align='left'>",
+      "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' width='100%' "
+      "height='100%'><tr><td align='center'>",
+      "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' width='100%' "
+      "height='100%'><tr><td align='right'>"};
+  if (quotedWidth) {
+    out += kOpen[static_cast<size_t>(align)];
+    return;
+  }
+  out +=
+      "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' width=100% "
+      "height='100%'><tr><td align='left'>"sv;
 }
 
 void appendTextClose(std::string& out, LabelEnd end) {
-  out += kTextClose;
-  if (end == LabelEnd::kCloseGroup) out += kEndIf;
+  out += end == LabelEnd::kCloseGroup ? "</td></tr></table></v:textbox></v:shape><![endif]-->"sv
+                                      : kTextClose;
 }
 
 std::string_view dashStyle(double lineType) {
@@ -202,38 +154,71 @@ std::string_view dashStyle(double lineType) {
   return {};
 }
 
+// Upper estimates of an element's bytes, numbers of up to 17 characters and label texts of up
+// to 64 bytes included. An estimate that falls short only makes the page grow once more.
+constexpr size_t kLineBytes = 256;
+constexpr size_t kLabelBytes = 448;
+constexpr size_t kBarBytes = 416;
+constexpr size_t kSegmentBytes = 352;
+constexpr size_t kPointBytes = 256;
+constexpr size_t kRectBytes = 320;
+constexpr size_t kSectorBytes = 544;
+constexpr size_t kChartBytes = 2048;  // background, axes' ends and title
+
 }  // namespace
 
 VmlWriter::VmlWriter(Response& response, Wrapping wrapping)
-    : response_(response), conditional_(wrapping == Wrapping::kConditional) {
-  buffer_.reserve(512);
+    : response_(response),
+      page_(appendableResponse(response)),
+      conditional_(wrapping == Wrapping::kConditional) {
+  if (!page_) buffer_.reserve(512);
+}
+
+void VmlWriter::expect(const ChartShapes& shapes) {
+  response_.reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
+                    shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
+                    shapes.points * kPointBytes + shapes.rects * kRectBytes +
+                    shapes.sectors * kSectorBytes);
+}
+
+void VmlWriter::finish() {
+  if (direct_) direct_->resize(start_);
+  direct_ = nullptr;
+  buffer_.clear();
+}
+
+std::string& VmlWriter::open() {
+  direct_ = page_ ? page_->beginAppend() : nullptr;
+  if (!direct_) return buffer_;
+  start_ = direct_->size();
+  return *direct_;
 }
 
 void VmlWriter::flush() {
+  if (direct_) {
+    direct_ = nullptr;
+    page_->endAppend(start_);
+    return;
+  }
   response_.write(buffer_);
   buffer_.clear();
 }
 
 void VmlWriter::background(const BackgroundPlacement& placement) {
-  if (conditional_) buffer_ += kIfVml;
-  appendRectOpen(buffer_, "_x0000_s1027", placement, "-1", "#9cf");
-  buffer_ += " stroked='f'>"sv;
-  appendFill(buffer_, std::nullopt, "-45", true);
-  buffer_ += "</v:rect>"sv;
-  if (conditional_) buffer_ += kEndIf;
+  std::string& out = open();
+  if (conditional_) out += kIfVml;
+  appendRectOpen(out, "_x0000_s1027", placement, "-1", "#9cf");
+  out += " stroked='f'><v:fill rotate='t' angle='-45' focus='100%' type='gradient'/></v:rect>"sv;
+  if (conditional_) out += kEndIf;
   flush();
 }
 
 void VmlWriter::appendLine(double x1, double y1, double x2, double y2, bool grid) {
-  if (conditional_) buffer_ += kIfVml;
-  appendLineOpen(buffer_, '\'', "_x0000_s1027", true, "-1", x1, y1, x2, y2);
-  if (grid) {
-    buffer_ += " strokecolor='"sv;
-    buffer_ += kGridColour;
-    buffer_ += '\'';
-  }
-  buffer_ += "/>"sv;
-  if (conditional_) buffer_ += kEndIf;
+  std::string& out = open();
+  if (conditional_) out += kIfVml;
+  appendLineOpen(out, kSingleQuoted.gridOpen, kSingleQuoted, x1, y1, x2, y2);
+  out += grid ? " strokecolor='#69f'/>"sv : "/>"sv;
+  if (conditional_) out += kEndIf;
   flush();
 }
 
@@ -246,91 +231,102 @@ void VmlWriter::gridLine(double x1, double y1, double x2, double y2) {
 }
 
 void VmlWriter::openLabelGroup() {
-  buffer_ += kIfVml;
+  open() += kIfVml;
   flush();
 }
 
 void VmlWriter::label(const Box& box, Align align, std::string_view text, LabelEnd end) {
-  appendLabelBox(buffer_, box);
-  appendTextOpen(buffer_, align);
-  buffer_ += text;
-  appendTextClose(buffer_, end);
+  std::string& out = open();
+  appendLabelBox(out, box);
+  appendTextOpen(out, align);
+  out += text;
+  appendTextClose(out, end);
   flush();
 }
 
 void VmlWriter::label(const Box& box, Align align, double number, LabelEnd end) {
-  appendLabelBox(buffer_, box);
-  appendTextOpen(buffer_, align);
-  appendNumberText(buffer_, number);
-  appendTextClose(buffer_, end);
+  std::string& out = open();
+  appendLabelBox(out, box);
+  appendTextOpen(out, align);
+  appendNumberText(out, number);
+  appendTextClose(out, end);
   flush();
 }
 
 void VmlWriter::labelBox(const Box& box) {
-  appendLabelBox(buffer_, box);
+  appendLabelBox(open(), box);
   flush();
 }
 
 void VmlWriter::labelText(Align align, std::string_view text, LabelEnd end) {
-  appendTextOpen(buffer_, align);
-  buffer_ += text;
-  appendTextClose(buffer_, end);
+  std::string& out = open();
+  appendTextOpen(out, align);
+  out += text;
+  appendTextClose(out, end);
   flush();
 }
 
 void VmlWriter::labelText(Align align, double number, LabelEnd end) {
-  appendTextOpen(buffer_, align);
-  appendNumberText(buffer_, number);
-  appendTextClose(buffer_, end);
+  std::string& out = open();
+  appendTextOpen(out, align);
+  appendNumberText(out, number);
+  appendTextClose(out, end);
   flush();
 }
 
 void VmlWriter::bar(const Box& box, std::string_view strong, std::string_view light,
                     double thickness, double /*depth*/, BarGradient gradient,
                     const ShapeCaption& /*caption*/) {
-  appendRectOpen(buffer_, "_x0000_s1025", box, "1", strong);
-  buffer_ += '>';
-  if (gradient == BarGradient::kVertical) {
-    appendFill(buffer_, light, std::nullopt, false);
-  } else {
-    appendFill(buffer_, light, "-90", true);
-  }
-  buffer_ += "<o:extrusion v:ext='view' backdepth='"sv;
-  appendNumberText(buffer_, thickness);
-  buffer_ += "pt' color='"sv;
-  buffer_ += strong;
-  buffer_ += "' on='t'/></v:rect>"sv;
+  std::string& out = open();
+  appendRectOpen(out, "_x0000_s1025", box, "1", strong);
+  out += "><v:fill color2='"sv;
+  out += light;
+  out += gradient == BarGradient::kVertical
+             ? "' rotate='t' type='gradient'/><o:extrusion v:ext='view' backdepth='"sv
+             : "' rotate='t' angle='-90' focus='100%' type='gradient'/>"
+               "<o:extrusion v:ext='view' backdepth='"sv;
+  appendNumberText(out, thickness);
+  out += "pt' color='"sv;
+  out += strong;
+  out += "' on='t'/></v:rect>"sv;
   flush();
 }
 
 void VmlWriter::segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
                             std::string_view weight, std::string_view /*series*/) {
-  appendLineOpen(buffer_, '"', "_x0000_s1025", false, "1", x1, y1, x2, y2);
-  appendStroke(buffer_, '"', colour, weight);
+  std::string& out = open();
+  appendLineOpen(out, kDoubleQuoted.shapeOpen, kDoubleQuoted, x1, y1, x2, y2);
+  out += " coordsize=\"21600,21600\" strokecolor=\""sv;
+  out += colour;
+  out += "\" strokeweight=\""sv;
+  out += weight;
+  out += "\">"sv;
   flush();
 }
 
 void VmlWriter::dash(double lineType) {
   std::string_view style = dashStyle(lineType);
   if (style.empty()) return;
-  buffer_ += "<v:stroke dashstyle='"sv;
-  buffer_ += style;
-  buffer_ += "'/>"sv;
+  std::string& out = open();
+  out += "<v:stroke dashstyle='"sv;
+  out += style;
+  out += "'/>"sv;
   flush();
 }
 
 void VmlWriter::segmentClose() {
-  buffer_ += kLineClose;
-  buffer_ += kCr;
+  open() += "</v:line>\r"sv;
   flush();
 }
 
 void VmlWriter::marker(double pointType, double x, double y, std::string_view colour,
                        const ShapeCaption& /*caption*/) {
   if (pointType == 2) {
-    appendPoint(buffer_, "rect", '"', "_x0000_s1027", " z-index:2", x, y, colour);
+    appendPoint(open(), "<v:rect id=\"_x0000_s1027\" style='position:absolute;left:",
+                " z-index:2' fillcolor=\"", '"', x, y, colour);
   } else if (pointType == 3) {
-    appendPoint(buffer_, "oval", '"', "_x0000_s1026", "z-index:1", x, y, colour);
+    appendPoint(open(), "<v:oval id=\"_x0000_s1026\" style='position:absolute;left:",
+                "z-index:1' fillcolor=\"", '"', x, y, colour);
   } else {
     return;
   }
@@ -338,86 +334,91 @@ void VmlWriter::marker(double pointType, double x, double y, std::string_view co
 }
 
 void VmlWriter::legendFrame(const Box& box) {
-  buffer_ += "<v:rect id='_x0000_s1025' style='"sv;
-  appendPlacement(buffer_, box);
-  buffer_ += "z-index:1'/>"sv;
+  std::string& out = open();
+  out += "<v:rect id='_x0000_s1025' style='"sv;
+  appendPlacement(out, box);
+  out += "z-index:1'/>"sv;
   flush();
 }
 
 void VmlWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
-  appendRectOpen(buffer_, "_x0000_s1040", Box{left, top, 30, 20}, "1", fill);
-  buffer_ += '>';
-  appendFill(buffer_, fill2, std::nullopt, true);
-  buffer_ += "</v:rect>"sv;
+  std::string& out = open();
+  appendRectOpen(out, "_x0000_s1040", Box{left, top, 30, 20}, "1", fill);
+  out += "><v:fill color2='"sv;
+  out += fill2;
+  out += "' rotate='t' focus='100%' type='gradient'/></v:rect>"sv;
   flush();
 }
 
 void VmlWriter::legendValueText(double value, std::string_view percent) {
-  appendTextOpen(buffer_, Align::kLeft);
-  buffer_ += '(';
-  appendNumberText(buffer_, value);
-  buffer_ += ')';
-  buffer_ += percent;
-  buffer_ += '%';
-  appendTextClose(buffer_, LabelEnd::kShape);
+  std::string& out = open();
+  appendTextOpen(out, Align::kLeft);
+  out += '(';
+  appendNumberText(out, value);
+  out += ')';
+  out += percent;
+  out += '%';
+  appendTextClose(out, LabelEnd::kShape);
   flush();
 }
 
 void VmlWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& /*caption*/) {
-  buffer_ += "<v:shape id='_x0000_s1025' alt='' style='"sv;
-  appendPlacement(buffer_, box);
-  buffer_ +=
+  std::string& out = open();
+  out += "<v:shape id='_x0000_s1025' alt='' style='"sv;
+  appendPlacement(out, box);
+  out +=
       "z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
-      "path='m750,700ae750,700,750,700,";
-  appendNumberText(buffer_, start);
-  buffer_ += ',';
-  appendNumberText(buffer_, sweep);
-  buffer_ += "xe' fillcolor='"sv;
-  buffer_ += light;
-  buffer_ += "' strokecolor='#FFFFFF'>"sv;
-  appendFill(buffer_, strong, std::nullopt, true);
-  buffer_ +=
-      "<v:stroke joinstyle='round'/><v:formulas/><v:path o:connecttype='segments'/>"
-      "</v:shape>";
-  buffer_ += kCr;
+      "path='m750,700ae750,700,750,700,"sv;
+  appendNumberText(out, start);
+  out += ',';
+  appendNumberText(out, sweep);
+  out += "xe' fillcolor='"sv;
+  out += light;
+  out += "' strokecolor='#FFFFFF'><v:fill color2='"sv;
+  out += strong;
+  out +=
+      "' rotate='t' focus='100%' type='gradient'/><v:stroke joinstyle='round'/><v:formulas/>"
+      "<v:path o:connecttype='segments'/></v:shape>\r"sv;
   flush();
 }
 
 void VmlWriter::dot(double x, double y) {
-  appendPoint(buffer_, "oval", '\'', "_x0000_s1027", " z-index:2", x, y, kDarkColour);
+  appendPoint(open(), "<v:oval id='_x0000_s1027' style='position:absolute;left:",
+              " z-index:2' fillcolor='", '\'', x, y, kDarkColour);
   flush();
 }
 
 void VmlWriter::leaderLine(double x1, double y1, double x2, double y2) {
-  appendLineOpen(buffer_, '\'', "_x0000_s1025", false, "1", x1, y1, x2, y2);
-  appendStroke(buffer_, '\'', kDarkColour, "1px");
-  buffer_ += kLineClose;
+  std::string& out = open();
+  appendLineOpen(out, kSingleQuoted.shapeOpen, kSingleQuoted, x1, y1, x2, y2);
+  out += " coordsize='21600,21600' strokecolor='#111111' strokeweight='1px'></v:line>"sv;
   flush();
 }
 
 void VmlWriter::leaderText(std::string_view label, double value, std::string_view percent) {
-  appendTextOpen(buffer_, Align::kLeft, false);
-  buffer_ += label;
-  buffer_ += " ("sv;
-  appendNumberText(buffer_, value);
-  buffer_ += ") "sv;
-  buffer_ += percent;
-  buffer_ += '%';
-  appendTextClose(buffer_, LabelEnd::kShape);
+  std::string& out = open();
+  appendTextOpen(out, Align::kLeft, false);
+  out += label;
+  out += " ("sv;
+  appendNumberText(out, value);
+  out += ") "sv;
+  out += percent;
+  out += '%';
+  appendTextClose(out, LabelEnd::kShape);
   flush();
 }
 
 void VmlWriter::title(double left, double top, double width, std::string_view text) {
-  buffer_ += kTextboxOpen;
-  buffer_ += " style='"sv;
-  appendPlacement(buffer_, Box{left, top, width, 20});
-  buffer_ +=
+  std::string& out = open();
+  out += kTextboxOpen;
+  out += " style='"sv;
+  appendPlacement(out, Box{left, top, width, 20});
+  out +=
       "z-index:-1' ><table  border='0' cellpadding='1' cellspacing='2' width='100%' "
-      "height='100%'>";
-  appendCellOpen(buffer_, Align::kCenter);
-  buffer_ += text;
-  buffer_ += kTextClose;
+      "height='100%'><tr><td align='center'>"sv;
+  out += text;
+  out += kTextClose;
   flush();
 }
 

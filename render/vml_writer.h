@@ -1,8 +1,9 @@
 // VmlWriter: the VML vocabulary of the bar, pie and line charts (the elements are described
 // in chart_vocabulary.h). Every fixed template of the chart markup lives here once; the
 // writer knows no geometry beyond the fixed sizes of its templates. An element is assembled
-// in one reused buffer and written with one Response::write; numbers go through
-// appendNumberText.
+// in one reused buffer and written with one Response::write, or, on a MemResponse itself (the
+// page of every host), appended whole straight to the page text (appendableResponse); numbers
+// go through appendNumberText.
 //
 // Which method writes what:
 //   background            a gradient v:rect behind everything (z-index -1)
@@ -24,6 +25,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
 
 namespace orvo {
@@ -41,7 +43,10 @@ class VmlWriter final : public ChartVocabulary {
 
   // VML has no place for captions, and every element is written as it is drawn.
   bool showsCaptions() const override { return false; }
-  void finish() override {}
+  // Drops the part of an element that an error (out of memory) left unfinished.
+  void finish() override;
+  // Reserves the page for the chart from an upper estimate of each element's size.
+  void expect(const ChartShapes& shapes) override;
 
   void background(const BackgroundPlacement& placement) override;
   void plainLine(double x1, double y1, double x2, double y2) override;
@@ -80,9 +85,15 @@ class VmlWriter final : public ChartVocabulary {
 
  private:
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
+  // The text one element is appended to: the page's own text where it can be written
+  // straight, else the element buffer. flush() ends the element (one write of the buffer).
+  std::string& open();
   void flush();
 
   Response& response_;
+  MemResponse* const page_;        // null: every element goes through Response::write
+  std::string* direct_ = nullptr;  // the page text while an element is appended to it
+  size_t start_ = 0;               // its size before that element
   bool conditional_;
   std::string buffer_;
 };

@@ -85,6 +85,31 @@ TEST(NumberTextTest, FifteenSignificantDigits) {
   }
 }
 
+// Values of one to three decimals and values just off them, as chart geometry computes them:
+// the text is the 15-digit rounding, whichever way the value is reached.
+TEST(NumberTextTest, FewDecimalsAndValuesJustOffThem) {
+  const struct {
+    double x;
+    std::string text;
+  } cases[] = {
+      {0.1 * 3, "0.3"},                        // 0.30000000000000004
+      {80 + 0.06 * 7, "80.42"},                // 80.42 exactly as the nearest double
+      {10 - 29.4 * 3, "-78.2"},                // -78.19999999999999
+      {-0.5, "-0.5"},
+      {-0.125, "-0.125"},
+      {0.001, "0.001"},
+      {1234.005, "1234.005"},
+      {99999999999.5, "99999999999.5"},
+      {4.999999999999999, "5"},                // one step below 5: rounds up to the whole
+      {99.99999999999999, "100"},              // and into a new leading digit
+      {-0.09999999999999999, "-0.1"},
+      {12.3400000000001, "12.3400000000001"},  // 15 digits: not a short decimal
+      {0.0005, "0.0005"},                      // four decimals
+      {1.0 / 8 + 1e-12, "0.125000000001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, numberText(c.x)) << c.text;
+}
+
 TEST(NumberTextTest, AppendsToWhatIsThere) {
   std::string out = "x=";
   appendNumberText(out, 12.5);

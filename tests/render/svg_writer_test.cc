@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,6 +320,28 @@ TEST(SvgWriter, GradientsRunBetweenTheVmlColoursInTheVmlDirection) {
     EXPECT_EQ(gradient.attributes.at("y2"), c.y2);
     EXPECT_EQ(doc.elements[at + 1].attributes.at("stop-color"), c.from);
     EXPECT_EQ(doc.elements[at + 2].attributes.at("stop-color"), c.to);
+  }
+}
+
+// However many gradients an earlier chart of the same thread defined, every chart defines
+// each gradient it fills with in its own <svg>: a large pie, a small one, the large one again.
+TEST(SvgWriter, EveryChartDefinesTheGradientsItFillsWith) {
+  std::vector<std::pair<int, Variant>> many;
+  for (int i = 1; i <= 300; ++i) many.emplace_back(i, Variant("r" + std::to_string(i)));
+  using Rows = const std::vector<std::pair<int, Variant>>;
+  for (Rows* rows : {static_cast<Rows*>(&many), &kShares, static_cast<Rows*>(&many)}) {
+    const shapes::Document doc = onlySvg(draw(Markup::kSvg, "table3", pie("A", *rows)).body);
+    std::set<S> defined;
+    std::vector<S> used;
+    for (const shapes::Element& e : doc.elements) {
+      if (e.name == "linearGradient") defined.insert(e.attributes.at("id"));
+      const auto fill = e.attributes.find("fill");
+      if (fill != e.attributes.end() && fill->second.starts_with("url(#")) {
+        used.push_back(fill->second.substr(5, fill->second.size() - 6));
+      }
+    }
+    EXPECT_GE(used.size(), rows->size()) << rows->size() << " rows";
+    for (const S& id : used) EXPECT_EQ(defined.count(id), 1u) << id << " of " << rows->size();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/page_objects.h"
 
 namespace orvo {
@@ -183,6 +184,96 @@ TEST(VmlWriter, ElementsFollowEachOtherWithoutLeftovers) {
             "<!--[if gte vml 1]><v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;"
             "text-align:left;top:0;flip:y;z-index:-1' from='1px,2px' to='3px,4px'/><![endif]-->");
   EXPECT_EQ(response.writes[3], kTextOpen + "center'>x" + kTextClose);
+}
+
+// A page's own MemResponse takes the elements straight into its text: the same bytes as one
+// write per element.
+TEST(VmlWriter, ElementsAppendedToThePageAreTheWrittenOnes) {
+  for (const ElementCase& element : elementCases()) {
+    MemResponse page;
+    page.write("<p>");
+    VmlWriter writer(page, element.wrapping);
+    element.draw(writer);
+    EXPECT_EQ(page.body(), "<p>" + element.expected) << element.name;
+  }
+}
+
+// The page's limit applies to an element appended straight as to a write: the element that
+// crosses it is taken back whole and raises 7, the page's error text still fits after it, and
+// an ended page takes nothing.
+TEST(VmlWriter, ThePageLimitRefusesAWholeElement) {
+  const std::string tick =
+      "<v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;text-align:left;top:0;"
+      "flip:y;z-index:-1' from='55px,40.6px' to='70px,40.6px'/>";
+  MemResponse page;
+  page.limit(tick.size() + 10);
+  VmlWriter writer(page, Wrapping::kBare);
+  writer.plainLine(55, 40.6, 70, 40.6);
+  try {
+    writer.plainLine(55, 40.6, 70, 40.6);
+    ADD_FAILURE() << "the element beyond the limit was taken";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.number(), errc::kOutOfMemory);
+  }
+  EXPECT_EQ(page.body(), tick);
+  page.write("error");
+  EXPECT_EQ(page.body(), tick + "error");
+
+  MemResponse ended;
+  ended.end();
+  VmlWriter late(ended, Wrapping::kBare);
+  late.plainLine(1, 2, 3, 4);
+  late.label({1, 2, 3, kLabelHeight}, Align::kLeft, "x");
+  EXPECT_EQ(ended.body(), "");
+}
+
+// After expect(), as many elements of a kind as it counted, each as long as its numbers and
+// texts make it (17-character numbers, 64-byte labels), fit the room made: the page never
+// moves. Kind by kind, so that no estimate lives on another's slack.
+TEST(VmlWriter, ExpectMakesRoomForTheLongestElements) {
+  constexpr size_t kEach = 300;
+  const double x = -1234567.89012345;  // "-1234567.89012345", 17 characters
+  const std::string text(64, 'a');
+  const Box box{x, x, x, x};
+  struct Kind {
+    const char* name;
+    size_t ChartShapes::*count;
+    std::function<void(VmlWriter&)> draw;
+  };
+  const Kind kinds[] = {
+      {"line", &ChartShapes::lines, [&](VmlWriter& w) { w.gridLine(x, x, x, x); }},
+      {"label", &ChartShapes::labels,
+       [&](VmlWriter& w) { w.label(box, Align::kCenter, text, LabelEnd::kCloseGroup); }},
+      {"label box and text", &ChartShapes::labels,
+       [&](VmlWriter& w) {
+         w.labelBox(box);
+         w.leaderText(text, x, "-1,234,567.89");
+       }},
+      {"bar", &ChartShapes::bars,
+       [&](VmlWriter& w) { w.bar(box, "#123456", "#654321", x, x, BarGradient::kHorizontal); }},
+      {"segment", &ChartShapes::segments,
+       [&](VmlWriter& w) {
+         w.segmentOpen(x, x, x, x, "#123456", "1.5");
+         w.dash(7);
+         w.segmentClose();
+       }},
+      {"marker", &ChartShapes::points, [&](VmlWriter& w) { w.marker(2, x, x, "#123456"); }},
+      {"swatch", &ChartShapes::rects, [&](VmlWriter& w) { w.swatch(x, x, "#123456", "#654321"); }},
+      {"sector", &ChartShapes::sectors,
+       [&](VmlWriter& w) { w.sector(box, x, x, "#123456", "#654321"); }},
+  };
+  for (const Kind& kind : kinds) {
+    ChartShapes shapes;
+    shapes.*kind.count = kEach;
+    MemResponse page;
+    VmlWriter writer(page, Wrapping::kConditional);
+    writer.expect(shapes);
+    const char* const room = page.body().data();
+    writer.background({x, "-1234567.89012345", "-1234567.89012345", "-1234567.89012345"});
+    for (size_t i = 0; i < kEach; ++i) kind.draw(writer);
+    writer.title(x, x, x, text);
+    EXPECT_EQ(page.body().data(), room) << kind.name << ": " << page.body().size() << " bytes";
+  }
 }
 
 }  // namespace
