@@ -121,7 +121,7 @@ void ClientConnection::answerRequest() {
   routedAt_ = std::chrono::steady_clock::now();
   answering_ = true;
   stream_.expires_never();
-  // The site may answer on a worker thread: the answer comes back to this connection's strand.
+  // The site may answer on a worker thread: the answer comes back to this connection's executor.
   // The reference to the connection moves on with it, so that the worker holds none once it
   // has answered: the connection always ends on an I/O thread, while its I/O objects live.
   site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) mutable {
