@@ -31,11 +31,12 @@ std::optional<StaticFileCache::Identity> StaticFileCache::identityOf(const std::
 }
 
 bool StaticFileCache::settled(const Identity& identity) const {
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  auto since = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  time_t latest = std::max(identity.modified.tv_sec, identity.changed.tv_sec);
-  // Whole seconds, rounded towards "not settled".
-  return now.tv_sec - latest > settle_.count();
+  return since(now) - std::max(since(identity.modified), since(identity.changed)) >= settle_;
 }
 
 std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view decodedPath) {
