@@ -72,7 +72,12 @@ HttpResponse staticFileAnswer(StaticFileCache& files, std::string_view path,
       return answer;
     }
   }
-  answer.body() = bytes;
+  // A file that is not kept is this answer's alone: its bytes move instead of being copied.
+  if (file->bytes.use_count() == 1) {
+    answer.body() = std::move(*file->bytes);
+  } else {
+    answer.body() = bytes;
+  }
   return answer;
 }
 

@@ -54,7 +54,7 @@ std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view deco
   std::optional<std::filesystem::path> file = files_.resolve(decodedPath);
   std::optional<std::string> bytes = file ? StaticFiles::read(*file) : std::nullopt;
   if (!bytes) return std::nullopt;
-  File loaded{std::make_shared<const std::string>(std::move(*bytes)),
+  File loaded{std::make_shared<std::string>(std::move(*bytes)),
               StaticFiles::contentType(*file)};
   // The identity was taken before the bytes were read: a change since then makes the next
   // request read the file again.

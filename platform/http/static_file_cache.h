@@ -26,7 +26,9 @@ namespace orvo {
 class StaticFileCache {
  public:
   struct File {
-    std::shared_ptr<const std::string> bytes;
+    // Shared with the cache while the file is kept, and then changed by no one; a holder that
+    // finds itself the only one (a file not kept) may take the bytes.
+    std::shared_ptr<std::string> bytes;
     std::string_view contentType;
   };
 

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "platform/dispatch.h"
+#include "tests/http/running_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -89,6 +91,34 @@ TEST_F(StaticFileCacheTest, FilesBeyondTheLimitsAreStillServedWhole) {
   }
   web.write("a.txt", "AAAAAAAA");
   EXPECT_EQ(bytesOf(files.load("/a.txt")), "AAAAAAAA");
+}
+
+// Through the host: a file too large to keep and a small one, whole and in ranges, each time.
+TEST_F(StaticFileCacheTest, TheHostServesKeptAndUnkeptFilesAlike) {
+  std::string big(3 << 20, 'x');
+  for (size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>('a' + i % 26);
+  web.write("big.txt", big);
+  web.write("small.txt", "small file");
+  Registry registry;
+  HttpHostOptions options;
+  options.webRoot = web.path();
+  options.installationFolder = web.file("inst");
+  testing::RunningHost server(registry, {}, options);
+  auto client = server.client();
+  for (int round = 0; round < 2; ++round) {
+    auto whole = client.Get("/big.txt");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_TRUE(whole->body == big) << "round " << round;
+    auto part = client.Get("/big.txt", {{"Range", "bytes=4093-4099"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, big.substr(4093, 7));
+    auto small = client.Get("/small.txt", {{"Range", "bytes=-4"}});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->body, "file");
+    EXPECT_EQ(client.Get("/small.txt")->body, "small file");
+  }
 }
 
 }  // namespace
