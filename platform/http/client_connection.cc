@@ -195,8 +195,8 @@ void ClientConnection::close() {
 void ClientConnection::logAnswer(const HttpResponse& answer) {
   AccessRecord record;
   record.remoteAddress = addresses_.remoteAddress;
-  record.method = std::string(request_.method_string());
-  record.target = std::string(request_.target());
+  record.method = asView(request_.method_string());
+  record.target = asView(request_.target());
   record.status = static_cast<int>(answer.result_int());
   record.bodyBytes = answer.body().size();
   if (routedAt_) record.duration = std::chrono::steady_clock::now() - *routedAt_;
