@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -158,11 +160,16 @@ void readCacheOptions(const std::string& folder, HttpHostOptions& host) {
   CacheSettings cache = readCacheSettings(settingsPath(folder));
   host.cacheLifetime = std::chrono::seconds(cache.seconds);
   host.cacheBytes = static_cast<size_t>(cache.megabytes) << 20;
+  // Asked on every cached request: one stat and one formatting into a short text.
   host.cacheGeneration = [store = folder + "/orvo.mdb"] {
     struct stat st {};
     if (::stat(store.c_str(), &st) != 0) return std::string("missing");
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "%llu:%lld:%lld.%ld",
+                          static_cast<unsigned long long>(st.st_ino),
+                          static_cast<long long>(st.st_size),
+                          static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    return std::string(text, static_cast<size_t>(std::max(n, 0)));
   };
   host.cacheBypass = [](const Session& session) { return isLoggedIn(session); };
 }

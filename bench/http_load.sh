@@ -2,10 +2,11 @@
 # HTTP load on a demo installation, loopback only, against nginx as the baseline: nginx (two
 # workers, its own configuration in a temporary folder) serves a 9.5 KB static file, and
 # `orvo-graph serve --threads 2` serves the same file from its web root and the demo bar
-# chart page. Both servers share the same two cores; wrk (2 threads) runs on two others. Each
-# page is driven at 32 and 256 connections for 10 s, in three rounds; no visitor sends a
+# chart page, and a second `serve` gives the same chart from its answer cache
+# (cache_seconds). All servers share the same two cores; wrk (2 threads) runs on two others.
+# Each page is driven at 32 and 256 connections for 10 s, in three rounds; no visitor sends a
 # cookie. Prints requests/s, p50 and p99 latency, errors and non-2xx answers, the server's
-# resident memory before and after the rounds, and the ratio chart/nginx.
+# resident memory before and after the rounds, and the ratios to nginx of the same round.
 # Usage: bench/http_load.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,8 +1,10 @@
 // Formatting access lines and writing log lines to stderr.
 #include "platform/http/access_log.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -10,34 +12,68 @@
 
 namespace orvo {
 
-std::string printable(std::string_view text) {
-  std::string out(text.empty() ? "-" : text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+namespace {
+
+// Appends `text` as printable() gives it.
+void appendPrintable(std::string& out, std::string_view text) {
+  if (text.empty()) {
+    out += '-';
+    return;
   }
+  size_t start = out.size();
+  out.append(text);
+  for (size_t i = start; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (c < 0x20 || c == 0x7F) out[i] = '?';
+  }
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+  std::string out;
+  appendPrintable(out, text);
   return out;
 }
 
 std::string accessLine(const AccessRecord& record) {
-  std::string duration = "-";
+  std::string line;
+  line.reserve(96 + record.remoteAddress.size() + record.target.size());
+  appendPrintable(line, record.remoteAddress);
+  line += ' ';
+  appendPrintable(line, record.method);
+  line += ' ';
+  appendPrintable(line, pathPart(record.target));
+  char numbers[64];
+  int n = std::snprintf(numbers, sizeof numbers, " %d %zu ", record.status, record.bodyBytes);
+  line.append(numbers, static_cast<size_t>(std::max(n, 0)));
   if (record.duration) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(*record.duration);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1fms", static_cast<double>(micros.count()) / 1000.0);
-    duration = text;
+    n = std::snprintf(numbers, sizeof numbers, "%.1fms",
+                      static_cast<double>(micros.count()) / 1000.0);
+    line.append(numbers, static_cast<size_t>(std::max(n, 0)));
+  } else {
+    line += '-';
   }
-  return printable(record.remoteAddress) + " " + printable(record.method) + " " +
-         printable(pathPart(record.target)) + " " + std::to_string(record.status) + " " +
-         std::to_string(record.bodyBytes) + " " + duration;
+  return line;
 }
 
 void writeLogToStderr(std::string_view line) {
   // One write(2) per line: lines of several threads never interleave, and nothing waits in a
-  // buffer that a crash would lose.
-  std::string text(line);
-  text += '\n';
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+  // buffer that a crash would lose. The newline goes in the same call.
+  char newline = '\n';
+  iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
+  size_t total = line.size() + 1;
+  ssize_t n = 0;
+  do {
+    n = ::writev(STDERR_FILENO, parts, 2);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0 || static_cast<size_t>(n) == total) return;
+  // A short write (a full pipe, a signal): the rest follows with plain writes.
+  std::string rest(line);
+  rest += newline;
+  for (auto done = static_cast<size_t>(n); done < rest.size();) {
+    n = ::write(STDERR_FILENO, rest.data() + done, rest.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);

@@ -12,10 +12,11 @@ namespace orvo {
 // Text from a request for the log: control characters shown as "?", "" shown as "-".
 std::string printable(std::string_view text);
 
+// Views of what the request and its connection hold, for the one call of accessLine.
 struct AccessRecord {
-  std::string remoteAddress;
-  std::string method;  // "" when the request line could not be read
-  std::string target;  // the whole target; only its path is logged
+  std::string_view remoteAddress;
+  std::string_view method;  // "" when the request line could not be read
+  std::string_view target;  // the whole target; only its path is logged
   int status = 0;
   size_t bodyBytes = 0;                                         // of the body as sent
   std::optional<std::chrono::steady_clock::duration> duration;  // none when never routed

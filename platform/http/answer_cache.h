@@ -19,6 +19,7 @@ namespace orvo {
 struct CachedAnswer {
   std::string contentType;
   std::string body;  // the bytes as sent, before compression
+  std::string tag{};  // the entity tag of `body` for tagged routes, "" when none was made
 };
 
 class AnswerCache {

@@ -121,7 +121,7 @@ void ClientConnection::answerRequest() {
   routedAt_ = std::chrono::steady_clock::now();
   answering_ = true;
   stream_.expires_never();
-  // The site may answer on a worker thread: the answer comes back to this connection's strand.
+  // The site may answer on a worker thread: the answer comes back to this connection's executor.
   // The reference to the connection moves on with it, so that the worker holds none once it
   // has answered: the connection always ends on an I/O thread, while its I/O objects live.
   site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) mutable {
@@ -195,8 +195,8 @@ void ClientConnection::close() {
 void ClientConnection::logAnswer(const HttpResponse& answer) {
   AccessRecord record;
   record.remoteAddress = addresses_.remoteAddress;
-  record.method = std::string(request_.method_string());
-  record.target = std::string(request_.target());
+  record.method = asView(request_.method_string());
+  record.target = asView(request_.target());
   record.status = static_cast<int>(answer.result_int());
   record.bodyBytes = answer.body().size();
   if (routedAt_) record.duration = std::chrono::steady_clock::now() - *routedAt_;

@@ -34,7 +34,7 @@ struct ConnectionSettings {
   std::function<void(std::string_view)> log;
 };
 
-// Runs on its socket's executor (a strand of the host's I/O threads). Owned by shared
+// Runs on its socket's executor (the event loop of one I/O thread). Owned by shared
 // pointers held by its own pending operations; it ends when the last one completes. `site`
 // and `settings` must outlive it; `onEnd` is called from its destructor.
 class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
@@ -78,7 +78,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   std::shared_ptr<HttpResponse> sending_;
   std::optional<std::chrono::steady_clock::time_point> routedAt_;
   bool answering_ = false;  // between a whole request and the end of its answer's write
-  bool stopping_ = false;   // guarded by the strand
+  bool stopping_ = false;   // used on the executor only
 };
 
 }  // namespace orvo

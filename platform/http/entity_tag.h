@@ -7,7 +7,8 @@
 
 namespace orvo {
 
-// A strong entity tag of `bytes`: 64-bit FNV-1a and the length, as a quoted hex text.
+// A strong entity tag of `bytes`: a 64-bit hash (FNV-1a's multiply over eight bytes a step,
+// each step folded) and the length, as a quoted hex text. Any one changed byte changes it.
 std::string entityTag(std::string_view bytes);
 
 // True when an If-None-Match header value names `tag`: "*", or the tag among a list of tags

@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -45,6 +46,15 @@ ConnectionSettings connectionSettings(const HttpHostOptions& options) {
   return settings;
 }
 
+// Event loops for `threads` I/O threads (at least one), each told that one thread runs it.
+std::vector<std::unique_ptr<boost::asio::io_context>> makeContexts(int threads) {
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+  for (int i = 0; i < std::max(threads, 1); ++i) {
+    contexts.push_back(std::make_unique<boost::asio::io_context>(1));
+  }
+  return contexts;
+}
+
 // How long accepting pauses when the process has no file descriptor left.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
@@ -56,7 +66,8 @@ class HttpHost::Impl {
       : options_(withLog(std::move(options))),
         settings_(connectionSettings(options_)),
         site_(registry, std::move(routes), options_, workers_),
-        acceptStrand_(asio::make_strand(io_)),
+        ios_(makeContexts(options_.ioThreads)),
+        acceptStrand_(asio::make_strand(*ios_.front())),
         acceptor_(acceptStrand_),
         retryTimer_(acceptStrand_) {}
   // A worker may still be handing its last answer to the I/O objects when serving has ended;
@@ -75,6 +86,8 @@ class HttpHost::Impl {
   void onAccept(const error_code& error, tcp::socket socket);
   void connectionEnded(uint64_t id);
   void releaseIfDone();  // with mutex_ held
+  // The context of the next accepted connection, in turn.
+  asio::io_context& nextContext();
 
   // Declared so that they are destroyed in a safe order (after ~Impl has joined the workers):
   // the I/O objects (whose pending handlers may hold connections) before the site, and the
@@ -91,11 +104,14 @@ class HttpHost::Impl {
 
   Site site_;
   PageWorkers workers_;
-  asio::io_context io_;
-  asio::strand<asio::io_context::executor_type> acceptStrand_;
+  // One event loop per I/O thread, each run by its thread alone: a connection lives on one of
+  // them, so its handlers never run at the same time and need no strand or shared lock.
+  std::vector<std::unique_ptr<asio::io_context>> ios_;
+  size_t nextContext_ = 0;  // used on acceptStrand_ only
+  asio::strand<asio::io_context::executor_type> acceptStrand_;  // on the first context
   tcp::acceptor acceptor_;  // used on acceptStrand_ only, once serving
   asio::steady_timer retryTimer_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
 };
 
 std::string HttpHost::Impl::bind() {
@@ -105,7 +121,7 @@ std::string HttpHost::Impl::bind() {
   std::lock_guard lock(mutex_);
   if (stopped_) return "the host was stopped";
   error_code error;
-  tcp::resolver resolver(io_);
+  tcp::resolver resolver(*ios_.front());
   auto endpoints = resolver.resolve(address->host, std::to_string(address->port),
                                     tcp::resolver::passive | tcp::resolver::numeric_service, error);
   if (error || endpoints.empty()) {
@@ -134,15 +150,15 @@ void HttpHost::Impl::serve() {
   {
     std::lock_guard lock(mutex_);
     if (stopped_ || !acceptor_.is_open()) return;
-    work_.emplace(io_.get_executor());
+    for (auto& io : ios_) work_.push_back(asio::make_work_guard(*io));
   }
   // Started here rather than at construction, so that they share the signal mask of the
   // thread that serves.
   workers_.start(options_.threads);
   asio::post(acceptStrand_, [this] { accept(); });
   std::vector<std::thread> threads;
-  for (int i = 1; i < options_.ioThreads; ++i) threads.emplace_back([this] { io_.run(); });
-  io_.run();
+  for (size_t i = 1; i < ios_.size(); ++i) threads.emplace_back([this, i] { ios_[i]->run(); });
+  ios_.front()->run();
   for (std::thread& thread : threads) thread.join();
 }
 
@@ -167,7 +183,7 @@ void HttpHost::Impl::stop() {
 
 void HttpHost::Impl::accept() {
   acceptor_.async_accept(
-      asio::make_strand(io_),
+      nextContext(),
       asio::bind_executor(acceptStrand_, [this](const error_code& error, tcp::socket socket) {
         onAccept(error, std::move(socket));
       }));
@@ -209,7 +225,13 @@ void HttpHost::Impl::connectionEnded(uint64_t id) {
 }
 
 void HttpHost::Impl::releaseIfDone() {
-  if (stopped_ && connections_.empty()) work_.reset();
+  if (stopped_ && connections_.empty()) work_.clear();
+}
+
+asio::io_context& HttpHost::Impl::nextContext() {
+  asio::io_context& io = *ios_[nextContext_];
+  nextContext_ = (nextContext_ + 1) % ios_.size();
+  return io;
 }
 
 HttpHost::HttpHost(const Registry& registry, std::vector<Route> routes, HttpHostOptions options)

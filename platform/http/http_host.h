@@ -4,8 +4,10 @@
 // Each visitor has a server-side session; pages of one session run one at a time. One access
 // line per request and one line per page error go to the log (stderr unless told otherwise).
 //
-// Connections are read and written asynchronously by a few I/O threads; pages run on a
-// separate pool of worker threads, so a slow page holds only its own connection. Every
+// Connections are read and written asynchronously by a few I/O threads, each with its own
+// event loop and its share of the connections; pages run on a separate pool of worker
+// threads, so a slow page holds only its own connection. Static files, built-in files and
+// kept chart answers are given on the I/O threads themselves. Every
 // connection is bounded: its request head in size and time, its body in size (whatever its
 // framing) and time, its idle time between requests; the number of open connections is
 // bounded too (more wait in the listen backlog).
@@ -77,7 +79,9 @@ struct HttpHostOptions {
   // Answers of tagged routes (chart pages and images) to GET are kept this long (0: none are
   // kept) and served again to the same address and User-Agent, within cacheBytes in all. An
   // answer made under another cacheGeneration() is not served; a visitor for whom
-  // cacheBypass(session) holds is never served from the cache nor fills it.
+  // cacheBypass(session) holds is never served from the cache nor fills it. Both are called
+  // from the I/O threads (a kept answer is given there, without a page worker) and the
+  // workers, several at once, and should return quickly.
   std::chrono::seconds cacheLifetime{0};
   size_t cacheBytes = 64 << 20;
   std::function<std::string()> cacheGeneration{};

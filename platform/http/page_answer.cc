@@ -5,6 +5,7 @@
 
 #include "platform/http/access_log.h"
 #include "platform/http/entity_tag.h"
+#include "platform/http/page_charset.h"
 #include "platform/http/page_request.h"
 #include "platform/text.h"
 
@@ -24,10 +25,11 @@ std::string sessionIdIn(const HttpRequest& request) {
   return "";
 }
 
-// Sets the answer's entity tag; a request that already holds those bytes gets 304 without
-// them. The tag is of the bytes as sent before compression (compression adds its own Vary).
-void tagAnswer(HttpResponse& answer, const HttpRequest& request) {
-  std::string tag = entityTag(answer.body());
+// Sets the answer's entity tag (`tag`, or made from the body when ""); a request that
+// already holds those bytes gets 304 without them. The tag is of the bytes as sent before
+// compression (compression adds its own Vary).
+void tagAnswer(HttpResponse& answer, const HttpRequest& request, std::string tag) {
+  if (tag.empty()) tag = entityTag(answer.body());
   answer.set(http::field::etag, tag);
   auto ifNoneMatch = request.find(http::field::if_none_match);
   if (ifNoneMatch != request.end() && matchesIfNoneMatch(asView(ifNoneMatch->value()), tag)) {
@@ -59,6 +61,22 @@ HttpResponse PageAnswers::answer(const Route& route, const HttpRequest& request,
   return HttpResponse(http::status::internal_server_error, request.version());
 }
 
+std::optional<HttpResponse> PageAnswers::answerFromCache(const Route& route,
+                                                         const HttpRequest& request) {
+  if (!cache_ || !route.tagged) return std::nullopt;
+  // A visitor with a live session goes the whole way (the session's turn, its idle time, the
+  // bypass test on its values). Any other visitor's page would run in a new session that is
+  // never written and so dropped without a cookie: the kept answer is the whole answer.
+  if (sessions_.holds(sessionIdIn(request))) return std::nullopt;
+  const std::string key = cacheKey(route, request, noSession_);
+  if (key.empty()) return std::nullopt;
+  std::optional<CachedAnswer> kept = cache_->find(key);
+  if (!kept) return std::nullopt;
+  HttpResponse answer(http::status::ok, request.version());
+  fill(answer, route, request, std::move(*kept));
+  return answer;
+}
+
 HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
                               const ConnectionAddresses& addresses) {
   SessionStore::Lease lease = sessions_.acquire(sessionIdIn(request));
@@ -85,7 +103,10 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
       request.version());
   settleSession(answer, lease, addresses);
   CachedAnswer content = contentOf(result);
-  if (!key.empty() && answer.result() == http::status::ok) cache_->keep(key, content);
+  if (!key.empty() && answer.result() == http::status::ok) {
+    content.tag = entityTag(content.body);
+    cache_->keep(key, content);
+  }
   fill(answer, route, request, std::move(content));
   return answer;
 }
@@ -106,7 +127,7 @@ CachedAnswer PageAnswers::contentOf(PageResult& result) const {
   }
   std::string type = "text/html; charset=" + std::string(charsetLabel(options_.charset));
   return {std::move(type),
-          options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body)};
+          options_.charset == PageCharset::kGbk ? pageTextToGbk(result.body) : std::move(result.body)};
 }
 
 void PageAnswers::settleSession(HttpResponse& answer, SessionStore::Lease& lease,
@@ -130,7 +151,9 @@ void PageAnswers::fill(HttpResponse& answer, const Route& route, const HttpReque
   answer.set(http::field::content_type, content.contentType);
   answer.set(http::field::cache_control, "no-store");
   answer.body() = std::move(content.body);
-  if (route.tagged && answer.result() == http::status::ok) tagAnswer(answer, request);
+  if (route.tagged && answer.result() == http::status::ok) {
+    tagAnswer(answer, request, std::move(content.tag));
+  }
 }
 
 }  // namespace orvo

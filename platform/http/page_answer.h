@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ class PageAnswers {
   // C++ exception escaping the page runner is logged and answered with a bare 500.
   HttpResponse answer(const Route& route, const HttpRequest& request,
                       const ConnectionAddresses& addresses);
+  // The kept answer to `request` when the answer cache holds one and the visitor has no live
+  // session (whose turn, idle time and values only a whole run settles), else nothing. It
+  // never blocks on a page, so the I/O threads may call it; the answer equals the one
+  // answer() would give.
+  std::optional<HttpResponse> answerFromCache(const Route& route, const HttpRequest& request);
 
  private:
   HttpResponse run(const Route& route, const HttpRequest& request,
@@ -62,6 +68,7 @@ class PageAnswers {
   const PageAnswerOptions options_;
   const std::shared_ptr<MemApplication> application_ = std::make_shared<MemApplication>();
   std::unique_ptr<AnswerCache> cache_;
+  const HostSession noSession_;  // what a visitor without a live session brings
 };
 
 }  // namespace orvo

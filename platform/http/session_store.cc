@@ -107,6 +107,13 @@ std::string SessionStore::renew(Lease& lease) {
   return id;
 }
 
+bool SessionStore::holds(std::string_view id) const {
+  if (id.empty()) return false;
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(id);
+  return it != entries_.end() && !expired(*it->second, now_());
+}
+
 size_t SessionStore::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -99,6 +99,11 @@ class SessionStore {
   // with a fresh id. Blocks until no other page of that session runs.
   Lease acquire(std::string_view id);
 
+  // True when `id` names a live session (one acquire() would lease rather than make anew).
+  // It may expire or be made right after; callers use it only to choose a path that gives
+  // the same answer either way.
+  bool holds(std::string_view id) const;
+
   // Moves the leased session to a new id, with its values; the old id names no session any
   // more (a later request with it gets a new, empty session). Returns the new id.
   std::string renew(Lease& lease);

@@ -19,7 +19,7 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
     : routes_(std::move(routes)),
       startPage_(options.startPage),
       builtInFiles_(options.builtInFiles),
-      staticFiles_(options.webRoot, options.installationFolder),
+      staticFiles_(StaticFiles(options.webRoot, options.installationFolder)),
       log_(options.log),
       trustedProxies_(options.trustedProxies),
       charset_(options.charset),
@@ -46,6 +46,11 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
         done(std::move(refused));
         return;
       }
+      // A kept answer costs no page: it is given here, without the hop to a worker and back.
+      if (std::optional<HttpResponse> kept = pages_.answerFromCache(*route, request)) {
+        done(std::move(*kept));
+        return;
+      }
       workers_.run([this, route, &request, addresses, done = std::move(done)] {
         done(pages_.answer(*route, request, addresses));
       });
@@ -65,7 +70,7 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
   done(std::move(refused));
 }
 
-HttpResponse Site::answerFile(const HttpRequest& request, const std::string& path) const {
+HttpResponse Site::answerFile(const HttpRequest& request, const std::string& path) {
   if (path == "/" && !startPage_.empty()) {
     HttpResponse redirect(http::status::found, request.version());
     redirect.set(http::field::location, startPage_);

@@ -14,7 +14,7 @@
 #include "platform/http/page_answer.h"
 #include "platform/http/page_workers.h"
 #include "platform/http/session_store.h"
-#include "platform/http/static_files.h"
+#include "platform/http/static_file_cache.h"
 
 namespace orvo {
 
@@ -27,12 +27,13 @@ class Site {
   using Done = std::function<void(HttpResponse answer)>;
 
   // Answers `request` (its body read whole): `done` gets the answer, not yet finished (see
-  // finishAnswer), exactly once: on a worker thread for a page, on the calling thread for
-  // anything else. `request` must stay valid until then. Safe from several threads at once.
+  // finishAnswer), exactly once: on a worker thread for a page that runs, on the calling
+  // thread for anything else (a kept answer included). `request` must stay valid until then.
+  // Safe from several threads at once.
   void answer(const HttpRequest& request, const ConnectionAddresses& addresses, Done done);
 
  private:
-  HttpResponse answerFile(const HttpRequest& request, const std::string& path) const;
+  HttpResponse answerFile(const HttpRequest& request, const std::string& path);
   const BuiltInFile* findBuiltInFile(std::string_view path) const;
   // True when the request would change something of the route's (see Route).
   bool changesSomething(const Route& route, const HttpRequest& request) const;
@@ -40,7 +41,7 @@ class Site {
   const std::vector<Route> routes_;
   const std::string startPage_;
   const std::vector<BuiltInFile> builtInFiles_;
-  const StaticFiles staticFiles_;
+  StaticFileCache staticFiles_;
   const std::function<void(std::string_view)> log_;
   const std::vector<std::string> trustedProxies_;
   const PageCharset charset_;

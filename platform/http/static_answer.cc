@@ -32,7 +32,7 @@ std::string byteRangesBody(const std::string& file, const std::vector<ByteRange>
   return body;
 }
 
-void answerRanges(HttpResponse& answer, std::string& file, const RangePlan& plan,
+void answerRanges(HttpResponse& answer, const std::string& file, const RangePlan& plan,
                   std::string_view type) {
   if (plan.answer == RangePlan::Answer::kUnsatisfiable) {
     answer = errorAnswer(416);
@@ -53,12 +53,12 @@ void answerRanges(HttpResponse& answer, std::string& file, const RangePlan& plan
 
 }  // namespace
 
-HttpResponse staticFileAnswer(const StaticFiles& files, std::string_view path,
+HttpResponse staticFileAnswer(StaticFileCache& files, std::string_view path,
                               const HttpRequest& request) {
-  std::optional<std::filesystem::path> file = files.resolve(path);
-  std::optional<std::string> bytes = file ? StaticFiles::read(*file) : std::nullopt;
-  if (!bytes) return errorAnswer(404);
-  std::string type(StaticFiles::contentType(*file));
+  std::optional<StaticFileCache::File> file = files.load(path);
+  if (!file) return errorAnswer(404);
+  const std::string& bytes = *file->bytes;
+  std::string type(file->contentType);
   HttpResponse answer(http::status::ok, request.version());
   answer.set(http::field::content_type, type);
   answer.set(http::field::accept_ranges, "bytes");
@@ -66,13 +66,18 @@ HttpResponse staticFileAnswer(const StaticFiles& files, std::string_view path,
   // Ranges of a file that may have changed since the client's copy (If-Range) are not
   // checked against it: such a request gets the whole file.
   if (!range.empty() && request.count(http::field::if_range) == 0) {
-    RangePlan plan = planRanges({range.data(), range.size()}, bytes->size());
+    RangePlan plan = planRanges({range.data(), range.size()}, bytes.size());
     if (plan.answer != RangePlan::Answer::kWhole) {
-      answerRanges(answer, *bytes, plan, type);
+      answerRanges(answer, bytes, plan, type);
       return answer;
     }
   }
-  answer.body() = std::move(*bytes);
+  // A file that is not kept is this answer's alone: its bytes move instead of being copied.
+  if (file->bytes.use_count() == 1) {
+    answer.body() = std::move(*file->bytes);
+  } else {
+    answer.body() = bytes;
+  }
   return answer;
 }
 

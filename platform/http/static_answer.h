@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "platform/http/http_message.h"
-#include "platform/http/static_files.h"
+#include "platform/http/static_file_cache.h"
 
 namespace orvo {
 
 // For the percent-decoded path `path` of `request` (GET or HEAD). Safe from several threads.
-HttpResponse staticFileAnswer(const StaticFiles& files, std::string_view path,
+HttpResponse staticFileAnswer(StaticFileCache& files, std::string_view path,
                               const HttpRequest& request);
 
 }  // namespace orvo

@@ -30,7 +30,7 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
 StaticFiles::StaticFiles(const std::string& webRoot, const std::string& installationFolder)
     : root_(canonicalOrEmpty(webRoot)), forbidden_(canonicalOrEmpty(installationFolder)) {}
 
-std::optional<fs::path> StaticFiles::resolve(std::string_view decodedPath) const {
+std::optional<fs::path> StaticFiles::candidate(std::string_view decodedPath) const {
   if (root_.empty() || decodedPath.find('\0') != std::string_view::npos) return std::nullopt;
   // Built from its segments one by one, so that no segment can make the path absolute.
   fs::path candidate = root_;
@@ -43,8 +43,14 @@ std::optional<fs::path> StaticFiles::resolve(std::string_view decodedPath) const
     if (segment.empty() || segment == ".") continue;
     candidate /= std::string(segment);
   }
+  return candidate;
+}
+
+std::optional<fs::path> StaticFiles::resolve(std::string_view decodedPath) const {
+  std::optional<fs::path> candidate = this->candidate(decodedPath);
+  if (!candidate) return std::nullopt;
   std::error_code ec;
-  fs::path file = fs::canonical(candidate, ec);
+  fs::path file = fs::canonical(*candidate, ec);
   if (ec || !isWithin(file, root_)) return std::nullopt;
   if (!forbidden_.empty() && isWithin(file, forbidden_)) return std::nullopt;
   if (!fs::is_regular_file(file, ec)) return std::nullopt;

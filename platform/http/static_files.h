@@ -20,6 +20,9 @@ class StaticFiles {
   // names no servable file: a ".." segment, a NUL byte, a path that is not under the web
   // root once links are followed, a directory, or anything in the installation folder.
   std::optional<std::filesystem::path> resolve(std::string_view decodedPath) const;
+  // The path under the web root that a request path names before any link is followed, or
+  // nullopt for no web root, a ".." segment or a NUL byte. Not a servable file by itself.
+  std::optional<std::filesystem::path> candidate(std::string_view decodedPath) const;
 
   // The whole file, or nullopt when it cannot be read.
   static std::optional<std::string> read(const std::filesystem::path& file);

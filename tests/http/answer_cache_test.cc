@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <future>
+
 #include "app/demo.h"
 #include "app/routes.h"
 #include "app/serve_command.h"
+#include "platform/dispatch.h"
 #include "component/settings.h"
 #include "platform/text.h"
 #include "tests/http/running_host.h"
@@ -94,6 +97,54 @@ TEST_F(CachedCharts, AChartIsServedAgainUntilTheStoreChanges) {
   ASSERT_TRUE(edited);
   EXPECT_NE(edited->body, first->body) << "the edited chart is drawn again";
   EXPECT_NE(gbkToUtf8(edited->body).find("新标题"), std::string::npos);
+}
+
+// A page that holds its worker until the test opens the gate.
+class GatePage : public Object {
+ public:
+  explicit GatePage(std::promise<void>& entered, std::shared_future<void> gate)
+      : entered_(entered), gate_(std::move(gate)) {}
+  std::span<const MethodInfo> methods() const override {
+    static const std::vector<MethodInfo> table = {
+        bindMethod<GatePage>("Wait", {}, [](GatePage& p, std::vector<Variant>&) {
+          p.entered_.set_value();
+          p.gate_.wait();
+        }),
+    };
+    return table;
+  }
+
+ private:
+  std::promise<void>& entered_;
+  std::shared_future<void> gate_;
+};
+
+TEST_F(CachedCharts, AKeptChartIsGivenWhileEveryPageWorkerIsBusy) {
+  std::promise<void> entered, open;
+  std::shared_future<void> gate = open.get_future().share();
+  registry.add("Test.Gate", [&] { return std::make_shared<GatePage>(entered, gate); });
+  std::vector<Route> routes = hostRoutes();
+  routes.push_back({"/gate.asp", "Test.Gate", "Wait", {}});
+  HttpHostOptions o = options();
+  o.threads = 1;
+  testing::RunningHost server(registry, routes, o);
+  const std::string chart = "/tu_dll.asp?id_tu=2&time1=2026-01-01&time2=2026-12-31";
+  auto first = server.client().Get(chart);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+
+  auto held = std::async(std::launch::async, [&] { return server.client().Get("/gate.asp"); });
+  entered.get_future().wait();  // the only worker is taken
+  auto kept = std::async(std::launch::async, [&] { return server.client().Get(chart); });
+  bool answered = kept.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  open.set_value();
+  ASSERT_TRUE(answered) << "the kept chart waited for a page worker";
+  auto again = kept.get();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, first->body);
+  EXPECT_EQ(again->get_header_value("ETag"), first->get_header_value("ETag"));
+  EXPECT_EQ(again->get_header_value("Set-Cookie"), "") << "a visitor without a session gets none";
+  EXPECT_TRUE(held.get());
 }
 
 TEST_F(CachedCharts, TheAdministratorIsNeverServedFromTheCache) {

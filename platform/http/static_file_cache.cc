@@ -1,0 +1,79 @@
+// Kept static files, checked against the file system on every request.
+#include "platform/http/static_file_cache.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool StaticFileCache::Identity::operator==(const Identity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         sameTime(modified, other.modified) && sameTime(changed, other.changed);
+}
+
+StaticFileCache::StaticFileCache(StaticFiles files, size_t fileLimit, size_t totalLimit,
+                                 std::chrono::seconds settle)
+    : files_(std::move(files)), fileLimit_(fileLimit), totalLimit_(totalLimit), settle_(settle) {}
+
+std::optional<StaticFileCache::Identity> StaticFileCache::identityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool StaticFileCache::settled(const Identity& identity) const {
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  auto since = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return since(now) - std::max(since(identity.modified), since(identity.changed)) >= settle_;
+}
+
+std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view decodedPath) {
+  std::optional<std::filesystem::path> candidate = files_.candidate(decodedPath);
+  if (!candidate) return std::nullopt;
+  std::string key = candidate->string();
+  // A path that leads to no regular file now would not resolve to one either.
+  std::optional<Identity> identity = identityOf(key);
+  if (!identity) return std::nullopt;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.identity == *identity) return it->second.file;
+  }
+  std::optional<std::filesystem::path> file = files_.resolve(decodedPath);
+  std::optional<std::string> bytes = file ? StaticFiles::read(*file) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  File loaded{std::make_shared<std::string>(std::move(*bytes)),
+              StaticFiles::contentType(*file)};
+  // The identity was taken before the bytes were read: a change since then makes the next
+  // request read the file again.
+  if (loaded.bytes->size() <= fileLimit_ && settled(*identity)) keep(key, *identity, loaded);
+  return loaded;
+}
+
+void StaticFileCache::keep(const std::string& key, const Identity& identity, const File& file) {
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    bytes_ -= it->second.file.bytes->size();
+    entries_.erase(it);
+  }
+  if (bytes_ + file.bytes->size() > totalLimit_) {
+    entries_.clear();
+    bytes_ = 0;
+  }
+  entries_.emplace(key, Entry{identity, file});
+  bytes_ += file.bytes->size();
+}
+
+}  // namespace orvo
