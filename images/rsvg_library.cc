@@ -4,7 +4,7 @@
 // headers declare, so png_raster is written as against the linked libraries; the program
 // itself links none of them, and a command that draws no PNG never loads them.
 //
-// A call that png_raster starts to use needs its line in kRsvgFunctions and a forwarder below
+// A call that png_raster starts to use needs its name in the list below and a forwarder below
 // (the link fails with an undefined reference until it has them).
 //
 // Thread safety: every forwarder may run on several threads at once, as the function it
@@ -20,29 +20,20 @@
 namespace orvo {
 namespace {
 
-#define ORVO_RSVG_FUNCTIONS(X)                                                                 \
-  X(rsvg_handle_new_from_data) X(rsvg_handle_set_dpi) X(rsvg_handle_get_intrinsic_size_in_pixels) \
-  X(rsvg_handle_render_document) X(g_object_unref) X(g_error_free) X(cairo_image_surface_create) \
-  X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride) X(cairo_surface_flush)       \
-  X(cairo_surface_destroy) X(cairo_surface_status) X(cairo_create) X(cairo_destroy)
+// clang-format off
+#define ORVO_RSVG_FUNCTIONS(X) \
+  X(rsvg_handle_new_from_data) X(rsvg_handle_set_dpi) \
+  X(rsvg_handle_get_intrinsic_size_in_pixels) X(rsvg_handle_render_document) X(g_object_unref) \
+  X(g_error_free) X(cairo_image_surface_create) X(cairo_image_surface_get_data) \
+  X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) \
+  X(cairo_surface_status) X(cairo_create) X(cairo_destroy)
+// clang-format on
 
-enum RsvgFunction : size_t {
-#define ORVO_INDEX(name) k_##name,
-  ORVO_RSVG_FUNCTIONS(ORVO_INDEX)
-#undef ORVO_INDEX
-      kRsvgFunctionCount
-};
+ORVO_LAZY_FUNCTION_TABLE(ORVO_RSVG_FUNCTIONS)
 
-constexpr std::array<const char*, kRsvgFunctionCount> kRsvgFunctions = {
-#define ORVO_NAME(name) #name,
-    ORVO_RSVG_FUNCTIONS(ORVO_NAME)
-#undef ORVO_NAME
-};
-
-std::array<void*, kRsvgFunctionCount> slots{};
-
-constinit LazyLibrary rsvg("librsvg-2.so.2", kRsvgFunctions, slots, errc::kEngine,
-                           "画 PNG 图片要用 librsvg-2.so.2（Debian 软件包 librsvg2-2），它无法载入");
+constinit LazyLibrary rsvg(
+    "librsvg-2.so.2", kLazyFunctionNames, lazyFunctionSlots, errc::kEngine,
+    "画 PNG 图片要用 librsvg-2.so.2（Debian 软件包 librsvg2-2），它无法载入");
 
 }  // namespace
 }  // namespace orvo
@@ -65,8 +56,8 @@ gboolean rsvg_handle_get_intrinsic_size_in_pixels(RsvgHandle* handle, gdouble* w
   return ORVO_RSVG(rsvg_handle_get_intrinsic_size_in_pixels)(handle, width, height);
 }
 
-gboolean rsvg_handle_render_document(RsvgHandle* handle, cairo_t* cr,
-                                     const RsvgRectangle* viewport, GError** error) {
+gboolean rsvg_handle_render_document(RsvgHandle* handle, cairo_t* cr, const RsvgRectangle* viewport,
+                                     GError** error) {
   return ORVO_RSVG(rsvg_handle_render_document)(handle, cr, viewport, error);
 }
 

@@ -10,6 +10,7 @@
 // never closed, so a function pointer handed out stays valid until exit).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +27,10 @@ class LazyLibrary {
   // texts and both spans must outlive the object (string literals and static arrays).
   constexpr LazyLibrary(const char* soname, std::span<const char* const> names,
                         std::span<void*> slots, int32_t errorNumber, const char* missingText)
-      : soname_(soname), names_(names), slots_(slots), errorNumber_(errorNumber),
+      : soname_(soname),
+        names_(names),
+        slots_(slots),
+        errorNumber_(errorNumber),
         missingText_(missingText) {}
 
   LazyLibrary(const LazyLibrary&) = delete;
@@ -58,3 +62,15 @@ class LazyLibrary {
 };
 
 }  // namespace orvo
+
+// The function table of one LazyLibrary, from an X-macro `LIST(X)` that names its functions:
+// an index k_<name> for each (enum LazyFunction), their names in that order
+// (kLazyFunctionNames) and the slots their addresses go to (lazyFunctionSlots). Used once per
+// library, inside the unnamed namespace of its forwarding file.
+#define ORVO_LAZY_FUNCTION_INDEX(name) k_##name,
+#define ORVO_LAZY_FUNCTION_NAME(name) #name,
+#define ORVO_LAZY_FUNCTION_TABLE(LIST)                                              \
+  enum LazyFunction : size_t { LIST(ORVO_LAZY_FUNCTION_INDEX) kLazyFunctionCount }; \
+  constexpr std::array<const char*, kLazyFunctionCount> kLazyFunctionNames = {      \
+      LIST(ORVO_LAZY_FUNCTION_NAME)};                                               \
+  std::array<void*, kLazyFunctionCount> lazyFunctionSlots{};

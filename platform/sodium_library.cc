@@ -3,7 +3,7 @@
 // or serving pages to visitors never loads it. Each function here has the name and the type
 // that sodium.h declares, so the hashing code is written as against the linked library.
 //
-// A call that the hashing code starts to use needs its line in kSodiumFunctions and a
+// A call that the hashing code starts to use needs its name in the list below and a
 // forwarder below (the link fails with an undefined reference until it has them).
 //
 // Thread safety: every forwarder may run on several threads at once, as libsodium's may.
@@ -17,24 +17,15 @@
 namespace orvo {
 namespace {
 
-#define ORVO_SODIUM_FUNCTIONS(X) X(sodium_init) X(crypto_pwhash_str) X(crypto_pwhash_str_verify)
+// clang-format off
+#define ORVO_SODIUM_FUNCTIONS(X) \
+  X(sodium_init) X(crypto_pwhash_str) X(crypto_pwhash_str_verify)
+// clang-format on
 
-enum SodiumFunction : size_t {
-#define ORVO_INDEX(name) k_##name,
-  ORVO_SODIUM_FUNCTIONS(ORVO_INDEX)
-#undef ORVO_INDEX
-      kSodiumFunctionCount
-};
+ORVO_LAZY_FUNCTION_TABLE(ORVO_SODIUM_FUNCTIONS)
 
-constexpr std::array<const char*, kSodiumFunctionCount> kSodiumFunctions = {
-#define ORVO_NAME(name) #name,
-    ORVO_SODIUM_FUNCTIONS(ORVO_NAME)
-#undef ORVO_NAME
-};
-
-std::array<void*, kSodiumFunctionCount> slots{};
-
-constinit LazyLibrary sodium("libsodium.so.23", kSodiumFunctions, slots, errc::kEngine,
+constinit LazyLibrary sodium("libsodium.so.23", kLazyFunctionNames, lazyFunctionSlots,
+                             errc::kEngine,
                              "密码的散列要用 libsodium.so.23（Debian 软件包 libsodium23），"
                              "它无法载入");
 
@@ -50,8 +41,7 @@ extern "C" {
 int sodium_init(void) { return ORVO_SODIUM(sodium_init)(); }
 
 int crypto_pwhash_str(char out[crypto_pwhash_STRBYTES], const char* const passwd,
-                      unsigned long long passwdlen, unsigned long long opslimit,
-                      size_t memlimit) {
+                      unsigned long long passwdlen, unsigned long long opslimit, size_t memlimit) {
   return ORVO_SODIUM(crypto_pwhash_str)(out, passwd, passwdlen, opslimit, memlimit);
 }
 

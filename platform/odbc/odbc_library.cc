@@ -3,7 +3,7 @@
 // has the name and the type that sql.h and sqlext.h declare, so the code that calls them is
 // written as against the linked library; the program itself does not link libodbc.
 //
-// A call that the ODBC code starts to use needs its line in kOdbcFunctions and a forwarder
+// A call that the ODBC code starts to use needs its name in the list below and a forwarder
 // below (the link fails with an undefined SQL... reference until it has them).
 //
 // Thread safety: every forwarder may run on several threads at once, as the function it
@@ -19,30 +19,20 @@
 namespace orvo {
 namespace {
 
-#define ORVO_ODBC_FUNCTIONS(X)                                                               \
-  X(SQLAllocHandle) X(SQLBindCol) X(SQLBindParameter) X(SQLCancel) X(SQLCloseCursor)         \
-  X(SQLColAttribute) X(SQLDescribeCol) X(SQLDisconnect) X(SQLDriverConnect) X(SQLEndTran)   \
-  X(SQLExecDirect) X(SQLExecute) X(SQLFetch) X(SQLFreeHandle) X(SQLFreeStmt)               \
-  X(SQLGetConnectAttr) X(SQLGetData) X(SQLGetDiagField) X(SQLGetDiagRec) X(SQLGetInfo)      \
-  X(SQLMoreResults) X(SQLNumParams) X(SQLNumResultCols) X(SQLPrepare) X(SQLPrimaryKeys)     \
+// clang-format off
+#define ORVO_ODBC_FUNCTIONS(X) \
+  X(SQLAllocHandle) X(SQLBindCol) X(SQLBindParameter) X(SQLCancel) X(SQLCloseCursor) \
+  X(SQLColAttribute) X(SQLDescribeCol) X(SQLDisconnect) X(SQLDriverConnect) X(SQLEndTran) \
+  X(SQLExecDirect) X(SQLExecute) X(SQLFetch) X(SQLFreeHandle) X(SQLFreeStmt) \
+  X(SQLGetConnectAttr) X(SQLGetData) X(SQLGetDiagField) X(SQLGetDiagRec) X(SQLGetInfo) \
+  X(SQLMoreResults) X(SQLNumParams) X(SQLNumResultCols) X(SQLPrepare) X(SQLPrimaryKeys) \
   X(SQLRowCount) X(SQLSetConnectAttr) X(SQLSetEnvAttr) X(SQLSetStmtAttr)
+// clang-format on
 
-enum OdbcFunction : size_t {
-#define ORVO_INDEX(name) k##name,
-  ORVO_ODBC_FUNCTIONS(ORVO_INDEX)
-#undef ORVO_INDEX
-      kOdbcFunctionCount
-};
+ORVO_LAZY_FUNCTION_TABLE(ORVO_ODBC_FUNCTIONS)
 
-constexpr std::array<const char*, kOdbcFunctionCount> kOdbcFunctions = {
-#define ORVO_NAME(name) #name,
-    ORVO_ODBC_FUNCTIONS(ORVO_NAME)
-#undef ORVO_NAME
-};
-
-std::array<void*, kOdbcFunctionCount> slots{};
-
-constinit LazyLibrary odbc("libodbc.so.2", kOdbcFunctions, slots, errc::kProviderNotFound,
+constinit LazyLibrary odbc("libodbc.so.2", kLazyFunctionNames, lazyFunctionSlots,
+                           errc::kProviderNotFound,
                            "未找到提供程序。ODBC 数据源要用 unixODBC 的 libodbc.so.2"
                            "（Debian 软件包 libodbc2），它无法载入");
 
@@ -50,7 +40,7 @@ constinit LazyLibrary odbc("libodbc.so.2", kOdbcFunctions, slots, errc::kProvide
 }  // namespace orvo
 
 // The driver manager's function `name`, with the type of its declaration.
-#define ORVO_ODBC(name) (reinterpret_cast<decltype(&::name)>(orvo::odbc.function(orvo::k##name)))
+#define ORVO_ODBC(name) (reinterpret_cast<decltype(&::name)>(orvo::odbc.function(orvo::k_##name)))
 
 extern "C" {
 
@@ -83,8 +73,8 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLI
 
 SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name,
                                  SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
-                                 SQLSMALLINT* dataType, SQLULEN* columnSize,
-                                 SQLSMALLINT* digits, SQLSMALLINT* nullable) {
+                                 SQLSMALLINT* dataType, SQLULEN* columnSize, SQLSMALLINT* digits,
+                                 SQLSMALLINT* nullable) {
   return ORVO_ODBC(SQLDescribeCol)(stmt, column, name, bufferLength, nameLength, dataType,
                                    columnSize, digits, nullable);
 }
@@ -94,8 +84,7 @@ SQLRETURN SQL_API SQLDisconnect(SQLHDBC dbc) { return ORVO_ODBC(SQLDisconnect)(d
 SQLRETURN SQL_API SQLDriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR* in, SQLSMALLINT inLength,
                                    SQLCHAR* out, SQLSMALLINT outMax, SQLSMALLINT* outLength,
                                    SQLUSMALLINT completion) {
-  return ORVO_ODBC(SQLDriverConnect)(dbc, window, in, inLength, out, outMax, outLength,
-                                     completion);
+  return ORVO_ODBC(SQLDriverConnect)(dbc, window, in, inLength, out, outMax, outLength, completion);
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
