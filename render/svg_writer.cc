@@ -1,5 +1,6 @@
-// SvgWriter: the chart elements as SVG at the page coordinates VML uses, collected in three
-// z-index layers and written as one <svg> at finish().
+// SvgWriter: the chart elements as SVG at the page coordinates VML uses, in three z-index
+// layers, the middle one straight in the page text where it can be, closed into one <svg> at
+// finish().
 #include "render/svg_writer.h"
 
 #include <algorithm>
@@ -269,6 +270,18 @@ uint64_t contentHash(std::initializer_list<std::string_view> texts) {
   return h;
 }
 
+// Upper estimates of an element's bytes with numbers of up to 17 characters and texts of up to
+// 64 bytes, the gradient definition of a shape that has its own included. An estimate that
+// falls short only makes the page grow once more.
+constexpr size_t kLineBytes = 160;
+constexpr size_t kLabelBytes = 320;
+constexpr size_t kBarBytes = 896;
+constexpr size_t kSegmentBytes = 48;  // a point of the series' polyline
+constexpr size_t kPointBytes = 320;
+constexpr size_t kRectBytes = 320;
+constexpr size_t kSectorBytes = 672;
+constexpr size_t kChartBytes = 4096;  // the head, the background, the title and the end
+
 // Buffers larger than this (a chart of some 20,000 rows) are not kept for the next writer, so
 // a thread holds on to at most a few of this size.
 constexpr size_t kKeptCapacity = size_t{16} << 20;
@@ -370,7 +383,8 @@ std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
   return spare;
 }
 
-SvgWriter::SvgWriter(Response& response, Frame frame) : response_(response), frame_(frame) {
+SvgWriter::SvgWriter(Response& response, Frame frame)
+    : response_(response), page_(appendableResponse(response)), frame_(frame) {
   std::unique_ptr<Buffers>& spare = spareBuffers();
   buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
 }
@@ -382,6 +396,14 @@ SvgWriter::~SvgWriter() {
   if (!small || spare) return;
   buffers_->clear();
   spare = std::move(buffers_);
+}
+
+void SvgWriter::expect(const ChartShapes& shapes) {
+  if (!page_) return;
+  page_->reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
+                 shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
+                 shapes.points * kPointBytes + shapes.rects * kRectBytes +
+                 shapes.sectors * kSectorBytes);
 }
 
 std::string_view SvgWriter::numberText(size_t slot, double x) {
@@ -490,11 +512,22 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += ")\">"sv;
 }
 
-void SvgWriter::finish() {
-  if (finished_) return;
-  flushSeries();
-  finished_ = true;
-  if (!covered_) return;
+std::string& SvgWriter::openElement(Layer which) {
+  std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
+  if (!text) return layer(which);
+  if (!chartStart_) chartStart_ = text->size();
+  element_ = text;
+  elementStart_ = text->size();
+  return *text;
+}
+
+void SvgWriter::closeElement() {
+  if (!element_) return;
+  element_ = nullptr;
+  page_->endAppend(elementStart_);
+}
+
+std::string& SvgWriter::chartPrefix() {
   const double left = std::floor(minX_), top = std::floor(minY_);
   const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
   std::string& head = buffers_->text;
@@ -504,17 +537,55 @@ void SvgWriter::finish() {
   } else {
     appendPageHead(head, left, top, width, height);
   }
+  head += layer(kBack);
+  return head;
+}
+
+constexpr std::string_view kChartEnd = "</g></svg>";
+
+void SvgWriter::writeCollected() {
   // The parts are written one after another, without copying the drawing into one text, on
   // a page that has room for all of them.
-  constexpr std::string_view kEnd = "</g></svg>";
-  size_t bytes = head.size() + kEnd.size();
-  for (const std::string& l : buffers_->layers) bytes += l.size();
-  response_.reserve(bytes);
-  response_.write(head);
-  for (const std::string& l : buffers_->layers) {
-    if (!l.empty()) response_.write(l);
+  const std::string& prefix = chartPrefix();
+  const std::string& middle = layer(kMiddle);
+  const std::string& top = layer(kTop);
+  response_.reserve(prefix.size() + middle.size() + top.size() + kChartEnd.size());
+  response_.write(prefix);
+  if (!middle.empty()) response_.write(middle);
+  if (!top.empty()) response_.write(top);
+  response_.write(kChartEnd);
+}
+
+void SvgWriter::writeAroundPage() {
+  std::string* text = page_->beginAppend();
+  if (!text) return;  // the page has ended: nothing is written to it any more
+  if (!chartStart_) chartStart_ = text->size();
+  page_->insert(*chartStart_, chartPrefix());
+  const size_t start = text->size();
+  *text += layer(kTop);
+  *text += kChartEnd;
+  page_->endAppend(start);
+}
+
+void SvgWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (element_) element_->resize(elementStart_);  // an element an error left unfinished
+  element_ = nullptr;
+  try {
+    flushSeries();
+    if (!covered_) {
+      if (page_ && chartStart_) page_->truncate(*chartStart_);
+    } else if (page_) {
+      writeAroundPage();
+    } else {
+      writeCollected();
+    }
+  } catch (...) {
+    // No half chart stays in the page: without its head or its end it would be no <svg>.
+    if (page_ && chartStart_) page_->truncate(*chartStart_);
+    throw;
   }
-  response_.write(kEnd);
 }
 
 void SvgWriter::background(const BackgroundPlacement& placement) {
@@ -586,7 +657,7 @@ void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_vi
 void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
                             const double* number) {
   flushSeries();
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   appendLabelOpen(out, box, "label", align);
   if (number) {
     appendNumber(out, *number);
@@ -594,6 +665,7 @@ void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
     appendXmlEscaped(out, text);
   }
   out += "</text></svg>"sv;
+  closeElement();
 }
 
 void SvgWriter::label(const Box& box, Align align, std::string_view text, LabelEnd) {
@@ -671,7 +743,7 @@ void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view li
   flushSeries();
   sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += "<g class=\"bar\">"sv;
   appendCaption(out, caption);
   appendBar(out, b, depth, strong);
@@ -681,6 +753,7 @@ void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view li
     appendGradientFill(out, {strong, light, -90, true});
   }
   out += " stroke=\"#000\"/></g>"sv;
+  closeElement();
   cover(b);
   cover(b.left + b.width + depth, b.top - depth);
 }
@@ -725,7 +798,7 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   if (pointType != 2 && pointType != 3) return;
   // Square markers stand above the lines (VML z-index 2), circles with them (1).
   const Layer which = pointType == 2 ? kTop : kMiddle;
-  std::string& out = series_.open ? buffers_->seriesMarkers[which] : layer(which);
+  std::string& out = series_.open ? buffers_->seriesMarkers[which] : openElement(which);
   if (pointType == 2) {
     out += "<rect class=\"point\""sv;
     appendAttr(out, "x", x - 2);
@@ -742,13 +815,14 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   out += '>';
   appendCaption(out, caption);
   out += pointType == 2 ? "</rect>"sv : "</circle>"sv;
+  if (!series_.open) closeElement();
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
 void SvgWriter::flushSeries() {
   if (!series_.open) return;
   const double width = strokeWidth(series_.weight);
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += "<polyline class=\"series\" points=\""sv;
   out += buffers_->points;
   out += "\" fill=\"none\""sv;
@@ -759,9 +833,10 @@ void SvgWriter::flushSeries() {
   appendTitle(out, series_.series);
   out += "</polyline>"sv;
   for (int l = 0; l < kLayerCount; ++l) {
-    buffers_->layers[l] += buffers_->seriesMarkers[l];
+    (l == kMiddle ? out : buffers_->layers[l]) += buffers_->seriesMarkers[l];
     buffers_->seriesMarkers[l].clear();
   }
+  closeElement();
   buffers_->points.clear();
   series_.open = false;
 }
@@ -769,25 +844,27 @@ void SvgWriter::flushSeries() {
 void SvgWriter::legendFrame(const Box& box) {
   flushSeries();
   const Box b = normalized(box);
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += "<rect class=\"legend\""sv;
   appendAttr(out, "x", b.left);
   appendAttr(out, "y", b.top);
   appendAttr(out, "width", b.width);
   appendAttr(out, "height", b.height);
   out += " fill=\"#fff\" stroke=\"#000\"/>"sv;
+  closeElement();
   cover(b);
 }
 
 void SvgWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
   flushSeries();
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += "<rect class=\"swatch\""sv;
   appendAttr(out, "x", left);
   appendAttr(out, "y", top);
   out += " width=\"30\" height=\"20\""sv;
   appendGradientFill(out, {fill, fill2, 0, true});
   out += " stroke=\"#000\"/>"sv;
+  closeElement();
   cover(Box{left, top, kSwatchWidth, kSwatchHeight});
 }
 
@@ -824,7 +901,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
     appendPoint(arc, std::abs(rx), std::abs(ry));
     arc += backwards ? " 0 0 1 "sv : " 0 0 0 "sv;
   }
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += centre;
   appendArcPoint(out, cx, cy, rx, ry, start);
   out += arc;
@@ -836,6 +913,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\">"sv;
   appendCaption(out, caption);
   out += "</path>"sv;
+  closeElement();
   cover(box);
 }
 
@@ -851,13 +929,14 @@ void SvgWriter::dot(double x, double y) {
 
 void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
   flushSeries();
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += "<line class=\"leader\""sv;
   appendAttr(out, "x1", x1);
   appendAttr(out, "y1", y1);
   appendAttr(out, "x2", x2);
   appendAttr(out, "y2", y2);
   out += " stroke=\"#111111\"/>"sv;
+  closeElement();
   cover(x1, y1);
   cover(x2, y2);
 }
