@@ -113,8 +113,7 @@ void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
 }
 
 // "label: value" with " (percent%)" for a pie sector and the series caption before a point's.
-void appendCaption(std::string& out, const ShapeCaption& caption) {
-  out += "<title>"sv;
+void appendCaptionText(std::string& out, const ShapeCaption& caption) {
   if (!caption.series.empty()) {
     appendXmlEscaped(out, caption.series);
     out += ' ';
@@ -127,6 +126,12 @@ void appendCaption(std::string& out, const ShapeCaption& caption) {
     appendXmlEscaped(out, caption.percent);
     out += "%)"sv;
   }
+}
+
+// The caption as the <title> of its shape.
+void appendCaption(std::string& out, const ShapeCaption& caption) {
+  out += "<title>"sv;
+  appendCaptionText(out, caption);
   out += "</title>"sv;
 }
 
@@ -450,11 +455,11 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
     defs += name;
     defs += '"';
     defs += direction;
-    defs += "><stop offset=\"0\""sv;
-    appendAttr(defs, "stop-color", from);
-    defs += "/><stop offset=\"1\""sv;
-    appendAttr(defs, "stop-color", to);
-    defs += "/></linearGradient>"sv;
+    defs += "><stop offset=\"0\" stop-color=\""sv;
+    appendXmlEscaped(defs, from);
+    defs += "\"/><stop offset=\"1\" stop-color=\""sv;
+    appendXmlEscaped(defs, to);
+    defs += "\"/></linearGradient>"sv;
   }
   out += " fill=\"url(#"sv;
   out += name;
@@ -610,12 +615,15 @@ void SvgWriter::appendLine(double x1, double y1, double x2, double y2, bool grid
   flushSeries();
   // VML's flip:y mirrors the line in its bounding box: it is seen from (x1, y2) to (x2, y1).
   std::string& out = layer(kBack);
-  out += "<line"sv;
-  appendAttr(out, "x1", x1);
-  appendAttr(out, "y1", y2);
-  appendAttr(out, "x2", x2);
-  appendAttr(out, "y2", y1);
-  out += grid ? " stroke=\"#69f\"/>"sv : " stroke=\"#000\"/>"sv;
+  out += "<line x1=\""sv;
+  appendNumber(out, x1);
+  out += "\" y1=\""sv;
+  appendNumber(out, y2);
+  out += "\" x2=\""sv;
+  appendNumber(out, x2);
+  out += "\" y2=\""sv;
+  appendNumber(out, y1);
+  out += grid ? "\" stroke=\"#69f\"/>"sv : "\" stroke=\"#000\"/>"sv;
   cover(x1, y1);
   cover(x2, y2);
 }
@@ -628,29 +636,25 @@ void SvgWriter::gridLine(double x1, double y1, double x2, double y2) {
   appendLine(x1, y1, x2, y2, true);
 }
 
-void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_view cls,
+void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_view open,
                                 Align align) {
-  const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
-  out += "<svg class=\""sv;
-  out += cls;
-  out += '"';
-  appendAttr(out, "x", box.left);
-  appendAttr(out, "y", box.top);
-  appendAttr(out, "width", width);
-  appendAttr(out, "height", height);
   // In the box's own viewport: 3 px in from the edge the text is aligned to, or centred.
-  switch (align) {
-    case Align::kLeft:
-      out += " overflow=\"visible\"><text x=\"3\""sv;
-      break;
-    case Align::kCenter:
-      out += " overflow=\"visible\"><text x=\"50%\" text-anchor=\"middle\""sv;
-      break;
-    case Align::kRight:
-      out += " overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\""sv;
-      break;
-  }
-  out += " y=\"50%\" dominant-baseline=\"central\">"sv;
+  static constexpr std::string_view kAligned[] = {
+      "\" overflow=\"visible\"><text x=\"3\" y=\"50%\" dominant-baseline=\"central\">",
+      "\" overflow=\"visible\"><text x=\"50%\" text-anchor=\"middle\" y=\"50%\" "
+      "dominant-baseline=\"central\">",
+      "\" overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\" y=\"50%\" "
+      "dominant-baseline=\"central\">"};
+  const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
+  out += open;
+  appendNumber(out, box.left);
+  out += "\" y=\""sv;
+  appendNumber(out, box.top);
+  out += "\" width=\""sv;
+  appendNumber(out, width);
+  out += "\" height=\""sv;
+  appendNumber(out, height);
+  out += kAligned[static_cast<size_t>(align)];
   cover(Box{box.left, box.top, width, height});
 }
 
@@ -658,7 +662,7 @@ void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
                             const double* number) {
   flushSeries();
   std::string& out = openElement(kMiddle);
-  appendLabelOpen(out, box, "label", align);
+  appendLabelOpen(out, box, "<svg class=\"label\" x=\"", align);
   if (number) {
     appendNumber(out, *number);
   } else {
@@ -693,44 +697,43 @@ void SvgWriter::labelText(Align align, double number, LabelEnd) {
 
 // Bar `b` (its size not negative) and its extrusion: the side face, the top face `depth` px up
 // and right in darker shades, then the front. The faces are drawn from the front's corner, so
-// every number is written once.
+// every number is written once; the pieces that depend only on the depth, the same for every
+// bar of a chart, are made once.
 void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::string_view strong) {
-  const std::string_view x = numberText(0, b.left), y = numberText(1, b.top);
+  std::string& corner = buffers_->numbers[0];  // "x,y"
+  corner.clear();
+  appendPoint(corner, b.left, b.top);
   const std::string_view w = numberText(2, b.width), h = numberText(3, b.height);
-  std::string& d = buffers_->text;
-  d.clear();
-  appendNumber(d, depth);
-  d += ',';
-  appendNumber(d, -depth);  // "d,-d": up and right
-  const size_t comma = d.find(',');
-  const std::string_view upRight(d), across(std::string_view(d).substr(comma + 1));
-  auto face = [&](char edge, std::string_view length, bool side, double shade) {
-    out += "<path d=\"M"sv;
-    out += x;
-    out += ',';
-    out += y;
-    if (side) {  // from the top right corner
-      out += 'h';
-      out += w;
-    }
-    out += 'l';
-    out += upRight;
-    out += edge;
-    out += length;
-    out += 'l';
-    out += across;
-    out += ',';
-    out.append(upRight.data(), comma);
-    out += "z\""sv;
-    appendDarkerFill(out, strong, shade);
-    out += "/>"sv;
-  };
-  face('v', h, true, 0.6);
-  face('h', w, false, 0.8);
-  out += "<rect x=\""sv;
-  out += x;
+  DepthPieces& pieces = buffers_->depthPieces;
+  if (!pieces.made || pieces.depth != depth) {
+    pieces.rise = "l";  // "ld,-d": up and right
+    appendPoint(pieces.rise, depth, -depth);
+    pieces.back = "l";  // "l-d,dz": back down and left
+    appendPoint(pieces.back, -depth, depth);
+    pieces.back += "z\""sv;
+    pieces.depth = depth;
+    pieces.made = true;
+  }
+  out += "<path d=\"M"sv;
+  out += corner;
+  out += 'h';
+  out += w;
+  out += pieces.rise;
+  out += 'v';
+  out += h;
+  out += pieces.back;
+  appendDarkerFill(out, strong, 0.6);
+  out += "/><path d=\"M"sv;
+  out += corner;
+  out += pieces.rise;
+  out += 'h';
+  out += w;
+  out += pieces.back;
+  appendDarkerFill(out, strong, 0.8);
+  out += "/><rect x=\""sv;
+  out.append(corner.data(), corner.find(','));
   out += "\" y=\""sv;
-  out += y;
+  out.append(corner, corner.find(',') + 1);
   out += "\" width=\""sv;
   out += w;
   out += "\" height=\""sv;
@@ -744,8 +747,9 @@ void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view li
   sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
   std::string& out = openElement(kMiddle);
-  out += "<g class=\"bar\">"sv;
-  appendCaption(out, caption);
+  out += "<g class=\"bar\"><title>"sv;
+  appendCaptionText(out, caption);
+  out += "</title>"sv;
   appendBar(out, b, depth, strong);
   if (gradient == BarGradient::kVertical) {
     appendGradientFill(out, {strong, light, 0, false});
@@ -955,7 +959,8 @@ void SvgWriter::leaderText(std::string_view label, double value, std::string_vie
 void SvgWriter::title(double left, double top, double width, std::string_view text) {
   flushSeries();
   std::string& out = layer(kBack);
-  appendLabelOpen(out, Box{left, top, width, kTitleHeight}, "title", Align::kCenter);
+  appendLabelOpen(out, Box{left, top, width, kTitleHeight}, "<svg class=\"title\" x=\"",
+                  Align::kCenter);
   appendXmlEscaped(out, text);
   out += "</text></svg>"sv;
 }

@@ -153,6 +153,13 @@ class SvgWriter final : public ChartVocabulary {
     uint32_t generation_ = 1;
   };
 
+  // The path pieces of a bar's extrusion `depth` px deep (see appendBar).
+  struct DepthPieces {
+    bool made = false;
+    double depth = 0;
+    std::string rise, back;
+  };
+
   // The text buffers of a writer. They are handed on to the next writer of the same thread
   // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
   // capacity instead of growing new buffers.
@@ -163,6 +170,7 @@ class SvgWriter final : public ChartVocabulary {
     // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
     std::array<std::string, 4> numbers;
     HashSet gradientIds;
+    DepthPieces depthPieces;
     void clear();
   };
 
@@ -181,7 +189,8 @@ class SvgWriter final : public ChartVocabulary {
   void cover(const Box& box);
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
   void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
-  void appendLabelOpen(std::string& out, const Box& box, std::string_view cls, Align align);
+  // The label's nested <svg> up to its text; `open` is its tag up to the x attribute's value.
+  void appendLabelOpen(std::string& out, const Box& box, std::string_view open, Align align);
   // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
   // colour and itself is that plain colour.
   void appendGradientFill(std::string& out, const Gradient& gradient);
