@@ -89,8 +89,11 @@ void MemResponse::insert(size_t at, std::string_view text) {
     refuse(at);
   }
   if (body_.size() + text.size() > body_.capacity()) body_.reserve(body_.size() + text.size());
+  // The room the moved bytes land in is faulted in before they are moved, as for a write.
+  if (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_) {
+    faultIn(text.size());
+  }
   body_.insert(at, text);
-  if (body_.size() > faultedIn_ || body_.data() != faultedText_) faultIn(0);
 }
 
 void MemResponse::reserve(size_t bytes) {

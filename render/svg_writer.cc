@@ -102,6 +102,30 @@ void appendPoint(std::string& out, double x, double y) {
   appendNumber(out, y);
 }
 
+// `open` (a tag up to the value of its first number attribute), then `numbers`, each but the
+// first after its piece of `between` (the end of one attribute and the start of the next).
+// The pieces stay single literals, and a value costs one append of its text.
+void appendNumbered(std::string& out, std::string_view open,
+                    std::initializer_list<double> numbers,
+                    std::initializer_list<std::string_view> between) {
+  out += open;
+  auto piece = between.begin();
+  bool first = true;
+  for (double x : numbers) {
+    if (!first) out += *piece++;
+    first = false;
+    appendNumber(out, x);
+  }
+}
+
+// The attributes of a box after `open`, which ends in ` x="`: x, y, width and height, the last
+// value's quote left open.
+void appendBoxNumbers(std::string& out, std::string_view open, double x, double y, double width,
+                      double height) {
+  appendNumbered(out, open, {x, y, width, height},
+                 {"\" y=\""sv, "\" width=\""sv, "\" height=\""sv});
+}
+
 // <title>caption</title>, the tooltip of a data shape; nothing for an empty caption.
 void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
                  std::string_view c = {}) {
@@ -601,11 +625,9 @@ void SvgWriter::background(const BackgroundPlacement& placement) {
   if (!top || !width || !height) return;
   const Box box = normalized(Box{placement.left, *top, *width, *height});
   std::string& out = layer(kBack);
-  out += "<rect class=\"background\""sv;
-  appendAttr(out, "x", box.left);
-  appendAttr(out, "y", box.top);
-  appendAttr(out, "width", box.width);
-  appendAttr(out, "height", box.height);
+  appendBoxNumbers(out, "<rect class=\"background\" x=\"", box.left, box.top, box.width,
+                   box.height);
+  out += '"';
   appendGradientFill(out, {kBackgroundColour, kWhite, -45, true});
   out += "/>"sv;
   cover(box);
@@ -615,14 +637,7 @@ void SvgWriter::appendLine(double x1, double y1, double x2, double y2, bool grid
   flushSeries();
   // VML's flip:y mirrors the line in its bounding box: it is seen from (x1, y2) to (x2, y1).
   std::string& out = layer(kBack);
-  out += "<line x1=\""sv;
-  appendNumber(out, x1);
-  out += "\" y1=\""sv;
-  appendNumber(out, y2);
-  out += "\" x2=\""sv;
-  appendNumber(out, x2);
-  out += "\" y2=\""sv;
-  appendNumber(out, y1);
+  appendNumbered(out, "<line x1=\"", {x1, y2, x2, y1}, {"\" y1=\""sv, "\" x2=\""sv, "\" y2=\""sv});
   out += grid ? "\" stroke=\"#69f\"/>"sv : "\" stroke=\"#000\"/>"sv;
   cover(x1, y1);
   cover(x2, y2);
@@ -646,14 +661,7 @@ void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_vi
       "\" overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\" y=\"50%\" "
       "dominant-baseline=\"central\">"};
   const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
-  out += open;
-  appendNumber(out, box.left);
-  out += "\" y=\""sv;
-  appendNumber(out, box.top);
-  out += "\" width=\""sv;
-  appendNumber(out, width);
-  out += "\" height=\""sv;
-  appendNumber(out, height);
+  appendBoxNumbers(out, open, box.left, box.top, width, height);
   out += kAligned[static_cast<size_t>(align)];
   cover(Box{box.left, box.top, width, height});
 }
@@ -849,12 +857,8 @@ void SvgWriter::legendFrame(const Box& box) {
   flushSeries();
   const Box b = normalized(box);
   std::string& out = openElement(kMiddle);
-  out += "<rect class=\"legend\""sv;
-  appendAttr(out, "x", b.left);
-  appendAttr(out, "y", b.top);
-  appendAttr(out, "width", b.width);
-  appendAttr(out, "height", b.height);
-  out += " fill=\"#fff\" stroke=\"#000\"/>"sv;
+  appendBoxNumbers(out, "<rect class=\"legend\" x=\"", b.left, b.top, b.width, b.height);
+  out += "\" fill=\"#fff\" stroke=\"#000\"/>"sv;
   closeElement();
   cover(b);
 }
@@ -862,10 +866,8 @@ void SvgWriter::legendFrame(const Box& box) {
 void SvgWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
   flushSeries();
   std::string& out = openElement(kMiddle);
-  out += "<rect class=\"swatch\""sv;
-  appendAttr(out, "x", left);
-  appendAttr(out, "y", top);
-  out += " width=\"30\" height=\"20\""sv;
+  appendNumbered(out, "<rect class=\"swatch\" x=\"", {left, top}, {"\" y=\""sv});
+  out += "\" width=\"30\" height=\"20\""sv;
   appendGradientFill(out, {fill, fill2, 0, true});
   out += " stroke=\"#000\"/>"sv;
   closeElement();
@@ -914,9 +916,9 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   appendArcPoint(out, cx, cy, rx, ry, start + sweep);
   out += "Z\""sv;
   appendGradientFill(out, {light, strong, 0, true});
-  out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\">"sv;
-  appendCaption(out, caption);
-  out += "</path>"sv;
+  out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\"><title>"sv;
+  appendCaptionText(out, caption);
+  out += "</title></path>"sv;
   closeElement();
   cover(box);
 }
@@ -924,22 +926,17 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
 void SvgWriter::dot(double x, double y) {
   flushSeries();
   std::string& out = layer(kTop);
-  out += "<circle class=\"dot\""sv;
-  appendAttr(out, "cx", x);
-  appendAttr(out, "cy", y);
-  out += " r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
+  appendNumbered(out, "<circle class=\"dot\" cx=\"", {x, y}, {"\" cy=\""sv});
+  out += "\" r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
 void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
   flushSeries();
   std::string& out = openElement(kMiddle);
-  out += "<line class=\"leader\""sv;
-  appendAttr(out, "x1", x1);
-  appendAttr(out, "y1", y1);
-  appendAttr(out, "x2", x2);
-  appendAttr(out, "y2", y2);
-  out += " stroke=\"#111111\"/>"sv;
+  appendNumbered(out, "<line class=\"leader\" x1=\"", {x1, y1, x2, y2},
+                 {"\" y1=\""sv, "\" x2=\""sv, "\" y2=\""sv});
+  out += "\" stroke=\"#111111\"/>"sv;
   closeElement();
   cover(x1, y1);
   cover(x2, y2);
