@@ -252,13 +252,13 @@ void appendDarkerFill(std::string& out, std::string_view colour, double factor) 
     return;
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  out += " fill=\"#"sv;
-  for (int channel : channels) {
-    int v = static_cast<int>(std::lround(channel * factor));
-    out += kHex[v / 16];
-    out += kHex[v % 16];
+  char fill[] = " fill=\"#rrggbb\"";
+  for (int i = 0; i < 3; ++i) {
+    const int v = static_cast<int>(std::lround(channels[i] * factor));
+    fill[8 + 2 * i] = kHex[v / 16];
+    fill[9 + 2 * i] = kHex[v % 16];
   }
-  out += '"';
+  out.append(fill, sizeof fill - 1);
 }
 
 // The gradient vector of a VML fill angle over a bounding box, as its x1 y1 x2 y2 attributes:
@@ -303,8 +303,8 @@ uint64_t contentHash(std::initializer_list<std::string_view> texts) {
 // 64 bytes, the gradient definition of a shape that has its own included. An estimate that
 // falls short only makes the page grow once more.
 constexpr size_t kLineBytes = 160;
-constexpr size_t kLabelBytes = 320;
-constexpr size_t kBarBytes = 896;
+constexpr size_t kLabelBytes = 288;
+constexpr size_t kBarBytes = 736;
 constexpr size_t kSegmentBytes = 48;  // a point of the series' polyline
 constexpr size_t kPointBytes = 320;
 constexpr size_t kRectBytes = 320;
