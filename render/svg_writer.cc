@@ -304,7 +304,7 @@ uint64_t contentHash(std::initializer_list<std::string_view> texts) {
 // falls short only makes the page grow once more.
 constexpr size_t kLineBytes = 160;
 constexpr size_t kLabelBytes = 288;
-constexpr size_t kBarBytes = 736;
+constexpr size_t kBarBytes = 896;
 constexpr size_t kSegmentBytes = 48;  // a point of the series' polyline
 constexpr size_t kPointBytes = 320;
 constexpr size_t kRectBytes = 320;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -471,6 +473,70 @@ TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
     ASSERT_TRUE(body.starts_with("<p>before</p><svg")) << body;
     EXPECT_EQ(shapes::parseXml(body.substr(13)).error, "") << body;
     EXPECT_LE(body.size(), c.limit + MemResponse::kErrorReserve);
+  }
+}
+
+// After expect(), as many elements of a kind as it counted, each as long as its numbers and
+// texts make it (17-character numbers, 64-byte labels and captions) and each with a gradient
+// of its own, fit the room made, the head and the definitions inserted at the end included:
+// the page never moves. Kind by kind, so that no estimate lives on another's slack.
+TEST(SvgWriter, ExpectMakesRoomForTheLongestElements) {
+  constexpr size_t kEach = 300;
+  const double x = -1234567.89012345;  // "-1234567.89012345", 17 characters
+  const S text(64, 'a');
+  const Box box{x, x, x, x};
+  const ShapeCaption caption{text, x, "-1,234,567.89", text};
+  std::vector<S> colours;  // a second colour per element: a definition per element
+  for (size_t i = 0; i < kEach; ++i) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06zx", i);
+    colours.emplace_back(colour);
+  }
+  struct Kind {
+    const char* name;
+    size_t ChartShapes::*count;
+    std::function<void(SvgWriter&, const S&)> draw;
+  };
+  const Kind kinds[] = {
+      {"line", &ChartShapes::lines, [&](SvgWriter& w, const S&) { w.leaderLine(x, x, x, x); }},
+      {"label", &ChartShapes::labels,
+       [&](SvgWriter& w, const S&) { w.label(box, Align::kRight, text); }},
+      {"label box and leader text", &ChartShapes::labels,
+       [&](SvgWriter& w, const S&) {
+         w.labelBox(box);
+         w.leaderText(text, x, "-1,234,567.89");
+       }},
+      {"bar", &ChartShapes::bars,
+       [&](SvgWriter& w, const S& c) {
+         w.bar(box, "#123456", c, x, x, BarGradient::kHorizontal, caption);
+       }},
+      // Points of one series line, which continues from segment to segment.
+      {"segment", &ChartShapes::segments,
+       [&](SvgWriter& w, const S&) {
+         w.segmentOpen(x, x, x, x, "#123456", "1.5", text);
+         w.dash(7);
+         w.segmentClose();
+       }},
+      {"marker", &ChartShapes::points,
+       [&](SvgWriter& w, const S&) { w.marker(2, x, x, "#123456", caption); }},
+      {"swatch", &ChartShapes::rects,
+       [&](SvgWriter& w, const S& c) { w.swatch(x, x, "#123456", c); }},
+      {"sector", &ChartShapes::sectors,
+       [&](SvgWriter& w, const S& c) { w.sector(box, x, x, "#123456", c, caption); }},
+  };
+  for (const Kind& kind : kinds) {
+    ChartShapes shapes;
+    shapes.*kind.count = kEach;
+    MemResponse page;
+    SvgWriter writer(page);
+    writer.expect(shapes);
+    const char* const room = page.body().data();
+    writer.background({x, "-1234567.89012345", "-1234567.89012345", "-1234567.89012345"});
+    for (size_t i = 0; i < kEach; ++i) kind.draw(writer, colours[i]);
+    writer.title(x, x, x, text);
+    writer.finish();
+    EXPECT_TRUE(page.body().ends_with("</g></svg>")) << kind.name;
+    EXPECT_EQ(page.body().data(), room) << kind.name << ": " << page.body().size() << " bytes";
   }
 }
 
