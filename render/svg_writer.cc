@@ -263,7 +263,7 @@ void appendDarkerFill(std::string& out, std::string_view colour, double factor) 
 
 // The gradient vector of a VML fill angle over a bounding box, as its x1 y1 x2 y2 attributes:
 // up at angle 0, turning counter-clockwise, scaled to span the box (corner to corner on a
-// diagonal). The angles the charts use are worked out once.
+// diagonal).
 std::string gradientDirection(double angle) {
   const double radians = angle * (3.14159265358979323846 / 180);
   double vx = -std::sin(radians), vy = -std::cos(radians);
@@ -278,25 +278,36 @@ std::string gradientDirection(double angle) {
   return out;
 }
 
-std::string_view directionOf(double angle) {
-  static const std::string kUp = gradientDirection(0);
-  static const std::string kRight = gradientDirection(-90);
-  static const std::string kUpRight = gradientDirection(-45);
+// A gradient is named by a 64-bit hash of the texts that define it, in order (direction, first
+// and second colour): each step mixes the hash of one more text into the state.
+constexpr uint64_t kHashStart = 0x9E3779B97F4A7C15ull;
+uint64_t hashStep(uint64_t h, std::string_view text) {
+  return h ^ (std::hash<std::string_view>{}(text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+}
+
+// A direction's attributes and the name hash's state after them.
+struct Direction {
+  std::string text;
+  uint64_t hashed;
+};
+
+Direction makeDirection(double angle) {
+  std::string text = gradientDirection(angle);
+  const uint64_t hashed = hashStep(kHashStart, text);
+  return {std::move(text), hashed};
+}
+
+// The angles the charts use are worked out once.
+const Direction& directionOf(double angle) {
+  static const Direction kUp = makeDirection(0);
+  static const Direction kRight = makeDirection(-90);
+  static const Direction kUpRight = makeDirection(-45);
   if (angle == 0) return kUp;
   if (angle == -90) return kRight;
   if (angle == -45) return kUpRight;
-  thread_local std::string other;
-  other = gradientDirection(angle);
+  thread_local Direction other;
+  other = makeDirection(angle);
   return other;
-}
-
-// A 64-bit hash of several texts in order, naming a gradient by what defines it.
-uint64_t contentHash(std::initializer_list<std::string_view> texts) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (std::string_view text : texts) {
-    h ^= std::hash<std::string_view>{}(text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  }
-  return h;
 }
 
 // Upper estimates of an element's bytes with numbers of up to 17 characters and texts of up to
@@ -466,10 +477,11 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
     appendAttr(out, "fill", g.colour);
     return;
   }
-  const std::string_view direction = directionOf(g.angle);
+  const Direction& way = directionOf(g.angle);
+  const std::string_view direction = way.text;
   const std::string_view from = g.reversed ? g.colour2 : g.colour;
   const std::string_view to = g.reversed ? g.colour : g.colour2;
-  const uint64_t hash = contentHash({direction, from, to});
+  const uint64_t hash = hashStep(hashStep(way.hashed, from), to);
   char id[20] = "og";
   auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
