@@ -87,8 +87,8 @@ TEST(PageText, InsertedTextLandsInFrontOfTheBytesAfterIt) {
     size_t inserted;
   } cases[] = {
       {"small page", 5, 0, 40},
-      {"large page with room for the text", 5000, size_t{2} * 1024 * 1024, 300 * 1024},
-      {"large page without room for the text", 5000, 0, 300 * 1024},
+      {"large page with room for the text", 5000, size_t{2} * 1024 * 1024, size_t{300} * 1024},
+      {"large page without room for the text", 5000, 0, size_t{300} * 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
