@@ -391,6 +391,10 @@ bool SvgWriter::HashSet::insert(uint64_t hash) {
   }
 }
 
+void SvgWriter::HashSet::prefetch(uint64_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 void SvgWriter::HashSet::grow() {
   std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
   old.swap(slots_);
@@ -472,16 +476,25 @@ void SvgWriter::cover(const Box& box) {
   cover(box.left + box.width, box.top + box.height);
 }
 
+uint64_t SvgWriter::gradientHash(const Gradient& g) {
+  const std::string_view from = g.reversed ? g.colour2 : g.colour;
+  const std::string_view to = g.reversed ? g.colour : g.colour2;
+  return hashStep(hashStep(directionOf(g.angle).hashed, from), to);
+}
+
+void SvgWriter::prefetchGradient(const Gradient& g) {
+  if (g.colour != g.colour2) buffers_->gradientIds.prefetch(gradientHash(g));
+}
+
 void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
   if (g.colour == g.colour2) {
     appendAttr(out, "fill", g.colour);
     return;
   }
-  const Direction& way = directionOf(g.angle);
-  const std::string_view direction = way.text;
+  const std::string_view direction = directionOf(g.angle).text;
   const std::string_view from = g.reversed ? g.colour2 : g.colour;
   const std::string_view to = g.reversed ? g.colour : g.colour2;
-  const uint64_t hash = hashStep(hashStep(way.hashed, from), to);
+  const uint64_t hash = gradientHash(g);
   char id[20] = "og";
   auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
@@ -763,6 +776,10 @@ void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::str
 
 void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view light, double,
                     double depth, BarGradient gradient, const ShapeCaption& caption) {
+  const Gradient fill = gradient == BarGradient::kVertical
+                            ? Gradient{strong, light, 0, false}
+                            : Gradient{strong, light, -90, true};
+  prefetchGradient(fill);
   flushSeries();
   sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
@@ -771,11 +788,7 @@ void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view li
   appendCaptionText(out, caption);
   out += "</title>"sv;
   appendBar(out, b, depth, strong);
-  if (gradient == BarGradient::kVertical) {
-    appendGradientFill(out, {strong, light, 0, false});
-  } else {
-    appendGradientFill(out, {strong, light, -90, true});
-  }
+  appendGradientFill(out, fill);
   out += " stroke=\"#000\"/></g>"sv;
   closeElement();
   cover(b);
@@ -898,6 +911,8 @@ void SvgWriter::legendValueText(double value, std::string_view percent) {
 
 void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& caption) {
+  const Gradient fill{light, strong, 0, true};
+  prefetchGradient(fill);
   flushSeries();
   const double rx = box.width / 2, ry = box.height / 2;
   const double cx = box.left + rx, cy = box.top + ry;
@@ -927,7 +942,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   out += arc;
   appendArcPoint(out, cx, cy, rx, ry, start + sweep);
   out += "Z\""sv;
-  appendGradientFill(out, {light, strong, 0, true});
+  appendGradientFill(out, fill);
   out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\"><title>"sv;
   appendCaptionText(out, caption);
   out += "</title></path>"sv;

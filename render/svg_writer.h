@@ -140,6 +140,8 @@ class SvgWriter final : public ChartVocabulary {
    public:
     // True when `hash` was not in the set (it is now).
     bool insert(uint64_t hash);
+    // Starts loading the slot `hash` is looked up in first (a hint; nothing changes).
+    void prefetch(uint64_t hash) const;
     void clear();
 
    private:
@@ -194,6 +196,11 @@ class SvgWriter final : public ChartVocabulary {
   // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
   // colour and itself is that plain colour.
   void appendGradientFill(std::string& out, const Gradient& gradient);
+  // The hash a gradient's id is named by.
+  static uint64_t gradientHash(const Gradient& gradient);
+  // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
+  // of its shape's work hides the memory access in the large set of a large chart.
+  void prefetchGradient(const Gradient& gradient);
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
