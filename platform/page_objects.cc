@@ -83,6 +83,19 @@ void MemResponse::refuse(size_t start) {
   raise(errc::kOutOfMemory);
 }
 
+void MemResponse::insert(size_t at, std::string_view text) {
+  if (ended_) return;
+  if (limit_ != 0 && body_.size() + text.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) {
+    refuse(at);
+  }
+  if (body_.size() + text.size() > body_.capacity()) body_.reserve(body_.size() + text.size());
+  // The room the moved bytes land in is faulted in before they are moved, as for a write.
+  if (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_) {
+    faultIn(text.size());
+  }
+  body_.insert(at, text);
+}
+
 void MemResponse::reserve(size_t bytes) {
   if (!ended_) body_.reserve(body_.size() + bytes);
 }

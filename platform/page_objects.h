@@ -58,6 +58,17 @@ class MemResponse : public Response {
     if (limit_ != 0 && body_.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) refuse(start);
     if (body_.size() > faultedIn_ || body_.data() != faultedText_) faultIn(0);
   }
+  // For a writer that appends a drawing straight to the page text and learns only at its end
+  // what goes in front of it: inserts `text` at `at` (no further than the text's end), moving
+  // the bytes after it once. The room is made exactly (not doubled) when the text has too
+  // little. The limit applies as in endAppend: an insertion that would cross it takes the text
+  // back to `at` and raises 7. Nothing once the page has ended.
+  void insert(size_t at, std::string_view text);
+  // Takes the page text back to its first `size` bytes (a writer dropping what it appended);
+  // nothing when it is no longer or the page has ended.
+  void truncate(size_t size) {
+    if (!ended_ && size < body_.size()) body_.resize(size);
+  }
   void reserve(size_t bytes) override;
   void setStatus(int status) override;
   void setContentType(std::string_view contentType) override;

@@ -7,8 +7,8 @@
 //  - What was drawn before an error raised while the caller computes an argument is in the
 //    page once the chart is finished (finish(), which drawChart in chart_output.h calls also
 //    when drawing fails), and nothing drawn after it. VML writes each element whole as it is
-//    drawn (one Response::write, or appended whole to the text of a MemResponse); SVG writes
-//    the whole chart as one <svg> at finish().
+//    drawn (one Response::write, or appended whole to the text of a MemResponse); SVG closes
+//    the whole chart into one <svg> at finish(), when its head is known.
 //  - Numbers (positions, sizes, values, angles) are written in the number text form. VML
 //    writes texts (colours, labels, titles, stroke weights) as given, unescaped; SVG escapes
 //    them as XML.

@@ -1,5 +1,6 @@
-// SvgWriter: the chart elements as SVG at the page coordinates VML uses, collected in three
-// z-index layers and written as one <svg> at finish().
+// SvgWriter: the chart elements as SVG at the page coordinates VML uses, in three z-index
+// layers, the middle one straight in the page text where it can be, closed into one <svg> at
+// finish().
 #include "render/svg_writer.h"
 
 #include <algorithm>
@@ -101,6 +102,30 @@ void appendPoint(std::string& out, double x, double y) {
   appendNumber(out, y);
 }
 
+// `open` (a tag up to the value of its first number attribute), then `numbers`, each but the
+// first after its piece of `between` (the end of one attribute and the start of the next).
+// The pieces stay single literals, and a value costs one append of its text.
+void appendNumbered(std::string& out, std::string_view open,
+                    std::initializer_list<double> numbers,
+                    std::initializer_list<std::string_view> between) {
+  out += open;
+  auto piece = between.begin();
+  bool first = true;
+  for (double x : numbers) {
+    if (!first) out += *piece++;
+    first = false;
+    appendNumber(out, x);
+  }
+}
+
+// The attributes of a box after `open`, which ends in ` x="`: x, y, width and height, the last
+// value's quote left open.
+void appendBoxNumbers(std::string& out, std::string_view open, double x, double y, double width,
+                      double height) {
+  appendNumbered(out, open, {x, y, width, height},
+                 {"\" y=\""sv, "\" width=\""sv, "\" height=\""sv});
+}
+
 // <title>caption</title>, the tooltip of a data shape; nothing for an empty caption.
 void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
                  std::string_view c = {}) {
@@ -112,8 +137,7 @@ void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
 }
 
 // "label: value" with " (percent%)" for a pie sector and the series caption before a point's.
-void appendCaption(std::string& out, const ShapeCaption& caption) {
-  out += "<title>"sv;
+void appendCaptionText(std::string& out, const ShapeCaption& caption) {
   if (!caption.series.empty()) {
     appendXmlEscaped(out, caption.series);
     out += ' ';
@@ -126,6 +150,12 @@ void appendCaption(std::string& out, const ShapeCaption& caption) {
     appendXmlEscaped(out, caption.percent);
     out += "%)"sv;
   }
+}
+
+// The caption as the <title> of its shape.
+void appendCaption(std::string& out, const ShapeCaption& caption) {
+  out += "<title>"sv;
+  appendCaptionText(out, caption);
   out += "</title>"sv;
 }
 
@@ -222,18 +252,18 @@ void appendDarkerFill(std::string& out, std::string_view colour, double factor) 
     return;
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  out += " fill=\"#"sv;
-  for (int channel : channels) {
-    int v = static_cast<int>(std::lround(channel * factor));
-    out += kHex[v / 16];
-    out += kHex[v % 16];
+  char fill[] = " fill=\"#rrggbb\"";
+  for (int i = 0; i < 3; ++i) {
+    const int v = static_cast<int>(std::lround(channels[i] * factor));
+    fill[8 + 2 * i] = kHex[v / 16];
+    fill[9 + 2 * i] = kHex[v % 16];
   }
-  out += '"';
+  out.append(fill, sizeof fill - 1);
 }
 
 // The gradient vector of a VML fill angle over a bounding box, as its x1 y1 x2 y2 attributes:
 // up at angle 0, turning counter-clockwise, scaled to span the box (corner to corner on a
-// diagonal). The angles the charts use are worked out once.
+// diagonal).
 std::string gradientDirection(double angle) {
   const double radians = angle * (3.14159265358979323846 / 180);
   double vx = -std::sin(radians), vy = -std::cos(radians);
@@ -248,26 +278,49 @@ std::string gradientDirection(double angle) {
   return out;
 }
 
-std::string_view directionOf(double angle) {
-  static const std::string kUp = gradientDirection(0);
-  static const std::string kRight = gradientDirection(-90);
-  static const std::string kUpRight = gradientDirection(-45);
+// A gradient is named by a 64-bit hash of the texts that define it, in order (direction, first
+// and second colour): each step mixes the hash of one more text into the state.
+constexpr uint64_t kHashStart = 0x9E3779B97F4A7C15ull;
+uint64_t hashStep(uint64_t h, std::string_view text) {
+  return h ^ (std::hash<std::string_view>{}(text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+}
+
+// A direction's attributes and the name hash's state after them.
+struct Direction {
+  std::string text;
+  uint64_t hashed;
+};
+
+Direction makeDirection(double angle) {
+  std::string text = gradientDirection(angle);
+  const uint64_t hashed = hashStep(kHashStart, text);
+  return {std::move(text), hashed};
+}
+
+// The angles the charts use are worked out once.
+const Direction& directionOf(double angle) {
+  static const Direction kUp = makeDirection(0);
+  static const Direction kRight = makeDirection(-90);
+  static const Direction kUpRight = makeDirection(-45);
   if (angle == 0) return kUp;
   if (angle == -90) return kRight;
   if (angle == -45) return kUpRight;
-  thread_local std::string other;
-  other = gradientDirection(angle);
+  thread_local Direction other;
+  other = makeDirection(angle);
   return other;
 }
 
-// A 64-bit hash of several texts in order, naming a gradient by what defines it.
-uint64_t contentHash(std::initializer_list<std::string_view> texts) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (std::string_view text : texts) {
-    h ^= std::hash<std::string_view>{}(text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  }
-  return h;
-}
+// Upper estimates of an element's bytes with numbers of up to 17 characters and texts of up to
+// 64 bytes, the gradient definition of a shape that has its own included. An estimate that
+// falls short only makes the page grow once more.
+constexpr size_t kLineBytes = 160;
+constexpr size_t kLabelBytes = 288;
+constexpr size_t kBarBytes = 896;
+constexpr size_t kSegmentBytes = 48;  // a point of the series' polyline
+constexpr size_t kPointBytes = 320;
+constexpr size_t kRectBytes = 320;
+constexpr size_t kSectorBytes = 672;
+constexpr size_t kChartBytes = 4096;  // the head, the background, the title and the end
 
 // Buffers larger than this (a chart of some 20,000 rows) are not kept for the next writer, so
 // a thread holds on to at most a few of this size.
@@ -338,6 +391,10 @@ bool SvgWriter::HashSet::insert(uint64_t hash) {
   }
 }
 
+void SvgWriter::HashSet::prefetch(uint64_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 void SvgWriter::HashSet::grow() {
   std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
   old.swap(slots_);
@@ -370,7 +427,8 @@ std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
   return spare;
 }
 
-SvgWriter::SvgWriter(Response& response, Frame frame) : response_(response), frame_(frame) {
+SvgWriter::SvgWriter(Response& response, Frame frame)
+    : response_(response), page_(appendableResponse(response)), frame_(frame) {
   std::unique_ptr<Buffers>& spare = spareBuffers();
   buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
 }
@@ -382,6 +440,14 @@ SvgWriter::~SvgWriter() {
   if (!small || spare) return;
   buffers_->clear();
   spare = std::move(buffers_);
+}
+
+void SvgWriter::expect(const ChartShapes& shapes) {
+  if (!page_) return;
+  page_->reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
+                 shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
+                 shapes.points * kPointBytes + shapes.rects * kRectBytes +
+                 shapes.sectors * kSectorBytes);
 }
 
 std::string_view SvgWriter::numberText(size_t slot, double x) {
@@ -410,15 +476,25 @@ void SvgWriter::cover(const Box& box) {
   cover(box.left + box.width, box.top + box.height);
 }
 
+uint64_t SvgWriter::gradientHash(const Gradient& g) {
+  const std::string_view from = g.reversed ? g.colour2 : g.colour;
+  const std::string_view to = g.reversed ? g.colour : g.colour2;
+  return hashStep(hashStep(directionOf(g.angle).hashed, from), to);
+}
+
+void SvgWriter::prefetchGradient(const Gradient& g) {
+  if (g.colour != g.colour2) buffers_->gradientIds.prefetch(gradientHash(g));
+}
+
 void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
   if (g.colour == g.colour2) {
     appendAttr(out, "fill", g.colour);
     return;
   }
-  const std::string_view direction = directionOf(g.angle);
+  const std::string_view direction = directionOf(g.angle).text;
   const std::string_view from = g.reversed ? g.colour2 : g.colour;
   const std::string_view to = g.reversed ? g.colour : g.colour2;
-  const uint64_t hash = contentHash({direction, from, to});
+  const uint64_t hash = gradientHash(g);
   char id[20] = "og";
   auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
@@ -428,11 +504,11 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
     defs += name;
     defs += '"';
     defs += direction;
-    defs += "><stop offset=\"0\""sv;
-    appendAttr(defs, "stop-color", from);
-    defs += "/><stop offset=\"1\""sv;
-    appendAttr(defs, "stop-color", to);
-    defs += "/></linearGradient>"sv;
+    defs += "><stop offset=\"0\" stop-color=\""sv;
+    appendXmlEscaped(defs, from);
+    defs += "\"/><stop offset=\"1\" stop-color=\""sv;
+    appendXmlEscaped(defs, to);
+    defs += "\"/></linearGradient>"sv;
   }
   out += " fill=\"url(#"sv;
   out += name;
@@ -490,11 +566,22 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += ")\">"sv;
 }
 
-void SvgWriter::finish() {
-  if (finished_) return;
-  flushSeries();
-  finished_ = true;
-  if (!covered_) return;
+std::string& SvgWriter::openElement(Layer which) {
+  std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
+  if (!text) return layer(which);
+  if (!chartStart_) chartStart_ = text->size();
+  element_ = text;
+  elementStart_ = text->size();
+  return *text;
+}
+
+void SvgWriter::closeElement() {
+  if (!element_) return;
+  element_ = nullptr;
+  page_->endAppend(elementStart_);
+}
+
+std::string& SvgWriter::chartPrefix() {
   const double left = std::floor(minX_), top = std::floor(minY_);
   const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
   std::string& head = buffers_->text;
@@ -504,17 +591,55 @@ void SvgWriter::finish() {
   } else {
     appendPageHead(head, left, top, width, height);
   }
+  head += layer(kBack);
+  return head;
+}
+
+constexpr std::string_view kChartEnd = "</g></svg>";
+
+void SvgWriter::writeCollected() {
   // The parts are written one after another, without copying the drawing into one text, on
   // a page that has room for all of them.
-  constexpr std::string_view kEnd = "</g></svg>";
-  size_t bytes = head.size() + kEnd.size();
-  for (const std::string& l : buffers_->layers) bytes += l.size();
-  response_.reserve(bytes);
-  response_.write(head);
-  for (const std::string& l : buffers_->layers) {
-    if (!l.empty()) response_.write(l);
+  const std::string& prefix = chartPrefix();
+  const std::string& middle = layer(kMiddle);
+  const std::string& top = layer(kTop);
+  response_.reserve(prefix.size() + middle.size() + top.size() + kChartEnd.size());
+  response_.write(prefix);
+  if (!middle.empty()) response_.write(middle);
+  if (!top.empty()) response_.write(top);
+  response_.write(kChartEnd);
+}
+
+void SvgWriter::writeAroundPage() {
+  std::string* text = page_->beginAppend();
+  if (!text) return;  // the page has ended: nothing is written to it any more
+  if (!chartStart_) chartStart_ = text->size();
+  page_->insert(*chartStart_, chartPrefix());
+  const size_t start = text->size();
+  *text += layer(kTop);
+  *text += kChartEnd;
+  page_->endAppend(start);
+}
+
+void SvgWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (element_) element_->resize(elementStart_);  // an element an error left unfinished
+  element_ = nullptr;
+  try {
+    flushSeries();
+    if (!covered_) {
+      if (page_ && chartStart_) page_->truncate(*chartStart_);
+    } else if (page_) {
+      writeAroundPage();
+    } else {
+      writeCollected();
+    }
+  } catch (...) {
+    // No half chart stays in the page: without its head or its end it would be no <svg>.
+    if (page_ && chartStart_) page_->truncate(*chartStart_);
+    throw;
   }
-  response_.write(kEnd);
 }
 
 void SvgWriter::background(const BackgroundPlacement& placement) {
@@ -525,11 +650,9 @@ void SvgWriter::background(const BackgroundPlacement& placement) {
   if (!top || !width || !height) return;
   const Box box = normalized(Box{placement.left, *top, *width, *height});
   std::string& out = layer(kBack);
-  out += "<rect class=\"background\""sv;
-  appendAttr(out, "x", box.left);
-  appendAttr(out, "y", box.top);
-  appendAttr(out, "width", box.width);
-  appendAttr(out, "height", box.height);
+  appendBoxNumbers(out, "<rect class=\"background\" x=\"", box.left, box.top, box.width,
+                   box.height);
+  out += '"';
   appendGradientFill(out, {kBackgroundColour, kWhite, -45, true});
   out += "/>"sv;
   cover(box);
@@ -539,12 +662,8 @@ void SvgWriter::appendLine(double x1, double y1, double x2, double y2, bool grid
   flushSeries();
   // VML's flip:y mirrors the line in its bounding box: it is seen from (x1, y2) to (x2, y1).
   std::string& out = layer(kBack);
-  out += "<line"sv;
-  appendAttr(out, "x1", x1);
-  appendAttr(out, "y1", y2);
-  appendAttr(out, "x2", x2);
-  appendAttr(out, "y2", y1);
-  out += grid ? " stroke=\"#69f\"/>"sv : " stroke=\"#000\"/>"sv;
+  appendNumbered(out, "<line x1=\"", {x1, y2, x2, y1}, {"\" y1=\""sv, "\" x2=\""sv, "\" y2=\""sv});
+  out += grid ? "\" stroke=\"#69f\"/>"sv : "\" stroke=\"#000\"/>"sv;
   cover(x1, y1);
   cover(x2, y2);
 }
@@ -557,43 +676,33 @@ void SvgWriter::gridLine(double x1, double y1, double x2, double y2) {
   appendLine(x1, y1, x2, y2, true);
 }
 
-void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_view cls,
+void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_view open,
                                 Align align) {
-  const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
-  out += "<svg class=\""sv;
-  out += cls;
-  out += '"';
-  appendAttr(out, "x", box.left);
-  appendAttr(out, "y", box.top);
-  appendAttr(out, "width", width);
-  appendAttr(out, "height", height);
   // In the box's own viewport: 3 px in from the edge the text is aligned to, or centred.
-  switch (align) {
-    case Align::kLeft:
-      out += " overflow=\"visible\"><text x=\"3\""sv;
-      break;
-    case Align::kCenter:
-      out += " overflow=\"visible\"><text x=\"50%\" text-anchor=\"middle\""sv;
-      break;
-    case Align::kRight:
-      out += " overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\""sv;
-      break;
-  }
-  out += " y=\"50%\" dominant-baseline=\"central\">"sv;
+  static constexpr std::string_view kAligned[] = {
+      "\" overflow=\"visible\"><text x=\"3\" y=\"50%\" dominant-baseline=\"central\">",
+      "\" overflow=\"visible\"><text x=\"50%\" text-anchor=\"middle\" y=\"50%\" "
+      "dominant-baseline=\"central\">",
+      "\" overflow=\"visible\"><text x=\"100%\" dx=\"-3\" text-anchor=\"end\" y=\"50%\" "
+      "dominant-baseline=\"central\">"};
+  const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
+  appendBoxNumbers(out, open, box.left, box.top, width, height);
+  out += kAligned[static_cast<size_t>(align)];
   cover(Box{box.left, box.top, width, height});
 }
 
 void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
                             const double* number) {
   flushSeries();
-  std::string& out = layer(kMiddle);
-  appendLabelOpen(out, box, "label", align);
+  std::string& out = openElement(kMiddle);
+  appendLabelOpen(out, box, "<svg class=\"label\" x=\"", align);
   if (number) {
     appendNumber(out, *number);
   } else {
     appendXmlEscaped(out, text);
   }
   out += "</text></svg>"sv;
+  closeElement();
 }
 
 void SvgWriter::label(const Box& box, Align align, std::string_view text, LabelEnd) {
@@ -621,44 +730,43 @@ void SvgWriter::labelText(Align align, double number, LabelEnd) {
 
 // Bar `b` (its size not negative) and its extrusion: the side face, the top face `depth` px up
 // and right in darker shades, then the front. The faces are drawn from the front's corner, so
-// every number is written once.
+// every number is written once; the pieces that depend only on the depth, the same for every
+// bar of a chart, are made once.
 void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::string_view strong) {
-  const std::string_view x = numberText(0, b.left), y = numberText(1, b.top);
+  std::string& corner = buffers_->numbers[0];  // "x,y"
+  corner.clear();
+  appendPoint(corner, b.left, b.top);
   const std::string_view w = numberText(2, b.width), h = numberText(3, b.height);
-  std::string& d = buffers_->text;
-  d.clear();
-  appendNumber(d, depth);
-  d += ',';
-  appendNumber(d, -depth);  // "d,-d": up and right
-  const size_t comma = d.find(',');
-  const std::string_view upRight(d), across(std::string_view(d).substr(comma + 1));
-  auto face = [&](char edge, std::string_view length, bool side, double shade) {
-    out += "<path d=\"M"sv;
-    out += x;
-    out += ',';
-    out += y;
-    if (side) {  // from the top right corner
-      out += 'h';
-      out += w;
-    }
-    out += 'l';
-    out += upRight;
-    out += edge;
-    out += length;
-    out += 'l';
-    out += across;
-    out += ',';
-    out.append(upRight.data(), comma);
-    out += "z\""sv;
-    appendDarkerFill(out, strong, shade);
-    out += "/>"sv;
-  };
-  face('v', h, true, 0.6);
-  face('h', w, false, 0.8);
-  out += "<rect x=\""sv;
-  out += x;
+  DepthPieces& pieces = buffers_->depthPieces;
+  if (!pieces.made || pieces.depth != depth) {
+    pieces.rise = "l";  // "ld,-d": up and right
+    appendPoint(pieces.rise, depth, -depth);
+    pieces.back = "l";  // "l-d,dz": back down and left
+    appendPoint(pieces.back, -depth, depth);
+    pieces.back += "z\""sv;
+    pieces.depth = depth;
+    pieces.made = true;
+  }
+  out += "<path d=\"M"sv;
+  out += corner;
+  out += 'h';
+  out += w;
+  out += pieces.rise;
+  out += 'v';
+  out += h;
+  out += pieces.back;
+  appendDarkerFill(out, strong, 0.6);
+  out += "/><path d=\"M"sv;
+  out += corner;
+  out += pieces.rise;
+  out += 'h';
+  out += w;
+  out += pieces.back;
+  appendDarkerFill(out, strong, 0.8);
+  out += "/><rect x=\""sv;
+  out.append(corner.data(), corner.find(','));
   out += "\" y=\""sv;
-  out += y;
+  out.append(corner, corner.find(',') + 1);
   out += "\" width=\""sv;
   out += w;
   out += "\" height=\""sv;
@@ -668,19 +776,21 @@ void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::str
 
 void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view light, double,
                     double depth, BarGradient gradient, const ShapeCaption& caption) {
+  const Gradient fill = gradient == BarGradient::kVertical
+                            ? Gradient{strong, light, 0, false}
+                            : Gradient{strong, light, -90, true};
+  prefetchGradient(fill);
   flushSeries();
   sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
-  std::string& out = layer(kMiddle);
-  out += "<g class=\"bar\">"sv;
-  appendCaption(out, caption);
+  std::string& out = openElement(kMiddle);
+  out += "<g class=\"bar\"><title>"sv;
+  appendCaptionText(out, caption);
+  out += "</title>"sv;
   appendBar(out, b, depth, strong);
-  if (gradient == BarGradient::kVertical) {
-    appendGradientFill(out, {strong, light, 0, false});
-  } else {
-    appendGradientFill(out, {strong, light, -90, true});
-  }
+  appendGradientFill(out, fill);
   out += " stroke=\"#000\"/></g>"sv;
+  closeElement();
   cover(b);
   cover(b.left + b.width + depth, b.top - depth);
 }
@@ -725,7 +835,7 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   if (pointType != 2 && pointType != 3) return;
   // Square markers stand above the lines (VML z-index 2), circles with them (1).
   const Layer which = pointType == 2 ? kTop : kMiddle;
-  std::string& out = series_.open ? buffers_->seriesMarkers[which] : layer(which);
+  std::string& out = series_.open ? buffers_->seriesMarkers[which] : openElement(which);
   if (pointType == 2) {
     out += "<rect class=\"point\""sv;
     appendAttr(out, "x", x - 2);
@@ -742,13 +852,14 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   out += '>';
   appendCaption(out, caption);
   out += pointType == 2 ? "</rect>"sv : "</circle>"sv;
+  if (!series_.open) closeElement();
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
 void SvgWriter::flushSeries() {
   if (!series_.open) return;
   const double width = strokeWidth(series_.weight);
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += "<polyline class=\"series\" points=\""sv;
   out += buffers_->points;
   out += "\" fill=\"none\""sv;
@@ -759,9 +870,10 @@ void SvgWriter::flushSeries() {
   appendTitle(out, series_.series);
   out += "</polyline>"sv;
   for (int l = 0; l < kLayerCount; ++l) {
-    buffers_->layers[l] += buffers_->seriesMarkers[l];
+    (l == kMiddle ? out : buffers_->layers[l]) += buffers_->seriesMarkers[l];
     buffers_->seriesMarkers[l].clear();
   }
+  closeElement();
   buffers_->points.clear();
   series_.open = false;
 }
@@ -769,25 +881,21 @@ void SvgWriter::flushSeries() {
 void SvgWriter::legendFrame(const Box& box) {
   flushSeries();
   const Box b = normalized(box);
-  std::string& out = layer(kMiddle);
-  out += "<rect class=\"legend\""sv;
-  appendAttr(out, "x", b.left);
-  appendAttr(out, "y", b.top);
-  appendAttr(out, "width", b.width);
-  appendAttr(out, "height", b.height);
-  out += " fill=\"#fff\" stroke=\"#000\"/>"sv;
+  std::string& out = openElement(kMiddle);
+  appendBoxNumbers(out, "<rect class=\"legend\" x=\"", b.left, b.top, b.width, b.height);
+  out += "\" fill=\"#fff\" stroke=\"#000\"/>"sv;
+  closeElement();
   cover(b);
 }
 
 void SvgWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
   flushSeries();
-  std::string& out = layer(kMiddle);
-  out += "<rect class=\"swatch\""sv;
-  appendAttr(out, "x", left);
-  appendAttr(out, "y", top);
-  out += " width=\"30\" height=\"20\""sv;
+  std::string& out = openElement(kMiddle);
+  appendNumbered(out, "<rect class=\"swatch\" x=\"", {left, top}, {"\" y=\""sv});
+  out += "\" width=\"30\" height=\"20\""sv;
   appendGradientFill(out, {fill, fill2, 0, true});
   out += " stroke=\"#000\"/>"sv;
+  closeElement();
   cover(Box{left, top, kSwatchWidth, kSwatchHeight});
 }
 
@@ -803,6 +911,8 @@ void SvgWriter::legendValueText(double value, std::string_view percent) {
 
 void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& caption) {
+  const Gradient fill{light, strong, 0, true};
+  prefetchGradient(fill);
   flushSeries();
   const double rx = box.width / 2, ry = box.height / 2;
   const double cx = box.left + rx, cy = box.top + ry;
@@ -824,7 +934,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
     appendPoint(arc, std::abs(rx), std::abs(ry));
     arc += backwards ? " 0 0 1 "sv : " 0 0 0 "sv;
   }
-  std::string& out = layer(kMiddle);
+  std::string& out = openElement(kMiddle);
   out += centre;
   appendArcPoint(out, cx, cy, rx, ry, start);
   out += arc;
@@ -832,32 +942,29 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   out += arc;
   appendArcPoint(out, cx, cy, rx, ry, start + sweep);
   out += "Z\""sv;
-  appendGradientFill(out, {light, strong, 0, true});
-  out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\">"sv;
-  appendCaption(out, caption);
-  out += "</path>"sv;
+  appendGradientFill(out, fill);
+  out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\"><title>"sv;
+  appendCaptionText(out, caption);
+  out += "</title></path>"sv;
+  closeElement();
   cover(box);
 }
 
 void SvgWriter::dot(double x, double y) {
   flushSeries();
   std::string& out = layer(kTop);
-  out += "<circle class=\"dot\""sv;
-  appendAttr(out, "cx", x);
-  appendAttr(out, "cy", y);
-  out += " r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
+  appendNumbered(out, "<circle class=\"dot\" cx=\"", {x, y}, {"\" cy=\""sv});
+  out += "\" r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
 void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
   flushSeries();
-  std::string& out = layer(kMiddle);
-  out += "<line class=\"leader\""sv;
-  appendAttr(out, "x1", x1);
-  appendAttr(out, "y1", y1);
-  appendAttr(out, "x2", x2);
-  appendAttr(out, "y2", y2);
-  out += " stroke=\"#111111\"/>"sv;
+  std::string& out = openElement(kMiddle);
+  appendNumbered(out, "<line class=\"leader\" x1=\"", {x1, y1, x2, y2},
+                 {"\" y1=\""sv, "\" x2=\""sv, "\" y2=\""sv});
+  out += "\" stroke=\"#111111\"/>"sv;
+  closeElement();
   cover(x1, y1);
   cover(x2, y2);
 }
@@ -876,7 +983,8 @@ void SvgWriter::leaderText(std::string_view label, double value, std::string_vie
 void SvgWriter::title(double left, double top, double width, std::string_view text) {
   flushSeries();
   std::string& out = layer(kBack);
-  appendLabelOpen(out, Box{left, top, width, kTitleHeight}, "title", Align::kCenter);
+  appendLabelOpen(out, Box{left, top, width, kTitleHeight}, "<svg class=\"title\" x=\"",
+                  Align::kCenter);
   appendXmlEscaped(out, text);
   out += "</text></svg>"sv;
 }

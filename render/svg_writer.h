@@ -2,9 +2,13 @@
 // (the elements are described in chart_vocabulary.h). It draws what the VML templates draw, at
 // the same page coordinates: the geometry is the renderers', the writer only translates.
 //
-// The chart is collected while it is drawn and written at finish() as one absolutely
-// positioned, well-formed <svg> whose viewBox is the page area its shapes cover, so a user
-// unit is a page pixel. Texts are XML-escaped; labels are <text> in a nested <svg> of their
+// The chart is written as one absolutely positioned, well-formed <svg> whose viewBox is the
+// page area its shapes cover, so a user unit is a page pixel. That area, and so the <svg>'s
+// head, is known only when every shape is in: on the page's own MemResponse (the page of every
+// host) the middle layer below, the bulk of a chart, is appended straight to the page text as
+// it is drawn, and finish() inserts the head, the gradient definitions and the back layer in
+// front of it (one move of the chart's bytes) and appends the top layer and the end. On any
+// other Response the layers are collected and written at finish(). The bytes are the same. Texts are XML-escaped; labels are <text> in a nested <svg> of their
 // box's size (class "label"), aligned as the VML table cell aligns them (its cell spacing puts
 // the text 3 px in from the box's edge, or centred; centred vertically); data shapes have a
 // <title> (their caption).
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
 
 namespace orvo {
@@ -55,11 +60,15 @@ class SvgWriter final : public ChartVocabulary {
   SvgWriter& operator=(const SvgWriter&) = delete;
 
   bool showsCaptions() const override { return true; }
-  // Writes the <svg> with everything drawn, once; nothing when nothing was drawn.
+  // Writes the <svg> with everything drawn, once; nothing when nothing was drawn. When the
+  // page's limit is crossed (error 7) while it writes, the chart's bytes are taken out of the
+  // page again, so that no unclosed <svg> is left; a page that handles the error can then
+  // still write its message.
   void finish() override;
-  // The drawing is collected in the writer's reused buffers, and finish() makes room on the
-  // page for exactly what it writes: the hint is not needed.
-  void expect(const ChartShapes& /*shapes*/) override {}
+  // On the page's own MemResponse: reserves the page from an upper estimate of each element's
+  // size (the gradient definitions and the head included), so that the page neither grows
+  // while the chart is drawn nor at finish(). Nothing on any other Response.
+  void expect(const ChartShapes& shapes) override;
 
   void background(const BackgroundPlacement& placement) override;
   void plainLine(double x1, double y1, double x2, double y2) override;
@@ -131,6 +140,8 @@ class SvgWriter final : public ChartVocabulary {
    public:
     // True when `hash` was not in the set (it is now).
     bool insert(uint64_t hash);
+    // Starts loading the slot `hash` is looked up in first (a hint; nothing changes).
+    void prefetch(uint64_t hash) const;
     void clear();
 
    private:
@@ -144,6 +155,13 @@ class SvgWriter final : public ChartVocabulary {
     uint32_t generation_ = 1;
   };
 
+  // The path pieces of a bar's extrusion `depth` px deep (see appendBar).
+  struct DepthPieces {
+    bool made = false;
+    double depth = 0;
+    std::string rise, back;
+  };
+
   // The text buffers of a writer. They are handed on to the next writer of the same thread
   // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
   // capacity instead of growing new buffers.
@@ -154,22 +172,35 @@ class SvgWriter final : public ChartVocabulary {
     // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
     std::array<std::string, 4> numbers;
     HashSet gradientIds;
+    DepthPieces depthPieces;
     void clear();
   };
 
   // The buffers the last writer of this thread left, if any.
   static std::unique_ptr<Buffers>& spareBuffers();
   std::string& layer(Layer which) { return buffers_->layers[which]; }
+  // The text the next element of `which` is appended to: for the middle layer on the page's
+  // own MemResponse the page text, until closeElement(); else the layer's buffer.
+  std::string& openElement(Layer which);
+  // Ends the element opened last (the page's limit applied to it whole); nothing when it went
+  // to a buffer.
+  void closeElement();
   // The text of `x` in slot `slot` of the number buffers, valid until that slot is reused.
   std::string_view numberText(size_t slot, double x);
   void cover(double x, double y);
   void cover(const Box& box);
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
   void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
-  void appendLabelOpen(std::string& out, const Box& box, std::string_view cls, Align align);
+  // The label's nested <svg> up to its text; `open` is its tag up to the x attribute's value.
+  void appendLabelOpen(std::string& out, const Box& box, std::string_view open, Align align);
   // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
   // colour and itself is that plain colour.
   void appendGradientFill(std::string& out, const Gradient& gradient);
+  // The hash a gradient's id is named by.
+  static uint64_t gradientHash(const Gradient& gradient);
+  // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
+  // of its shape's work hides the memory access in the large set of a large chart.
+  void prefetchGradient(const Gradient& gradient);
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
@@ -177,8 +208,18 @@ class SvgWriter final : public ChartVocabulary {
   void appendPageHead(std::string& head, double left, double top, double width, double height);
   void appendDocumentHead(std::string& head, double left, double top, double width,
                           double height);
+  // The head of the frame with the back layer after it, into buffers_->text.
+  std::string& chartPrefix();
+  // The chart on a Response of any other type: the head and the layers, one write each.
+  void writeCollected();
+  // The chart on the page's own MemResponse, around the middle layer already in the page.
+  void writeAroundPage();
 
   Response& response_;
+  MemResponse* const page_;  // null: the layers are collected and written at finish()
+  std::string* element_ = nullptr;  // the page text while a middle element is appended to it
+  size_t elementStart_ = 0;         // its size before that element
+  std::optional<size_t> chartStart_;  // where the chart begins in the page text, once it does
   Frame frame_;
   std::unique_ptr<Buffers> buffers_;
   std::optional<Box> pendingBox_;  // a label box waiting for its text

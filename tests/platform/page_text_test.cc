@@ -76,6 +76,50 @@ TEST(PageText, AnEndedPageTakesNothingStraight) {
   EXPECT_EQ(page.body(), "a");
 }
 
+// A text inserted in front of what was appended: the bytes around it keep their order, on a
+// small page, on a large one with room to spare and on one whose room is too small; past the
+// limit the text goes back to the insertion point.
+TEST(PageText, InsertedTextLandsInFrontOfTheBytesAfterIt) {
+  const struct {
+    const char* name;
+    int pieces;
+    size_t reserve;
+    size_t inserted;
+  } cases[] = {
+      {"small page", 5, 0, 40},
+      {"large page with room for the text", 5000, size_t{2} * 1024 * 1024, size_t{300} * 1024},
+      {"large page without room for the text", 5000, 0, size_t{300} * 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemResponse page;
+    if (c.reserve != 0) page.reserve(c.reserve);
+    page.write("<head>");
+    const std::string after = writeMixed(page, 0, c.pieces);
+    const std::string text(c.inserted, 'i');
+    page.insert(6, text);
+    EXPECT_TRUE(page.body() == "<head>" + text + after);
+    page.truncate(6);
+    EXPECT_EQ(page.body(), "<head>");
+  }
+  MemResponse limited;
+  limited.limit(20);
+  limited.write("<head>0123456789");
+  limited.insert(6, "ab");
+  EXPECT_EQ(limited.body(), "<head>ab0123456789");
+  try {
+    limited.insert(6, "abc");
+    ADD_FAILURE() << "an insertion past the limit is refused";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.number(), errc::kOutOfMemory);
+  }
+  EXPECT_EQ(limited.body(), "<head>");
+  limited.end();
+  limited.insert(0, "x");
+  limited.truncate(0);
+  EXPECT_EQ(limited.body(), "<head>");
+}
+
 // Only a MemResponse itself hands out its text: a derived response sees every write.
 TEST(PageText, DerivedResponsesAreNotWrittenStraight) {
   class Counting : public MemResponse {

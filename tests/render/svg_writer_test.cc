@@ -1,11 +1,16 @@
 // The SVG vocabulary: for every chart kind and style, the SVG is the same drawing as the VML
 // (every shape at the same page coordinates); texts are escaped so that the SVG stays
-// well-formed; a failing chart still ends in a closed <svg>.
+// well-formed; a failing chart still ends in a closed <svg>; the chart's bytes are the same
+// whether its writer appends them straight to the page text or collects them first.
 #include "render/svg_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +20,8 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "platform/page.h"
+#include "platform/page_objects.h"
+#include "render/chart_output.h"
 #include "render/chart_tables.h"
 #include "tests/render/chart_shapes.h"
 
@@ -342,6 +349,194 @@ TEST(SvgWriter, EveryChartDefinesTheGradientsItFillsWith) {
     }
     EXPECT_GE(used.size(), rows->size()) << rows->size() << " rows";
     for (const S& id : used) EXPECT_EQ(defined.count(id), 1u) << id << " of " << rows->size();
+  }
+}
+
+// A response of a type of its own: the writer cannot append to its text and collects the
+// chart in its buffers instead.
+class OtherResponse : public MemResponse {};
+
+// Every vocabulary call whose element SVG puts in one of its three layers, with a caption, a
+// series and an escaped text: the back, middle and top layers and the gradient definitions.
+void drawEverything(ChartVocabulary& out) {
+  out.expect(ChartShapes{.lines = 4, .labels = 4, .bars = 2, .points = 3, .sectors = 1});
+  out.background(BackgroundPlacement{10, "5", "200", "100"});
+  out.gridLine(10, 50, 210, 50);
+  out.label(Box{0, 40, 10, kLabelHeight}, Align::kRight, 50.0);
+  out.bar(Box{20, 60, 30, 45}, "#ff0000", "#ffbbbb", 1, 10, BarGradient::kVertical,
+          ShapeCaption{"一月", 45});
+  out.bar(Box{60, 80, -30, 20}, "#00ff00", "#d1ffd1", 1, 10, BarGradient::kHorizontal);
+  out.segmentOpen(20, 30, 40, 35, "#0000FF", "2px", "a<b");
+  out.dash(3);
+  out.segmentClose();
+  out.marker(2, 40, 35, "#0000FF", ShapeCaption{"二月", 7, {}, "a<b"});
+  out.marker(3, 40, 35, "#0000FF");
+  out.segmentOpen(40, 35, 60, 20, "#0000FF", "2px", "a<b");
+  out.segmentClose();
+  out.sector(Box{100, 10, 80, 60}, 0, 90 * 65536, "#d1ffd1", "#00ff00",
+             ShapeCaption{"甲", 1, "25.00"});
+  out.dot(170, 20);
+  out.leaderLine(170, 20, 190, 10);
+  out.labelBox(Box{190, 0, 200, kLeaderTextHeight});
+  out.leaderText("甲 & 乙", 1, "25.00");
+  out.title(10, 120, 200, "<标题>");
+}
+
+// The page text after `draw` on `response`, which already holds a piece of the page.
+template <typename Draw>
+S drawnAfterText(MemResponse& response, SvgWriter::Frame frame, Draw draw) {
+  response.write("<p>before</p>");
+  SvgWriter writer(response, frame);
+  draw(writer);
+  writer.finish();
+  return response.body();
+}
+
+TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartItWouldCollect) {
+  const struct {
+    const char* name;
+    SvgWriter::Frame frame;
+    void (*draw)(ChartVocabulary&);
+  } cases[] = {
+      {"page, every layer", SvgWriter::Frame::kPage, drawEverything},
+      {"document, every layer", SvgWriter::Frame::kDocument, drawEverything},
+      {"back layer only", SvgWriter::Frame::kPage,
+       [](ChartVocabulary& out) { out.title(10, 20, 100, "t"); }},
+      {"series left open at the end", SvgWriter::Frame::kPage,
+       [](ChartVocabulary& out) {
+         out.segmentOpen(1, 2, 3, 4, "#000", "1");
+         out.segmentClose();
+         out.marker(3, 3, 4, "#000");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemResponse page;
+    OtherResponse other;
+    const S straight = drawnAfterText(page, c.frame, c.draw);
+    EXPECT_EQ(straight, drawnAfterText(other, c.frame, c.draw));
+    ASSERT_TRUE(straight.starts_with("<p>before</p><"));
+    EXPECT_TRUE(straight.ends_with("</g></svg>"));
+    EXPECT_EQ(shapes::parseXml(straight.substr(13)).error, "");
+  }
+  // Nothing drawn, or only where no position is a number: nothing written.
+  for (bool drawsNothing : {true, false}) {
+    MemResponse page;
+    EXPECT_EQ(drawnAfterText(page, SvgWriter::Frame::kPage,
+                             [&](ChartVocabulary& out) {
+                               if (!drawsNothing) out.leaderLine(NAN, NAN, NAN, NAN);
+                             }),
+              "<p>before</p>");
+  }
+}
+
+TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
+  MemResponse unlimited;
+  const S whole = drawnAfterText(unlimited, SvgWriter::Frame::kPage, drawEverything);
+  const struct {
+    const char* name;
+    size_t limit;
+    bool raises;
+    bool keepsChart;
+  } cases[] = {
+      {"the whole chart fits", whole.size(), false, true},
+      // The middle layer crosses the limit while it is drawn: the chart is closed with what
+      // was drawn before, in the room the page keeps for an error message.
+      {"crossed while drawing", 300, true, true},
+      // Everything drawn fits, the chart's end does not: no half chart stays.
+      {"crossed by the chart's end", whole.size() - 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemResponse page;
+    page.limit(c.limit);
+    std::optional<int32_t> error;
+    try {
+      drawnAfterText(page, SvgWriter::Frame::kPage, [](ChartVocabulary& out) {
+        drawChart(out, [&] { drawEverything(out); });
+      });
+    } catch (const ScriptError& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(error.has_value(), c.raises);
+    if (error) {
+      EXPECT_EQ(*error, errc::kOutOfMemory);
+    }
+    const S& body = page.body();
+    if (!c.keepsChart) {
+      EXPECT_EQ(body, "<p>before</p>");
+      continue;
+    }
+    if (!c.raises) {
+      EXPECT_EQ(body, whole);
+    }
+    ASSERT_TRUE(body.starts_with("<p>before</p><svg")) << body;
+    EXPECT_EQ(shapes::parseXml(body.substr(13)).error, "") << body;
+    EXPECT_LE(body.size(), c.limit + MemResponse::kErrorReserve);
+  }
+}
+
+// After expect(), as many elements of a kind as it counted, each as long as its numbers and
+// texts make it (17-character numbers, 64-byte labels and captions) and each with a gradient
+// of its own, fit the room made, the head and the definitions inserted at the end included:
+// the page never moves. Kind by kind, so that no estimate lives on another's slack.
+TEST(SvgWriter, ExpectMakesRoomForTheLongestElements) {
+  constexpr size_t kEach = 300;
+  const double x = -1234567.89012345;  // "-1234567.89012345", 17 characters
+  const S text(64, 'a');
+  const Box box{x, x, x, x};
+  const ShapeCaption caption{text, x, "-1,234,567.89", text};
+  std::vector<S> colours;  // a second colour per element: a definition per element
+  for (size_t i = 0; i < kEach; ++i) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06zx", i);
+    colours.emplace_back(colour);
+  }
+  struct Kind {
+    const char* name;
+    size_t ChartShapes::*count;
+    std::function<void(SvgWriter&, const S&)> draw;
+  };
+  const Kind kinds[] = {
+      {"line", &ChartShapes::lines, [&](SvgWriter& w, const S&) { w.leaderLine(x, x, x, x); }},
+      {"label", &ChartShapes::labels,
+       [&](SvgWriter& w, const S&) { w.label(box, Align::kRight, text); }},
+      {"label box and leader text", &ChartShapes::labels,
+       [&](SvgWriter& w, const S&) {
+         w.labelBox(box);
+         w.leaderText(text, x, "-1,234,567.89");
+       }},
+      {"bar", &ChartShapes::bars,
+       [&](SvgWriter& w, const S& c) {
+         w.bar(box, "#123456", c, x, x, BarGradient::kHorizontal, caption);
+       }},
+      // Points of one series line, which continues from segment to segment.
+      {"segment", &ChartShapes::segments,
+       [&](SvgWriter& w, const S&) {
+         w.segmentOpen(x, x, x, x, "#123456", "1.5", text);
+         w.dash(7);
+         w.segmentClose();
+       }},
+      {"marker", &ChartShapes::points,
+       [&](SvgWriter& w, const S&) { w.marker(2, x, x, "#123456", caption); }},
+      {"swatch", &ChartShapes::rects,
+       [&](SvgWriter& w, const S& c) { w.swatch(x, x, "#123456", c); }},
+      {"sector", &ChartShapes::sectors,
+       [&](SvgWriter& w, const S& c) { w.sector(box, x, x, "#123456", c, caption); }},
+  };
+  for (const Kind& kind : kinds) {
+    ChartShapes shapes;
+    shapes.*kind.count = kEach;
+    MemResponse page;
+    SvgWriter writer(page);
+    writer.expect(shapes);
+    const char* const room = page.body().data();
+    writer.background({x, "-1234567.89012345", "-1234567.89012345", "-1234567.89012345"});
+    for (size_t i = 0; i < kEach; ++i) kind.draw(writer, colours[i]);
+    writer.title(x, x, x, text);
+    writer.finish();
+    EXPECT_TRUE(page.body().ends_with("</g></svg>")) << kind.name;
+    EXPECT_EQ(page.body().data(), room) << kind.name << ": " << page.body().size() << " bytes";
   }
 }
 
