@@ -1,37 +1,20 @@
 // Settings texts kept per path, checked with one stat per call.
 #include "component/settings_file.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 
 #include "component/ini_reader.h"
+#include "platform/file_version.h"
 
 namespace orvo {
 namespace {
 
-// What a stat tells of a file's version; all zero for a file that cannot be stat'ed.
-struct FileVersion {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-
-  bool operator==(const FileVersion& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-  }
-};
-
+// The version of a settings file; all zero for a file that cannot be stat'ed.
 FileVersion versionOf(const std::string& fileName) {
-  struct stat info {};
-  if (::stat(fileName.c_str(), &info) != 0) return {};
-  return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  return fileVersion(fileName).value_or(FileVersion{});
 }
 
 std::shared_ptr<const std::string> readWholeFile(const std::string& fileName) {

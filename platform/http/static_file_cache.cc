@@ -7,30 +7,17 @@
 
 namespace orvo {
 
-namespace {
-
-bool sameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-}  // namespace
-
-bool StaticFileCache::Identity::operator==(const Identity& other) const {
-  return device == other.device && inode == other.inode && size == other.size &&
-         sameTime(modified, other.modified) && sameTime(changed, other.changed);
-}
-
 StaticFileCache::StaticFileCache(StaticFiles files, size_t fileLimit, size_t totalLimit,
                                  std::chrono::seconds settle)
     : files_(std::move(files)), fileLimit_(fileLimit), totalLimit_(totalLimit), settle_(settle) {}
 
-std::optional<StaticFileCache::Identity> StaticFileCache::identityOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+std::optional<FileVersion> StaticFileCache::identityOf(const std::string& path) {
+  std::optional<FileVersion> version = fileVersion(path);
+  if (!version || !S_ISREG(version->mode)) return std::nullopt;
+  return version;
 }
 
-bool StaticFileCache::settled(const Identity& identity) const {
+bool StaticFileCache::settled(const FileVersion& identity) const {
   using std::chrono::nanoseconds;
   using std::chrono::seconds;
   auto since = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };
@@ -44,7 +31,7 @@ std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view deco
   if (!candidate) return std::nullopt;
   std::string key = candidate->string();
   // A path that leads to no regular file now would not resolve to one either.
-  std::optional<Identity> identity = identityOf(key);
+  std::optional<FileVersion> identity = identityOf(key);
   if (!identity) return std::nullopt;
   {
     std::lock_guard lock(mutex_);
@@ -62,7 +49,7 @@ std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view deco
   return loaded;
 }
 
-void StaticFileCache::keep(const std::string& key, const Identity& identity, const File& file) {
+void StaticFileCache::keep(const std::string& key, const FileVersion& identity, const File& file) {
   std::lock_guard lock(mutex_);
   if (auto it = entries_.find(key); it != entries_.end()) {
     bytes_ -= it->second.file.bytes->size();

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/file_version.h"
 #include "platform/http/static_files.h"
 
 namespace orvo {
@@ -44,21 +45,13 @@ class StaticFileCache {
   std::optional<File> load(std::string_view decodedPath);
 
  private:
-  struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-    bool operator==(const Identity& other) const;
-  };
   struct Entry {
-    Identity identity;
+    FileVersion identity;
     File file;
   };
-  static std::optional<Identity> identityOf(const std::string& path);
-  bool settled(const Identity& identity) const;
-  void keep(const std::string& key, const Identity& identity, const File& file);
+  static std::optional<FileVersion> identityOf(const std::string& path);
+  bool settled(const FileVersion& identity) const;
+  void keep(const std::string& key, const FileVersion& identity, const File& file);
 
   const StaticFiles files_;
   const size_t fileLimit_;

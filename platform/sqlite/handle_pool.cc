@@ -48,16 +48,9 @@ Pool& pool() {
 
 }  // namespace
 
-std::optional<SqliteFileId> currentFileId(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return fileIdOf(info);
-}
+std::optional<SqliteFileId> currentFileId(const std::string& path) { return fileVersion(path); }
 
-SqliteFileId fileIdOf(const struct stat& info) {
-  int64_t changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-  return SqliteFileId{info.st_dev, info.st_ino, info.st_size, changed};
-}
+SqliteFileId fileIdOf(const struct stat& info) { return fileVersionOf(info); }
 
 std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file) {
   Pool& p = pool();

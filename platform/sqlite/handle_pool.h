@@ -3,15 +3,15 @@
 // session's handle, with its prepared statements, waits here for the next open of the same
 // file.
 //
-// A handle is only reused for the very file it was opened on, as it was then: files are told
-// apart by device, inode, size and status-change time, read at every open, so a file that
-// was replaced (renamed into place, or truncated and written again under the same inode)
-// gets fresh handles and a removed file is an error before the pool is asked. A handle that
-// changed its file itself is given back under the file's new state. Idle handles of a file
-// that was removed or changed since are closed by a sweep, so they keep neither descriptors
-// nor the old file's disk space. A handle that could only open its file read-only is not kept, so
-// that a file made writable later is written by the next connection. Handles are handed to one
-// session at a time; a handle given back with an open transaction is rolled back first.
+// A handle is only reused for the very file it was opened on, as it was then: files are told apart
+// by device, inode, size and modification and status-change times, read at every open, so a file
+// that was replaced (renamed into place, or truncated and written again under the same inode) gets
+// fresh handles and a removed file is an error before the pool is asked. A handle that changed its
+// file itself is given back under the file's new state. Idle handles of a file that was removed or
+// changed since are closed by a sweep, so they keep neither descriptors nor the old file's disk
+// space. A handle that could only open its file read-only is not kept, so that a file made writable
+// later is written by the next connection. Handles are handed to one session at a time; a handle
+// given back with an open transaction is rolled back first.
 //
 // Thread safety: the pool is one per process, guarded by its own mutex; taking and giving
 // back handles is safe from any thread. A SqliteHandle belongs to one thread at a time.
@@ -27,17 +27,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_version.h"
 #include "platform/sqlite/statement_cache.h"
 
 namespace orvo {
 
-struct SqliteFileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t changedNs = 0;  // the status-change time, which every write moves
-  bool operator==(const SqliteFileId&) const = default;
-};
+// A database file as a handle knows it; the status-change time moves with every write.
+using SqliteFileId = FileVersion;
 
 // The file's identity as it is now; nullopt when it cannot be read (removed).
 std::optional<SqliteFileId> currentFileId(const std::string& path);
