@@ -52,8 +52,10 @@ fuzz:
 	done
 
 # clang-tidy with the root's .clang-tidy over every source of the tree (about 40 s on 8 cores).
+# The build's flags are g++'s; clang is told to pass over the warning options it does not know.
 tidy: build
-	run-clang-tidy-14 -p $(BUILD) -quiet '$(CURDIR)/(app|component|console|platform|render|store|workbench|tests|bench)/'
+	run-clang-tidy-14 -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
+	  '$(CURDIR)/(app|component|console|platform|render|store|workbench|tests|bench)/'
 
 # A demo installation in demo/ (created once), served on 127.0.0.1:8080 until Ctrl-C. The
 # settings keep only the password's hash, so every run sets a new password and prints it.
