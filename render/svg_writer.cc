@@ -515,6 +515,13 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
   out += ")\""sv;
 }
 
+void SvgWriter::appendDefinitions(std::string& head) const {
+  if (buffers_->defs.empty()) return;
+  head += "<defs>"sv;
+  head += buffers_->defs;
+  head += "</defs>"sv;
+}
+
 void SvgWriter::appendPageHead(std::string& head, double left, double top, double width,
                                double height) {
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
@@ -533,11 +540,7 @@ void SvgWriter::appendPageHead(std::string& head, double left, double top, doubl
   head += "px;top:"sv;
   appendNumber(head, top);
   head += "px;overflow:visible;pointer-events:none\">"sv;
-  if (!buffers_->defs.empty()) {
-    head += "<defs>"sv;
-    head += buffers_->defs;
-    head += "</defs>"sv;
-  }
+  appendDefinitions(head);
   head += "<g pointer-events=\"visiblePainted\">"sv;
 }
 
@@ -554,11 +557,7 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += "\" font-size=\"9pt\""sv;
   appendAttr(head, "font-family", kDocumentFontFamily);
   head += '>';
-  if (!buffers_->defs.empty()) {
-    head += "<defs>"sv;
-    head += buffers_->defs;
-    head += "</defs>"sv;
-  }
+  appendDefinitions(head);
   head += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;
   appendNumber(head, 0.0 - left);  // never "-0"
   head += ' ';

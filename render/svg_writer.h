@@ -204,6 +204,8 @@ class SvgWriter final : public ChartVocabulary {
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
+  // The chart's gradient definitions in a <defs> element; nothing when it has none.
+  void appendDefinitions(std::string& head) const;
   // The opening of the drawing's frame, left..top the corner of the area covered.
   void appendPageHead(std::string& head, double left, double top, double width, double height);
   void appendDocumentHead(std::string& head, double left, double top, double width,

@@ -9,8 +9,9 @@
 // mariadb) over the server's local socket, not through the layer under test.
 #pragma once
 
-#include <filesystem>
 #include <glob.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,27 +49,44 @@ class DatabaseServer {
  public:
   virtual ~DatabaseServer() = default;
   virtual std::string name() const = 0;
-  virtual int port() const = 0;
-  // An ODBC connection string for `database` as user orvo with `password`.
-  virtual std::string connectionString(const std::string& database,
-                                       const std::string& password) const = 0;
+  int port() const { return port_; }
+  // An ODBC connection string for `database` as user orvo with `password`: the server's
+  // driver on 127.0.0.1 and its port, with the driver's own options at the end.
+  std::string connectionString(const std::string& database, const std::string& password) const {
+    return "Driver=" + driver_ + ";Server=127.0.0.1;Port=" + std::to_string(port_) +
+           ";Database=" + database + ";UID=" + kServerUser + ";PWD={" + password + "};" +
+           driverOptions();
+  }
   std::string connectionString() const {
     return connectionString(kServerDatabase, kServerPassword);
   }
   // Runs a script with the server's own client as its administrator on the database
   // "charts"; the output (one row a line, fields tab- or "|"-separated), or "... failed: ...".
-  virtual std::string sql(const std::string& script) const = 0;
-};
+  std::string sql(const std::string& script) const { return sqlOn(script, kServerDatabase); }
 
-class PostgresServer : public DatabaseServer {
- public:
-  static std::unique_ptr<PostgresServer> start(std::string& whyNot) {
-    auto server = std::unique_ptr<PostgresServer>(new PostgresServer());
+ protected:
+  // Starts `server` step by step: its parts found, its data made, the server run; nothing,
+  // with the first step's reason in `whyNot`, when a step fails.
+  template <class Server>
+  static std::unique_ptr<Server> startSteps(std::unique_ptr<Server> server, std::string& whyNot) {
     whyNot = server->missingParts();
     if (whyNot.empty()) whyNot = server->initialize();
     if (whyNot.empty()) whyNot = server->run();
     if (!whyNot.empty()) return nullptr;
     return server;
+  }
+
+  virtual std::string driverOptions() const = 0;
+  virtual std::string sqlOn(const std::string& script, const std::string& database) const = 0;
+
+  std::string driver_;
+  int port_ = 0;
+};
+
+class PostgresServer : public DatabaseServer {
+ public:
+  static std::unique_ptr<PostgresServer> start(std::string& whyNot) {
+    return startSteps(std::unique_ptr<PostgresServer>(new PostgresServer()), whyNot);
   }
   ~PostgresServer() override {
     if (started_) runProgram(pgCtl({"stop", "-m", "fast"}), dir_.file("stop.log"));
@@ -77,24 +95,16 @@ class PostgresServer : public DatabaseServer {
   PostgresServer& operator=(const PostgresServer&) = delete;
 
   std::string name() const override { return "PostgreSQL"; }
-  int port() const override { return port_; }
-  using DatabaseServer::connectionString;
-
-  // The psqlODBC driver, booleans as booleans.
-  std::string connectionString(const std::string& database,
-                               const std::string& password) const override {
-    return "Driver=" + driver_ + ";Server=127.0.0.1;Port=" + std::to_string(port_) +
-           ";Database=" + database + ";UID=" + kServerUser + ";PWD={" + password +
-           "};BoolsAsChar=0";
-  }
-
-  std::string sql(const std::string& script) const override { return sqlOn(script, kServerDatabase); }
 
  private:
+  friend class DatabaseServer;
   PostgresServer() = default;
 
+  // The psqlODBC driver, booleans as booleans.
+  std::string driverOptions() const override { return "BoolsAsChar=0"; }
+
   // psql on the server's socket.
-  std::string sqlOn(const std::string& script, const std::string& database) const {
+  std::string sqlOn(const std::string& script, const std::string& database) const override {
     ProgramRun run = runProgram(
         asAccount(account_, {bin_ + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h",
                              dir_.path(), "-p", std::to_string(port_), "-U", kServerUser, "-d",
@@ -120,19 +130,20 @@ class PostgresServer : public DatabaseServer {
   std::string initialize() {
     dir_.write("password", kServerPassword);
     if (!giveTo(account_, dir_.path())) return "cannot give the server folder to " + account_;
-    ProgramRun init = runProgram(
-        asAccount(account_, {bin_ + "/initdb", "-D", dir_.file("data"), "-U", kServerUser,
-                             "--pwfile=" + dir_.file("password"), "--auth-local=trust",
-                             "--auth-host=scram-sha-256", "-E", "UTF8", "--locale=C.UTF-8",
-                             "--no-sync"}),
-        dir_.file("initdb.log"));
+    ProgramRun init =
+        runProgram(asAccount(account_, {bin_ + "/initdb", "-D", dir_.file("data"), "-U",
+                                        kServerUser, "--pwfile=" + dir_.file("password"),
+                                        "--auth-local=trust", "--auth-host=scram-sha-256", "-E",
+                                        "UTF8", "--locale=C.UTF-8", "--no-sync"}),
+                   dir_.file("initdb.log"));
     return init.ok() ? "" : "initdb failed: " + init.output;
   }
 
   std::string run() {
-    std::string options = "-p " + std::to_string(port_) +
-                          " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" +
-                          dir_.path() + " -c fsync=off -c full_page_writes=off";
+    std::string options =
+        "-p " + std::to_string(port_) +
+        " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + dir_.path() +
+        " -c fsync=off -c full_page_writes=off";
     ProgramRun start =
         runProgram(pgCtl({"start", "-w", "-t", "30", "-l", dir_.file("server.log"), "-o", options}),
                    dir_.file("start.log"));
@@ -144,48 +155,34 @@ class PostgresServer : public DatabaseServer {
 
   TempDir dir_;
   std::string account_ = serverAccount();
-  std::string bin_, driver_;
-  int port_ = 0;
+  std::string bin_;
   bool started_ = false;
 };
 
 class MariadbServer : public DatabaseServer {
  public:
   static std::unique_ptr<MariadbServer> start(std::string& whyNot) {
-    auto server = std::unique_ptr<MariadbServer>(new MariadbServer());
-    whyNot = server->missingParts();
-    if (whyNot.empty()) whyNot = server->initialize();
-    if (whyNot.empty()) whyNot = server->run();
-    if (!whyNot.empty()) return nullptr;
-    return server;
+    return startSteps(std::unique_ptr<MariadbServer>(new MariadbServer()), whyNot);
   }
   ~MariadbServer() override { stopProgram(pid_, std::chrono::seconds(10)); }
   MariadbServer(const MariadbServer&) = delete;
   MariadbServer& operator=(const MariadbServer&) = delete;
 
   std::string name() const override { return "MariaDB"; }
-  int port() const override { return port_; }
-  using DatabaseServer::connectionString;
-
-  // MariaDB Connector/ODBC, text in UTF-8.
-  std::string connectionString(const std::string& database,
-                               const std::string& password) const override {
-    return "Driver=" + driver_ + ";Server=127.0.0.1;Port=" + std::to_string(port_) +
-           ";Database=" + database + ";UID=" + kServerUser + ";PWD={" + password +
-           "};CHARSET=utf8mb4";
-  }
-
-  std::string sql(const std::string& script) const override { return sqlOn(script, kServerDatabase); }
 
  private:
+  friend class DatabaseServer;
   MariadbServer() = default;
 
+  // MariaDB Connector/ODBC, text in UTF-8.
+  std::string driverOptions() const override { return "CHARSET=utf8mb4"; }
+
   // The mariadb client as root on the server's socket.
-  std::string sqlOn(const std::string& script, const std::string& database) const {
-    ProgramRun run = runProgram({"mariadb", "--no-defaults", "-S", dir_.file("socket"), "-u",
-                                 "root", "-N", "-B", "--default-character-set=utf8mb4",
-                                 "-D", database, "-e", script},
-                                dir_.file("client.log"));
+  std::string sqlOn(const std::string& script, const std::string& database) const override {
+    ProgramRun run =
+        runProgram({"mariadb", "--no-defaults", "-S", dir_.file("socket"), "-u", "root", "-N", "-B",
+                    "--default-character-set=utf8mb4", "-D", database, "-e", script},
+                   dir_.file("client.log"));
     return run.ok() ? run.output : "mariadb failed: " + run.output;
   }
 
@@ -217,16 +214,17 @@ class MariadbServer : public DatabaseServer {
     pid_ = spawnProgram(
         withUser({"/usr/sbin/mariadbd", "--no-defaults", "--datadir=" + dir_.file("data"),
                   "--socket=" + dir_.file("socket"), "--port=" + std::to_string(port_),
-                  "--bind-address=127.0.0.1", "--skip-name-resolve", "--pid-file=" + dir_.file("pid"),
-                  "--character-set-server=utf8mb4", "--collation-server=utf8mb4_unicode_ci",
-                  "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--innodb-flush-method=nosync",
+                  "--bind-address=127.0.0.1", "--skip-name-resolve",
+                  "--pid-file=" + dir_.file("pid"), "--character-set-server=utf8mb4",
+                  "--collation-server=utf8mb4_unicode_ci", "--skip-log-bin",
+                  "--innodb-buffer-pool-size=16M", "--innodb-flush-method=nosync",
                   "--innodb-flush-log-at-trx-commit=0"}),
         dir_.file("server.log"));
     if (pid_ < 0) return "mariadbd did not start";
-    const std::string grant =
-        "create user 'orvo'@'127.0.0.1' identified by " + sqlLiteral(kServerPassword) +
-        "; grant all on *.* to 'orvo'@'127.0.0.1'; create database " + kServerDatabase +
-        " character set utf8mb4;";
+    const std::string grant = "create user 'orvo'@'127.0.0.1' identified by " +
+                              sqlLiteral(kServerPassword) +
+                              "; grant all on *.* to 'orvo'@'127.0.0.1'; create database " +
+                              kServerDatabase + " character set utf8mb4;";
     for (int attempt = 0; attempt < 150; ++attempt) {  // up to 30 s
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       if (!std::filesystem::exists(dir_.file("socket"))) continue;
@@ -237,8 +235,6 @@ class MariadbServer : public DatabaseServer {
   }
 
   TempDir dir_;
-  std::string driver_;
-  int port_ = 0;
   pid_t pid_ = -1;
 };
 
