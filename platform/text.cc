@@ -118,8 +118,8 @@ GbkChar gbkCharAt(std::string_view s, size_t i) {
   if (lead < gbk::kLeadFirst || lead > gbk::kLeadLast || i + 1 >= s.size()) return {0, 0};
   auto trail = static_cast<unsigned char>(s[i + 1]);
   if (trail < gbk::kTrailFirst || trail > gbk::kTrailLast) return {0, 0};
-  uint16_t cp = gbk::kPairToUnicode[(lead - gbk::kLeadFirst) * gbk::kTrailCount +
-                                    (trail - gbk::kTrailFirst)];
+  uint16_t cp =
+      gbk::kPairToUnicode[(lead - gbk::kLeadFirst) * gbk::kTrailCount + (trail - gbk::kTrailFirst)];
   return {cp, cp != 0 ? 2u : 0u};
 }
 

@@ -28,7 +28,8 @@ namespace {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) fail(std::string("iconv lacks ") + from + " to " + to);
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      fail(std::string("iconv lacks ") + from + " to " + to);
   }
   ~Converter() { iconv_close(cd_); }
   Converter(const Converter&) = delete;

@@ -129,9 +129,10 @@ TEST(GbkAgainstIconv, EveryCodePointOfUtf8Input) {
 // drawn at random (a fixed seed), both ways.
 TEST(GbkAgainstIconv, MixedTextBothWays) {
   IconvReference iconv;
-  const std::string pieces[] = {"a",        " ",  "中",       "\xE2\x82\xAC", "😀", "\xF3\xA0\x80\x81",
-                                "\xED\xA0\x80", "\xE9\x85", "\xFF", "\x80",  "\xD6\xD0", "\xA1\x40",
-                                "\xC0\xAF",  "\x81", "\xFE\xFE", "\x7F"};
+  const std::string pieces[] = {
+      "a",        " ",    "中",   "\xE2\x82\xAC", "😀",        "\xF3\xA0\x80\x81", "\xED\xA0\x80",
+      "\xE9\x85", "\xFF", "\x80", "\xD6\xD0",     "\xA1\x40", "\xC0\xAF",         "\x81",
+      "\xFE\xFE", "\x7F"};
   std::mt19937 random(2026);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   for (int n = 0; n < 20000; ++n) {

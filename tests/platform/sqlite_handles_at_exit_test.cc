@@ -15,8 +15,7 @@ namespace {
 
 void execOn(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr),
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
             SQLITE_OK);
   char* message = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
@@ -44,8 +43,7 @@ TEST(SqliteHandlesAtExit, OnlyHandlesThatReadAFileWithoutLogAreLeftOpen) {
   } cases[] = {
       {"read", "CREATE TABLE t(v); INSERT INTO t VALUES (1);", "SELECT v FROM t", true},
       {"wrote rows", "CREATE TABLE t(v);", "INSERT INTO t VALUES (2)", false},
-      {"write-ahead log", "PRAGMA journal_mode=WAL; CREATE TABLE t(v);", "SELECT v FROM t",
-       false},
+      {"write-ahead log", "PRAGMA journal_mode=WAL; CREATE TABLE t(v);", "SELECT v FROM t", false},
   };
   leaveUnwrittenIdleHandlesOpen();  // what earlier tests of this process gave back
   for (const auto& c : cases) {
