@@ -6,6 +6,8 @@
 
 #include "app/commands.h"
 #include "app/serve_command.h"
+#include "platform/sqlite/handle_pool.h"
+#include "platform/sqlite/one_shot.h"
 
 namespace orvo {
 
@@ -57,7 +59,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int runCli(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return runCli(args, std::cout, std::cerr);
+  // `render` reads one page's worth of SQLite and exits: SQLite is set up for that, and the
+  // handles that only read are left for the exit to release instead of being closed one by one.
+  const bool oneShot = !args.empty() && args[0] == "render";
+  if (oneShot) configureSqliteForOneShot();
+  int code = runCli(args, std::cout, std::cerr);
+  if (oneShot) leaveUnwrittenIdleHandlesOpen();
+  return code;
 }
 
 }  // namespace orvo

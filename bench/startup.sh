@@ -4,7 +4,7 @@
 # chart to SVG (skipped with a message when gnuplot is absent); the peak resident memory of a
 # render of 10,000 bar rows against the page's size plus the start-up memory (the default SVG
 # page, and the same chart in VML beside it); and the shared libraries the program loads. Each
-# time is the median wall time of 200 runs.
+# time is the median wall time of 200 runs, the programs taking turns within each round.
 # Usage: bench/startup.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,8 +40,15 @@ def run_once(argv, stdin=None):
         sys.exit(f"startup: {argv[0]} failed with status {child.returncode}")
     return elapsed
 
-def median_ms(argv, stdin=None):
-    return statistics.median(run_once(argv, stdin) for _ in range(runs)) * 1000
+def medians_ms(*commands):
+    """Median wall time of each (argv, stdin) command, the commands run in turn within each of
+    the rounds, so that a change of the machine's load in the middle touches all of them alike
+    and their ratios stay steadier than those of one series after the other."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for series, (argv, stdin) in zip(times, commands):
+            series.append(run_once(argv, stdin))
+    return [statistics.median(series) * 1000 for series in times]
 
 # A 10,000-row bar chart: chart 1 copied with a statement over a table of its own.
 con = sqlite3.connect(os.path.join(site, "demo.db"))
@@ -61,22 +68,23 @@ store.close()
 render10 = [program, "render", site, "1", "--time1", "2026-01-01", "--time2", "2026-12-01",
             "--str1", "华东"]
 render10000 = [program, "render", site, str(big_id), "--time1", "2026-01-01", "--time2", "2026-12-31"]
-true_ms = median_ms(["/bin/true"])
-help_ms = median_ms([program, "--help"])
-render_ms = median_ms(render10)
+gnuplot = shutil.which("gnuplot")
+data = "".join(f"m{i} {i * 37 % 90 + 10}\n" for i in range(1, 11))
+script = ("set terminal svg size 600,300\nset output '/dev/null'\n"
+          "set style data histograms\nset style fill solid\n"
+          f"$d << EOD\n{data}EOD\nplot $d using 2:xtic(1) title 'amount'\n").encode()
+commands = [(["/bin/true"], None), ([program, "--help"], None), (render10, None)]
+if gnuplot:
+    commands.append(([gnuplot], script))
+true_ms, help_ms, render_ms, *rest = medians_ms(*commands)
 print(f"\n/bin/true (a process alone):    {true_ms:7.2f} ms")
 print(f"{program} --help:              {help_ms:7.2f} ms")
 print(f"render of 10 rows:              {render_ms:7.2f} ms")
 print(f"  render / --help:              {render_ms / help_ms:7.2f}x (target <= 2x: "
       f"{'met' if render_ms <= 2 * help_ms else 'NOT met'})")
 
-gnuplot = shutil.which("gnuplot")
 if gnuplot:
-    data = "".join(f"m{i} {i * 37 % 90 + 10}\n" for i in range(1, 11))
-    script = ("set terminal svg size 600,300\nset output '/dev/null'\n"
-              "set style data histograms\nset style fill solid\n"
-              f"$d << EOD\n{data}EOD\nplot $d using 2:xtic(1) title 'amount'\n").encode()
-    gnuplot_ms = median_ms([gnuplot], stdin=script)
+    gnuplot_ms = rest[0]
     print(f"gnuplot, 10-row bar chart SVG:  {gnuplot_ms:7.2f} ms")
     print(f"  gnuplot / render:             {gnuplot_ms / render_ms:7.2f}x (target >= 4x: "
           f"{'met' if gnuplot_ms >= 4 * render_ms else 'NOT met'})")

@@ -1,12 +1,11 @@
-// Text helpers: UTF-8 by code point, ASCII and Latin-1 lower-casing, and GBK conversion
-// through glibc's iconv (one descriptor per thread and direction).
+// Text helpers: UTF-8 by code point, ASCII and Latin-1 lower-casing, and GBK conversion by
+// the tables of platform/gbk_table.h.
 #include "platform/text.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <charconv>
-#include <stdexcept>
+#include <cstdint>
+
+#include "platform/gbk_table.h"
 
 namespace orvo {
 namespace {
@@ -81,81 +80,71 @@ char lowerByteAt(std::string_view s, size_t i) {
   return s[i];
 }
 
-// One iconv descriptor, reset before each use. Not shared between threads.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
+// Appends the UTF-8 form of a code point that is one (not above U+10FFFF, not a surrogate).
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  ~Iconv() { iconv_close(cd_); }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
-
-  // Converts as much of `in` as it can, appending to `out` and advancing `in`. Returns 0 when
-  // all of it was converted, otherwise the errno that stopped it (EILSEQ or EINVAL), with
-  // `in` at the sequence that stopped it. ASCII is the same bytes in GBK and UTF-8, so runs
-  // of it are copied as they are and only the other characters go through iconv (pages are
-  // mostly ASCII markup).
-  int convert(std::string_view& in, std::string& out, bool fromGbk) {
-    while (!in.empty()) {
-      size_t ascii = 0;
-      while (ascii < in.size() && static_cast<unsigned char>(in[ascii]) < 0x80) ++ascii;
-      out.append(in.data(), ascii);
-      in.remove_prefix(ascii);
-      if (in.empty()) break;
-      std::string_view run = in.substr(0, nonAsciiRun(in, fromGbk));
-      int error = convertRun(run, out);
-      in.remove_prefix(static_cast<size_t>(run.data() - in.data()));  // up to what stopped it
-      if (error != 0) return error;
-    }
-    return 0;
-  }
-
- private:
-  // Length of the run of non-ASCII characters at the start of `in`. A GBK trail byte may
-  // lie in the ASCII range, so a GBK lead byte takes the byte after it into the run.
-  static size_t nonAsciiRun(std::string_view in, bool fromGbk) {
-    size_t i = 0;
-    while (i < in.size() && static_cast<unsigned char>(in[i]) >= 0x80) {
-      bool lead = fromGbk && static_cast<unsigned char>(in[i]) >= 0x81;
-      i += lead && i + 1 < in.size() ? 2 : 1;
-    }
-    return i;
-  }
-
-  // Converts a run, advancing `in` to the first byte it did not convert.
-  int convertRun(std::string_view& in, std::string& out) {
-    char buffer[1024];
-    while (!in.empty()) {
-      char* inPtr = const_cast<char*>(in.data());
-      size_t inLeft = in.size();
-      char* outPtr = buffer;
-      size_t outLeft = sizeof buffer;
-      size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-      int error = result == static_cast<size_t>(-1) ? errno : 0;
-      out.append(buffer, outPtr - buffer);
-      in.remove_prefix(in.size() - inLeft);
-      if (error != 0 && error != E2BIG) return error;
-    }
-    return 0;
-  }
-
-  iconv_t cd_;
-};
-
-Iconv& converter(bool toGbk) {
-  thread_local Iconv fromGbk("UTF-8", "GBK");
-  thread_local Iconv intoGbk("GBK", "UTF-8");
-  Iconv& cd = toGbk ? intoGbk : fromGbk;
-  cd.reset();
-  return cd;
 }
 
-// Bytes of GBK input to drop at a sequence iconv refused: a lead byte with a byte of the
+// The length of the run of ASCII bytes of `s` from `i` on.
+size_t asciiRun(std::string_view s, size_t i) {
+  size_t end = i;
+  while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+  return end - i;
+}
+
+struct GbkChar {
+  char32_t cp;
+  size_t length;  // 0 when the bytes are no character
+};
+
+// The GBK character at s[i] (a byte 0x80 or above).
+GbkChar gbkCharAt(std::string_view s, size_t i) {
+  auto lead = static_cast<unsigned char>(s[i]);
+  if (uint16_t single = gbk::kByteToUnicode[lead - 0x80]) return {single, 1};
+  if (lead < gbk::kLeadFirst || lead > gbk::kLeadLast || i + 1 >= s.size()) return {0, 0};
+  auto trail = static_cast<unsigned char>(s[i + 1]);
+  if (trail < gbk::kTrailFirst || trail > gbk::kTrailLast) return {0, 0};
+  uint16_t cp =
+      gbk::kPairToUnicode[(lead - gbk::kLeadFirst) * gbk::kTrailCount + (trail - gbk::kTrailFirst)];
+  return {cp, cp != 0 ? 2u : 0u};
+}
+
+// True when a conversion to GBK writes the code point as nothing at all.
+bool droppedFromGbk(char32_t cp) {
+  for (size_t r = 0; r < gbk::kDroppedRangeCount; ++r) {
+    if (cp >= gbk::kDroppedRanges[2 * r] && cp <= gbk::kDroppedRanges[2 * r + 1]) return true;
+  }
+  return false;
+}
+
+// Appends the GBK form of a code point above ASCII; false (nothing appended) when GBK lacks it.
+bool appendGbk(std::string& out, char32_t cp) {
+  if (cp <= 0xFFFF) {
+    uint16_t code = gbk::kUnicodeBlocks[gbk::kUnicodeBlockOf[cp >> 8]][cp & 0xFF];
+    if (code >= 0x100) out += static_cast<char>(code >> 8);
+    if (code != 0) {
+      out += static_cast<char>(code & 0xFF);
+      return true;
+    }
+  }
+  return droppedFromGbk(cp);
+}
+
+// Bytes of GBK input to drop at a sequence that is no character: a lead byte with a byte of the
 // trail range after it is dropped as a pair (so the trail is not read as a new lead),
 // anything else alone.
 size_t badGbkLength(std::string_view in) {
@@ -240,54 +229,51 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 std::string utf8Char(char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::string(kReplacementChar);
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  appendUtf8(out, cp);
   return out;
 }
 
 std::string gbkToUtf8(std::string_view gbk) {
-  Iconv& cd = converter(false);
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
-  while (cd.convert(gbk, out, true) != 0) {
-    out.append(kReplacementChar);
-    gbk.remove_prefix(badGbkLength(gbk));
-    cd.reset();
+  for (size_t i = 0; i < gbk.size();) {
+    size_t ascii = asciiRun(gbk, i);
+    out.append(gbk, i, ascii);
+    i += ascii;
+    if (i == gbk.size()) break;
+    GbkChar c = gbkCharAt(gbk, i);
+    if (c.length == 0) {
+      out.append(kReplacementChar);
+      i += badGbkLength(gbk.substr(i));
+    } else {
+      appendUtf8(out, c.cp);
+      i += c.length;
+    }
   }
   return out;
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
-  Iconv& cd = converter(true);
   std::string out;
   out.reserve(utf8.size());
-  while (cd.convert(utf8, out, false) != 0) {
-    size_t length = utf8SequenceLength(utf8);
+  for (size_t i = 0; i < utf8.size();) {
+    size_t ascii = asciiRun(utf8, i);
+    out.append(utf8, i, ascii);
+    i += ascii;
+    if (i == utf8.size()) break;
+    size_t length = utf8SequenceLength(utf8, i);
     if (length == 0) {
       out += '?';
-      length = 1;
-    } else {
+      ++i;
+      continue;
+    }
+    char32_t cp = decodeSequence(utf8, i, length);
+    if (!appendGbk(out, cp)) {
       char digits[16];
-      auto end = std::to_chars(digits, digits + sizeof digits,
-                               static_cast<uint32_t>(decodeSequence(utf8, 0, length)))
-                     .ptr;
+      auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(cp)).ptr;
       out.append("&#").append(digits, end).append(";");
     }
-    utf8.remove_prefix(length);
-    cd.reset();
+    i += length;
   }
   return out;
 }

@@ -1,6 +1,6 @@
 // Text helpers. Text is UTF-8 inside the program; "characters" are Unicode code points.
-// Thread safety: every function may run on several threads at once (the GBK conversion
-// keeps one converter per thread).
+// Thread safety: every function may run on several threads at once (the GBK conversion reads
+// constant tables only).
 #pragma once
 
 #include <cstddef>

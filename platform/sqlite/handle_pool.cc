@@ -93,4 +93,33 @@ size_t idleHandleCount() {
   return p.idle.size();
 }
 
+namespace {
+
+// True when closing the handle could still matter to its file: it changed rows, holds a
+// transaction, or its file has a write-ahead log.
+bool closeMatters(SqliteHandle& handle) {
+  sqlite3* db = handle.db();
+  if (sqlite3_total_changes64(db) != 0 || !sqlite3_get_autocommit(db)) return true;
+  const char* name = sqlite3_db_filename(db, "main");
+  if (name == nullptr || *name == '\0') return true;
+  struct stat info {};
+  return ::stat(sqlite3_filename_wal(name), &info) == 0;
+}
+
+}  // namespace
+
+size_t leaveUnwrittenIdleHandlesOpen() {
+  // Allocated once and never freed: the handles in it stay open until the process ends.
+  static auto* leftOpen = new std::vector<std::unique_ptr<SqliteHandle>>();
+  Pool& p = pool();
+  std::lock_guard lock(p.mutex);
+  size_t before = leftOpen->size();
+  std::erase_if(p.idle, [](IdleHandle& idle) {
+    if (closeMatters(*idle.handle)) return false;
+    leftOpen->push_back(std::move(idle.handle));
+    return true;
+  });
+  return leftOpen->size() - before;
+}
+
 }  // namespace orvo

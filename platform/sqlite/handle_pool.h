@@ -79,4 +79,14 @@ void sweepMovedHandles();
 // The number of idle handles.
 size_t idleHandleCount();
 
+// For a process about to exit after reading: moves the idle handles that changed no row of
+// their file, on a file without a write-ahead log, out of the pool into a list that is never
+// destroyed, so that the exit does not close them one by one (closing such a handle only frees
+// memory and the descriptor, which the kernel does at exit anyway; the file is left as the last
+// commit made it). A handle that changed rows, or one on a file with a write-ahead log (whose
+// last close checkpoints and removes the log), stays in the pool and is closed at exit as
+// before. The handles left open are still reachable, so leak checkers do not report them.
+// Returns how many were left open. Not for a process that goes on using the pool's files.
+size_t leaveUnwrittenIdleHandlesOpen();
+
 }  // namespace orvo

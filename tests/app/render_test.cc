@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "app/commands.h"
 #include "app/routes.h"
 #include "platform/text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/installation.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvo {
 namespace {
@@ -197,6 +200,34 @@ TEST_F(RenderCommandTest, HelpIsOfferedAndTheCommandIsListed) {
   EXPECT_EQ(runCli({"--help"}, out, err), 0);
   EXPECT_NE(out.str().find("render DIR ID"), std::string::npos);
   EXPECT_EQ(runCli({"render", inst.folder(), "7"}, out, err), 0);
+}
+
+// The name and bytes of every file in a folder.
+std::map<std::string, std::string> filesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return files;
+}
+
+// The program as a whole process (set up for one page, its SQLite handles left to the exit)
+// writes what the command writes in this process and leaves the installation's files as they
+// were: no journal or log left beside them, not a byte changed.
+TEST_F(RenderCommandTest, AsAWholeProcessWritesTheSamePageAndLeavesTheFilesAsTheyWere) {
+  const Args args = withDates({inst.folder(), "7", "--int1", "-7", "--str1", "--x"});
+  const std::string inProcess = render(args).out;
+  const auto before = filesOf(inst.folder());
+  testing::TempDir logs;
+  std::vector<std::string> argv = {ORVO_PROGRAM, "render"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  for (int run = 0; run < 2; ++run) {  // the second reads what the first left
+    testing::ProgramRun r = testing::runProgram(argv, logs.file(std::to_string(run) + ".log"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, inProcess);
+    EXPECT_EQ(filesOf(inst.folder()), before);
+  }
 }
 
 TEST(HostRoutes, NameThePagesTheChartImagesAndTheChartArguments) {
