@@ -8,7 +8,7 @@
 // A row is only kept when nothing can change the store unseen by that stat:
 // - the version was taken before the row was read and is the same after it, so the row is the
 //   content of that version;
-// - the store had not changed for `settle` (2 seconds) before it was read, as a second change
+// - the store had not changed for `settle` (kStoreSettleTime) before it was read, as a second change
 //   within one tick of the file system's clock would leave the times as they were;
 // - the store writes its changes into the file itself (a rollback journal, not a write-ahead
 //   log, whose changes would wait beside the file);
@@ -39,11 +39,13 @@
 namespace orvo {
 
 inline constexpr size_t kKeptChartDefinitions = 256;
+// How long the store must have been unchanged before a row read from it is kept.
+inline constexpr std::chrono::seconds kStoreSettleTime{2};
 
 class ChartDefinitions {
  public:
   explicit ChartDefinitions(size_t capacity = kKeptChartDefinitions,
-                            std::chrono::nanoseconds settle = std::chrono::seconds(2));
+                            std::chrono::nanoseconds settle = kStoreSettleTime);
 
   // The rows of "Select * From 图表 where id=<id>" on the store at `storePath`. Kept rows are
   // given with `store` left closed and carrying the store's connection string and client
