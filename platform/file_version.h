@@ -45,11 +45,15 @@ inline std::optional<FileVersion> fileVersion(const std::string& path) {
   return fileVersionOf(info);
 }
 
+// How long a file must have been unchanged before what was read of it is kept by its version.
+inline constexpr std::chrono::seconds kFileSettleTime{2};
+
 // True when neither the content nor the status of the file changed within `settle` before
 // now (the system clock). Within one tick of the file system's clock a second change leaves the
 // times as the first one set them, so a version younger than a tick may hide a later change;
 // a version older than that cannot (the next change moves the status-change time).
-inline bool settledFor(const FileVersion& version, std::chrono::nanoseconds settle) {
+inline bool settledFor(const FileVersion& version,
+                       std::chrono::nanoseconds settle = kFileSettleTime) {
   using std::chrono::nanoseconds;
   using std::chrono::seconds;
   auto since = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };

@@ -40,7 +40,7 @@ namespace orvo {
 
 inline constexpr size_t kKeptChartDefinitions = 256;
 // How long the store must have been unchanged before a row read from it is kept.
-inline constexpr std::chrono::seconds kStoreSettleTime{2};
+inline constexpr std::chrono::seconds kStoreSettleTime = kFileSettleTime;
 
 class ChartDefinitions {
  public:
