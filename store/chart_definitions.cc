@@ -81,9 +81,9 @@ void ChartDefinitions::keep(Key key, const FileVersion& version, const ResultDat
     return entry.first.first == key.first && !(entry.second.version == version);
   });
   if (!entries_.contains(key) && entries_.size() >= capacity_) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
-      return a.second.keptAt < b.second.keptAt;
-    });
+    auto oldest = std::min_element(
+        entries_.begin(), entries_.end(),
+        [](const auto& a, const auto& b) { return a.second.keptAt < b.second.keptAt; });
     entries_.erase(oldest);
   }
   entries_[std::move(key)] = Entry{version, std::move(kept), ++kept_};

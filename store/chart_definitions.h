@@ -8,8 +8,8 @@
 // A row is only kept when nothing can change the store unseen by that stat:
 // - the version was taken before the row was read and is the same after it, so the row is the
 //   content of that version;
-// - the store had not changed for `settle` (kStoreSettleTime) before it was read, as a second change
-//   within one tick of the file system's clock would leave the times as they were;
+// - the store had not changed for `settle` (kStoreSettleTime) before it was read, as a second
+//   change within one tick of the file system's clock would leave the times as they were;
 // - the store writes its changes into the file itself (a rollback journal, not a write-ahead
 //   log, whose changes would wait beside the file);
 // - the store path reaches the engine as it stands in the store's connection string.

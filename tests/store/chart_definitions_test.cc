@@ -41,8 +41,8 @@ class ChartDefinitionsTest : public ::testing::Test {
   Read read(int32_t id = 1) {
     Connection store;
     ResultData rows = kept.read(inst.storePath(), id, store);
-    EXPECT_EQ(store.connectionString(), "provider=microsoft.jet.oledb.4.0; data source=" +
-                                            inst.storePath());
+    EXPECT_EQ(store.connectionString(),
+              "provider=microsoft.jet.oledb.4.0; data source=" + inst.storePath());
     EXPECT_EQ(store.cursorLocation(), kUseClient);
     Recordset rs;
     rs.openRows(std::move(rows));
@@ -145,9 +145,9 @@ TEST_F(ChartDefinitionsTest, AStoreInWriteAheadLogModeIsReadEveryTime) {
   EXPECT_TRUE(read().opened);
   EXPECT_TRUE(read().opened);
   std::optional<FileVersion> was = fileVersion(inst.storePath());
-  ASSERT_EQ(sqlite3_exec(writer, "UPDATE 图表 SET 标题='in log' WHERE id=1", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(writer, "UPDATE 图表 SET 标题='in log' WHERE id=1", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   EXPECT_TRUE(fileVersion(inst.storePath()) == was) << "the store file itself is unchanged";
   EXPECT_EQ(read().title, "in log");
   sqlite3_close(writer);
