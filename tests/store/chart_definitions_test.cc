@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/convert.h"
 #include "platform/error.h"
@@ -151,6 +155,48 @@ TEST_F(ChartDefinitionsTest, AStoreInWriteAheadLogModeIsReadEveryTime) {
   EXPECT_TRUE(fileVersion(inst.storePath()) == was) << "the store file itself is unchanged";
   EXPECT_EQ(read().title, "in log");
   sqlite3_close(writer);
+}
+
+// Runs `sql` on the store as another process would, waiting for the readers' locks.
+void editStore(const std::string& storePath, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
+// Page workers read at once while the store is edited: each read gives a title the store had,
+// and once the edits are done every worker sees the last one.
+TEST_F(ChartDefinitionsTest, WorkersReadingAtOnceSeeTheStoreAsItWas) {
+  const std::vector<std::string> titles = {"first", "t1", "t2", "t3"};
+  std::atomic<bool> editing{true};
+  auto worker = [&] {
+    std::string last;
+    // Goes on after the edits until it sees the last title (a bounded number of rounds).
+    for (int after = 0; editing || (last != titles.back() && after < 1000); after += !editing) {
+      for (int32_t id : {1, 2, 3, 4, 5, 6}) {
+        Connection store;
+        ResultData rows = kept.read(inst.storePath(), id, store);
+        Recordset rs;
+        rs.openRows(std::move(rows));
+        if (id == 1) last = CStr(rs.field("标题").value());
+      }
+      EXPECT_NE(std::find(titles.begin(), titles.end(), last), titles.end()) << last;
+    }
+    return last;
+  };
+  std::vector<std::future<std::string>> workers;
+  for (int i = 0; i < 4; ++i) workers.push_back(std::async(std::launch::async, worker));
+  for (size_t i = 1; i < titles.size(); ++i) {
+    settle();
+    editStore(inst.storePath(), "UPDATE 图表 SET 标题='" + titles[i] + "' WHERE id=1");
+  }
+  settle();
+  editing = false;
+  for (auto& w : workers) EXPECT_EQ(w.get(), "t3");
+  EXPECT_EQ(read().title, "t3");
+  EXPECT_LE(kept.size(), 4u);
 }
 
 TEST_F(ChartDefinitionsTest, AtMostCapacityRowsAreKeptTheLongestKeptGoingFirst) {
