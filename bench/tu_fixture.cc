@@ -3,13 +3,16 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "bench/chart_calls.h"
 #include "benchmark/benchmark.h"
 #include "component/graph.h"
 #include "platform/page.h"
+#include "store/chart_definitions.h"
 #include "store/chart_store.h"
 
 namespace orvo::bench {
@@ -37,6 +40,9 @@ StoredChart createBarChart(const BenchInstallation& installation, int16_t id, in
   installation.exec("INSERT INTO 图表 (id, 标题, 数据库, sql, 左, 顶, 宽, 高, 图形类型) VALUES (" +
                     std::to_string(id) + ", 'Benchmark', '" + kDataSource + "', '" +
                     chart.statement + "', 10, 20, 600, 300, 1)");
+  // A server's store is unchanged between edits, and its definition rows are kept once it has
+  // settled: the pages measured see it so.
+  std::this_thread::sleep_for(kStoreSettleTime + std::chrono::milliseconds(100));
   return chart;
 }
 

@@ -19,7 +19,9 @@ struct StoredChart {
 };
 
 // The bar chart (kind 1) over a table of `rows` rows in data.db of the shared installation,
-// created on first use with the data source "provider=sqlite; data source=$path_ky$data.db".
+// created on first use with the data source "provider=sqlite; data source=$path_ky$data.db";
+// the first use waits until the store has settled (store/chart_definitions.h), as a server's
+// store is between edits.
 const StoredChart& storedBarChart(int32_t rows);
 
 // One page of a visitor who is not logged in: a Graph created through the page, tu on the

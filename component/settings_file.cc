@@ -1,4 +1,5 @@
-// Settings texts kept per path, checked with one stat per call.
+// Settings texts kept per path, checked with one stat per call; a file changed in the last two
+// seconds is read again on every call.
 #include "component/settings_file.h"
 
 #include <fstream>
@@ -24,9 +25,13 @@ std::shared_ptr<const std::string> readWholeFile(const std::string& fileName) {
                                              std::istreambuf_iterator<char>());
 }
 
+// `settled`: the version was older than the file system's clock tick could hide when the text
+// was read, so the text is the whole of that version. A text read sooner may miss a second
+// change within the same tick, and is read again on the next call.
 struct KeptText {
   FileVersion version;
   std::shared_ptr<const std::string> text;
+  bool settled = false;
 };
 
 std::mutex keptMutex;
@@ -36,15 +41,21 @@ std::map<std::string, KeptText, std::less<>> kept;
 
 std::shared_ptr<const std::string> currentSettingsText(const std::string& fileName) {
   FileVersion now = versionOf(fileName);
+  const bool settled = settledFor(now);
+  std::shared_ptr<const std::string> young;
   {
     std::lock_guard lock(keptMutex);
     auto it = kept.find(fileName);
-    if (it != kept.end() && it->second.version == now) return it->second.text;
+    if (it != kept.end() && it->second.version == now) {
+      if (it->second.settled) return it->second.text;
+      young = it->second.text;
+    }
   }
   // Read outside the lock; of two threads that both read a changed file, either keeps it.
   auto text = readWholeFile(fileName);
+  if (young && *young == *text) text = young;  // the same bytes stay the same shared text
   std::lock_guard lock(keptMutex);
-  kept[fileName] = KeptText{now, text};
+  kept[fileName] = KeptText{now, text, settled};
   return text;
 }
 

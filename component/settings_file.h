@@ -1,6 +1,8 @@
 // The settings file as last read: its bytes are kept per path and read again only when the
 // file has changed. Every call stats the file; a change of its size, modification or status
-// change time, inode or device makes the next call read it again. A file that is missing or
+// change time, inode or device makes the next call read it again, and so does a file changed
+// less than two seconds ago (platform/file_version.h: a second change within one tick of the
+// file system's clock leaves those as they are). A file that is missing or
 // cannot be read gives empty text, as it does to GetIniValue.
 //
 // Thread safety: may be called from several worker threads at once; the kept texts are

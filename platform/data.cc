@@ -269,12 +269,17 @@ void Recordset::open(std::string_view sql, const std::shared_ptr<Connection>& co
                      int32_t /*cursorType*/, int32_t lockType, int32_t /*options*/) {
   close();
   if (!connection || !connection->isOpen()) raise(errc::kConnectionClosed);
-  ResultData data = connection->session().execute(sql);
-  if (!data.returnsRows) return;  // a delete or the like: the result stays closed
-  data_ = std::move(data);
-  connection_ = connection;
+  openRows(connection->session().execute(sql), connection, lockType);
+  if (open_ && lockType == kLockOptimistic) table_ = updatableTable(sql);
+}
+
+void Recordset::openRows(ResultData rows, std::shared_ptr<Connection> connection,
+                         int32_t lockType) {
+  close();
+  if (!rows.returnsRows) return;  // a delete or the like: the result stays closed
+  data_ = std::move(rows);
+  connection_ = std::move(connection);
   lockType_ = lockType;
-  table_ = lockType == kLockOptimistic ? updatableTable(sql) : std::string();
   changed_.assign(data_.columns.size(), false);
   position_ = 0;
   open_ = true;

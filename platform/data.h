@@ -145,6 +145,11 @@ class Recordset : public Object {
   void open(std::string_view sql, const std::shared_ptr<Connection>& connection,
             int32_t cursorType = kOpenKeyset, int32_t lockType = kLockReadOnly,
             int32_t options = -1);
+  // Holds rows a statement gave before, as open would have held them after running it: a
+  // result that returns no rows leaves the recordset closed. `connection` (may be null or
+  // closed) is the one the rows are said to come from; nothing is run on it.
+  void openRows(ResultData rows, std::shared_ptr<Connection> connection = nullptr,
+                int32_t lockType = kLockReadOnly);
   // The same with the connection as a variant (Nothing, Empty or a Connection object).
   void open(std::string_view sql, const Variant& connection, int32_t cursorType = kOpenKeyset,
             int32_t lockType = kLockReadOnly, int32_t options = -1);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -41,6 +43,23 @@ inline std::optional<FileVersion> fileVersion(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return fileVersionOf(info);
+}
+
+// How long a file must have been unchanged before what was read of it is kept by its version.
+inline constexpr std::chrono::seconds kFileSettleTime{2};
+
+// True when neither the content nor the status of the file changed within `settle` before
+// now (the system clock). Within one tick of the file system's clock a second change leaves the
+// times as the first one set them, so a version younger than a tick may hide a later change;
+// a version older than that cannot (the next change moves the status-change time).
+inline bool settledFor(const FileVersion& version,
+                       std::chrono::nanoseconds settle = kFileSettleTime) {
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  auto since = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return since(now) - std::max(since(version.modified), since(version.changed)) >= settle;
 }
 
 }  // namespace orvo

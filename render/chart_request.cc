@@ -13,7 +13,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
-#include "store/chart_store.h"
+#include "store/chart_definitions.h"
 
 namespace orvo {
 
@@ -51,10 +51,10 @@ void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args
 
 bool openChartDefinition(Graph& graph, int16_t id) {
   graph.chartConn = std::make_shared<Connection>();
-  openWithClientCursor(*graph.chartConn, storeConnectionString(graph.storePath));
+  ResultData rows = keptChartDefinitions().read(graph.storePath, id, *graph.chartConn);
 
   graph.chartRs = std::make_shared<Recordset>();
-  graph.chartRs->open(selectChartById(id), graph.chartConn, kOpenKeyset, kLockReadOnly, -1);
+  graph.chartRs->openRows(std::move(rows), graph.chartConn, kLockReadOnly);
   if (hasNoRows(*graph.chartRs)) {
     graph.chartRs->close();
     return false;

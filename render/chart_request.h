@@ -31,9 +31,11 @@ struct ChartPlacement {
   Variant kind;  // as stored: a number or a one-character text
 };
 
-// Opens the chart store on graph.chartConn (no login needed) and the definition `id` in
-// graph.chartRs. Returns false, with chartRs closed, when the store has no such definition;
-// else chartRs is on its row.
+// Reads the definition `id` from the chart store (no login needed) into graph.chartRs, through
+// the kept definitions (store/chart_definitions.h): graph.chartConn is the store's connection,
+// open when the row was read from the store, closed when it was kept from an earlier read of
+// the unchanged store. Returns false, with chartRs closed, when the store has no such
+// definition; else chartRs is on its row.
 bool openChartDefinition(Graph& graph, int16_t id);
 
 // The stored statement with its six tags filled in order (so that tag text brought in by an

@@ -130,6 +130,19 @@ TEST_F(SessionSettings, NewSessionsSeeTheFileAsItIsNow) {
   EXPECT_EQ(passwordOfNewSession(), "");
 }
 
+// Rewrites of the same size in quick succession may fall within one tick of the file
+// system's clock and leave the file's version as it was: each is still seen by the next
+// session, as long as the file changed less than two seconds ago.
+TEST_F(SessionSettings, QuickRewritesOfTheSameSizeAreAllSeen) {
+  std::string file = settingsPath(dir.path());
+  for (int i = 10; i < 60; ++i) {
+    writeSettings("Pw" + std::to_string(i));
+    MemSession fresh;
+    loadSettings(fresh, file);
+    ASSERT_EQ(fresh.get("System_pass").str(), "Pw" + std::to_string(i));
+  }
+}
+
 // The values a page takes come from one parse of the file's current text: the same values
 // while the file is unchanged, the new ones once it changes, empty ones once it is gone.
 TEST_F(SessionSettings, PageSettingsFollowTheFile) {

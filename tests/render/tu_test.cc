@@ -3,8 +3,10 @@
 // the renderer call of each kind and the usage caption.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/convert.h"
@@ -188,6 +190,34 @@ TEST_F(TuTest, EachCallWritesItsOwnChartAndLeavesItsConnectionsOpen) {
   EXPECT_TRUE(g.chartRs->isOpen());
   EXPECT_EQ(page.finish(), kPrologue + kEpilogue + kPrologue + kEpilogue);
   EXPECT_EQ(g.chartRs, nullptr) << "the page end releases them";
+}
+
+// Once the store has not changed for two seconds, its definition rows are kept: the page
+// reads the store no more (its connection stays closed) and writes the same; an edit or a
+// deletion by another hand is seen by the very next page.
+TEST_F(TuTest, ADefinitionKeptFromASettledStoreGivesWayToTheNextChange) {
+  addChart({});
+  auto draw = [&](bool& storeRead) {
+    GraphPage page(inst, visitorSession());
+    TuArgs a;
+    int16_t id = 1;
+    page.graph().tu(id, a.time1, a.time2, a.str1, a.str2, a.int1, a.int2);
+    storeRead = page.graph().chartConn && page.graph().chartConn->isOpen();
+    page.graph().response().write("|after");
+    return page.finish();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  bool storeRead = false;
+  EXPECT_EQ(draw(storeRead), kPrologue + kEpilogue + "|after");
+  EXPECT_TRUE(storeRead);
+  EXPECT_EQ(draw(storeRead), kPrologue + kEpilogue + "|after");
+  EXPECT_FALSE(storeRead) << "kept";
+
+  inst.exec("UPDATE 图表 SET 数据库='provider=none'");
+  EXPECT_EQ(draw(storeRead), errorMessage("未找到提供程序。该程序可能未正确安装。") + "|after");
+  EXPECT_TRUE(storeRead);
+  inst.exec("DELETE FROM 图表");
+  EXPECT_EQ(draw(storeRead), "|after");
 }
 
 // Reads column v of the first row the chart's statement returned (tu leaves it open).
