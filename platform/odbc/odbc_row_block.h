@@ -2,7 +2,8 @@
 // SQLFetch moves up to kRowsPerBlock rows into the buffers, where a SQLGetData call per cell
 // and a fetch per row would otherwise cost a pass through the driver manager and the driver
 // each. Used on a connection's kept statement handle for drivers whose reading of a bound
-// result is known (OdbcDriverFacts::blockReads).
+// result is known (OdbcDriverFacts::blockReads). A block belongs to one connection and is used
+// by one thread at a time, as its connection is.
 #pragma once
 
 #include <sql.h>
