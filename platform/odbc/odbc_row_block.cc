@@ -95,8 +95,11 @@ Variant OdbcRowBlock::readAgain(const OdbcHandle& stmt, size_t row, size_t colum
                        SQL_LOCK_NO_CHANGE));
   Variant value = readCell(stmt, static_cast<SQLUSMALLINT>(column + 1), c.kind);
   if (cut && value.isString()) {
-    const auto kept = static_cast<size_t>(c.width - 1);
+    // The buffer holds a zero-terminated piece: all of it but the zero unless the driver
+    // could not tell the length (then the piece ends at its zero).
     const char* data = c.data.data() + row * static_cast<size_t>(c.width);
+    const auto whole = static_cast<size_t>(c.width - 1);
+    const size_t kept = c.indicators[row] == SQL_NO_TOTAL ? strnlen(data, whole) : whole;
     const std::string& text = value.str();
     if (text.size() < kept || std::memcmp(text.data(), data, kept) != 0) {
       raise(errc::kEngine, "The ODBC driver gave a long text differently when it was read again.");
