@@ -93,13 +93,17 @@ TEST_P(ServerResultReading, GivesEveryCellAsTheTableHoldsIt) {
   const std::string all = "select label, amount, day, flag from cells order by id";
   std::vector<std::string> labelsOfThree;
   for (int i = 1; i <= 3; ++i) labelsOfThree.push_back(expectedRow(i)[0]);
-  // Each statement on a session of its own: every one after the first runs on the same
-  // pooled connection, its statement handle kept from the one before.
-  auto run = [&](const std::string& sql) {
-    return openOdbcSession(server_->connectionString(), true)->execute(sql);
-  };
-  for (int pass = 0; pass < 2; ++pass) {
+  // psqlODBC also reads a result through a server cursor, here 5 rows at a time: fewer than
+  // one fetch of the engine asks for.
+  std::vector<std::string> sources = {server_->connectionString()};
+  if (isPostgres()) sources.push_back(server_->connectionString() + ";UseDeclareFetch=1;Fetch=5");
+  for (int pass = 0; pass < 2 * static_cast<int>(sources.size()); ++pass) {
     SCOPED_TRACE(pass);
+    // Each statement on a session of its own: every one after the first runs on the same
+    // pooled connection, its statement handle kept from the one before.
+    auto run = [&](const std::string& sql) {
+      return openOdbcSession(sources[static_cast<size_t>(pass / 2)], true)->execute(sql);
+    };
     ResultData result = run(all);
     ASSERT_EQ(4u, result.columns.size());
     EXPECT_EQ(expected, shownCells(result));
