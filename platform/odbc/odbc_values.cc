@@ -1,5 +1,6 @@
-// Values between ODBC and Variants. Cells are read with SQLGetData in the C type of their
-// column's kind, so the driver converts; parameters are bound from the Variant's own kind, so
+// Values between ODBC and Variants. Cells are read in the C type of their column's kind, so
+// the driver converts (with SQLGetData here, or into bound buffers, odbc_row_block.h), and the
+// texts of numbers are converted here; parameters are bound from the Variant's own kind, so
 // the engine converts to the column's type.
 #include "platform/odbc/odbc_values.h"
 
