@@ -66,6 +66,14 @@ void OdbcConnection::readFacts() {
   facts_.isMysql =
       dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
   facts_.isPostgres = dbms.find("postgres") != std::string::npos;
+  SQLUINTEGER getData = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData,
+                                nullptr))) {
+    getData = 0;
+  }
+  const SQLUINTEGER needed = SQL_GD_BOUND | SQL_GD_BLOCK | SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER;
+  facts_.blockReads = (getData & needed) == needed &&
+                      lowerText(infoText(dbc_.get(), SQL_DRIVER_NAME)).starts_with("psqlodbc");
 }
 
 const OdbcHandle& OdbcConnection::statement(SQLULEN timeoutSeconds) {

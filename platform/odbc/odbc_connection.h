@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/odbc/odbc_handle.h"
+#include "platform/odbc/odbc_row_block.h"
 
 namespace orvo {
 
@@ -23,6 +24,10 @@ struct OdbcDriverFacts {
   bool isSqlite = false;
   bool isMysql = false;     // MySQL or MariaDB
   bool isPostgres = false;
+  // The driver is psqlODBC, which reads a result into bound buffers a block of rows at a time
+  // and, positioned on a row of the block, reads a bound column again from its first byte
+  // with SQLGetData: plain statements are read through an OdbcRowBlock.
+  bool blockReads = false;
 };
 
 class OdbcConnection {
@@ -47,6 +52,8 @@ class OdbcConnection {
   const OdbcHandle& statement(SQLULEN timeoutSeconds);
   // Closes the cursor of the kept statement handle, if any (its results are dropped).
   void closeStatement();
+  // The buffers that the kept statement handle fetches into when the driver has blockReads.
+  OdbcRowBlock& rowBlock() { return rowBlock_; }
 
   // Makes the connection ready for another session: rolls back whatever is open and turns
   // autocommit back on. False when the driver refuses, or says the connection is lost: the
@@ -65,6 +72,8 @@ class OdbcConnection {
   OdbcHandle dbc_;
   bool connected_ = false;
   OdbcDriverFacts facts_;
+  // Bound to the kept statement handle: goes after it (members go in reverse order).
+  OdbcRowBlock rowBlock_;
   // Freed before the disconnect, which would otherwise free it under the handle's owner.
   std::optional<OdbcHandle> statement_;
   SQLULEN statementTimeout_ = 0;  // the query timeout set on statement_ (0: the driver's none)

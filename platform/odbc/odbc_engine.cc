@@ -81,6 +81,31 @@ std::string credentialValue(std::string_view value) {
   return driverValue(value);
 }
 
+// The statement of `sql` that the driver is given (see firstStatement); a text with a second
+// statement, or with none, is refused with an engine error. The last text accepted on the
+// thread is kept with the length of its statement: pages run the same few texts again and
+// again, and the same text in the same dialect always gives the same statement.
+std::string_view checkedStatement(std::string_view sql, SqlDialect dialect) {
+  struct Accepted {
+    std::string text;
+    SqlDialect dialect = SqlDialect::kGeneral;
+    size_t length = 0;
+  };
+  thread_local Accepted last;
+  if (!last.text.empty() && last.dialect == dialect && sql == last.text) {
+    return sql.substr(0, last.length);
+  }
+  std::optional<std::string_view> statement = firstStatement(sql, dialect);
+  if (!statement) raise(errc::kEngine, std::string(kTrailingStatementText));
+  if (onlyBlanksAndComments(*statement, dialect)) {
+    raise(errc::kEngine, std::string(kNoCommandText));
+  }
+  last.text.assign(sql);
+  last.dialect = dialect;
+  last.length = statement->size();
+  return *statement;
+}
+
 class OdbcSession : public EngineSession {
  public:
   // A session on `link`, connected with `connectionString`; the link came from the pool when
@@ -104,25 +129,20 @@ class OdbcSession : public EngineSession {
   ResultData execute(std::string_view sql) override {
     // The driver gets the statement without its ";" and what follows: some drivers refuse a
     // text with anything after the first statement, comments included.
-    const SqlDialect dialect =
-        link_->facts().isPostgres ? SqlDialect::kPostgres : SqlDialect::kGeneral;
-    std::optional<std::string_view> statement = firstStatement(sql, dialect);
-    if (!statement) raise(errc::kEngine, std::string(kTrailingStatementText));
-    if (onlyBlanksAndComments(*statement, dialect)) {
-      raise(errc::kEngine, std::string(kNoCommandText));
-    }
+    const std::string_view statement = checkedStatement(
+        sql, link_->facts().isPostgres ? SqlDialect::kPostgres : SqlDialect::kGeneral);
     // A connection that waited in the pool may have been closed by its server meanwhile: the
     // first statement on it finds out, and runs again once on a new connection.
     const bool retry = reused_;
     reused_ = false;
     try {
-      return runAndRead(*statement);
+      return runAndRead(statement);
     } catch (const ScriptError&) {
       if (!retry || !lost_) throw;
     }
     link_ = OdbcConnection::connect(connectionString_);
     lost_ = false;
-    return runAndRead(*statement);
+    return runAndRead(statement);
   }
 
   std::string primaryKey(std::string_view table) override {
@@ -199,7 +219,7 @@ class OdbcSession : public EngineSession {
     } closer{*link_};
     const OdbcHandle& stmt = link_->statement(timeoutSeconds());
     execDirect(stmt, statement);
-    return readResult(stmt);
+    return link_->facts().blockReads ? readBlocks(stmt) : readResult(stmt);
   }
 
   // Raises the error of a failed call on `stmt`, noting first whether it lost the connection.
@@ -286,11 +306,38 @@ class OdbcSession : public EngineSession {
 
   ResultData readResult(const OdbcHandle& stmt) {
     ResultData result;
+    std::vector<OdbcColumnKind> kinds = describeColumns(stmt, result);
+    if (kinds.empty()) return result;  // a statement such as a delete
+    const auto count = static_cast<SQLUSMALLINT>(kinds.size());
+    while (fetch(stmt)) {
+      for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        result.cells.push_back(readCell(stmt, i, kinds[i - 1]));
+      }
+    }
+    return result;
+  }
+
+  // The same on the kept statement handle, a block of rows per fetch.
+  ResultData readBlocks(const OdbcHandle& stmt) {
+    ResultData result;
+    std::vector<OdbcColumnKind> kinds = describeColumns(stmt, result);
+    if (kinds.empty()) return result;
+    OdbcRowBlock& block = link_->rowBlock();
+    check(stmt, block.bind(stmt, kinds));
+    while (fetch(stmt)) block.appendRows(stmt, result.cells);
+    return result;
+  }
+
+  // The columns of the result of `stmt` into `result` (none for a statement such as a
+  // delete), and how each is read.
+  std::vector<OdbcColumnKind> describeColumns(const OdbcHandle& stmt, ResultData& result) {
     SQLSMALLINT count = 0;
     check(stmt, SQLNumResultCols(stmt.get(), &count));
-    if (count <= 0) return result;  // a statement such as a delete
-    result.returnsRows = true;
     std::vector<OdbcColumnKind> kinds;
+    if (count <= 0) return kinds;
+    result.returnsRows = true;
+    kinds.reserve(static_cast<size_t>(count));
+    result.columns.reserve(static_cast<size_t>(count));
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
       SQLSMALLINT sqlType = SQL_UNKNOWN_TYPE;
       std::string name = columnName(stmt, i, sqlType);
@@ -298,12 +345,7 @@ class OdbcSession : public EngineSession {
       kinds.push_back(type.kind);
       result.columns.push_back(ColumnInfo{std::move(name), type.code});
     }
-    while (fetch(stmt)) {
-      for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-        result.cells.push_back(readCell(stmt, i, kinds[i - 1]));
-      }
-    }
-    return result;
+    return kinds;
   }
 
   // The name of result column `column` (from 1), and its SQL type into `sqlType`.

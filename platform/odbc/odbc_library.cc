@@ -26,7 +26,7 @@ namespace {
   X(SQLExecDirect) X(SQLExecute) X(SQLFetch) X(SQLFreeHandle) X(SQLFreeStmt) \
   X(SQLGetConnectAttr) X(SQLGetData) X(SQLGetDiagField) X(SQLGetDiagRec) X(SQLGetInfo) \
   X(SQLMoreResults) X(SQLNumParams) X(SQLNumResultCols) X(SQLPrepare) X(SQLPrimaryKeys) \
-  X(SQLRowCount) X(SQLSetConnectAttr) X(SQLSetEnvAttr) X(SQLSetStmtAttr)
+  X(SQLRowCount) X(SQLSetConnectAttr) X(SQLSetEnvAttr) X(SQLSetPos) X(SQLSetStmtAttr)
 // clang-format on
 
 ORVO_LAZY_FUNCTION_TABLE(ORVO_ODBC_FUNCTIONS)
@@ -168,6 +168,11 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTE
 SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value,
                                 SQLINTEGER length) {
   return ORVO_ODBC(SQLSetEnvAttr)(env, attribute, value, length);
+}
+
+SQLRETURN SQL_API SQLSetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
+                            SQLUSMALLINT lockType) {
+  return ORVO_ODBC(SQLSetPos)(stmt, row, operation, lockType);
 }
 
 SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,

@@ -1,5 +1,6 @@
-// Values between ODBC and Variants. Cells are read with SQLGetData in the C type of their
-// column's kind, so the driver converts; parameters are bound from the Variant's own kind, so
+// Values between ODBC and Variants. Cells are read in the C type of their column's kind, so
+// the driver converts (with SQLGetData here, or into bound buffers, odbc_row_block.h), and the
+// texts of numbers are converted here; parameters are bound from the Variant's own kind, so
 // the engine converts to the column's type.
 #include "platform/odbc/odbc_values.h"
 
@@ -24,15 +25,6 @@ constexpr SQLLEN kTextChunk = 4096;
 constexpr size_t kLongTextBytes = 4000;
 constexpr double kSecondsPerDay = 86400;
 
-// Reads a fixed-size value of C type `cType` into `target`; false for NULL.
-template <typename T>
-bool readFixed(const OdbcHandle& stmt, SQLUSMALLINT column, SQLSMALLINT cType, T& target) {
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(stmt.get(), column, cType, &target, sizeof(T), &indicator);
-  if (!SQL_SUCCEEDED(rc)) stmt.fail();
-  return indicator != SQL_NULL_DATA;
-}
-
 // Reads a text cell whole, chunk after chunk; each call returns what fits the buffer and,
 // with SQL_SUCCESS_WITH_INFO, leaves the rest for the next call.
 Variant readText(const OdbcHandle& stmt, SQLUSMALLINT column) {
@@ -55,35 +47,6 @@ Variant readText(const OdbcHandle& stmt, SQLUSMALLINT column) {
     if (rc == SQL_SUCCESS || !full) break;
   }
   return Variant(std::move(text));
-}
-
-// Reads a number cell as the driver's text and converts it here. Asked for an integer, a
-// driver that reports a whole-number type for a column holding fractions (the SQLite driver
-// does for expressions such as sum()) would cut them; asked for a number, one whose column
-// holds text (SQLite's columns may) would give Null. A text that is not a number stays text.
-Variant readNumber(const OdbcHandle& stmt, SQLUSMALLINT column, OdbcColumnKind kind) {
-  Variant cell = readText(stmt, column);
-  if (!cell.isString()) return cell;
-  const std::string& text = cell.str();
-  const char* end = text.data() + text.size();
-  int64_t whole = 0;
-  if (auto [p, ec] = std::from_chars(text.data(), end, whole); ec == std::errc() && p == end) {
-    switch (kind) {
-      case OdbcColumnKind::kSmallInt:
-        return smallValue(whole);
-      case OdbcColumnKind::kReal:
-        return Variant(static_cast<double>(whole));
-      case OdbcColumnKind::kNumeric:
-        return numericValue(static_cast<double>(whole));
-      default:
-        return wholeValue(whole);
-    }
-  }
-  double real = 0;
-  if (auto [p, ec] = std::from_chars(text.data(), end, real); ec == std::errc() && p == end) {
-    return kind == OdbcColumnKind::kReal ? Variant(real) : numericValue(real);
-  }
-  return cell;
 }
 
 // The seconds after midnight of a time of day, as a fraction of a day (nanoseconds kept).
@@ -157,39 +120,95 @@ OdbcColumnType columnTypeOf(SQLSMALLINT sqlType) {
 }
 
 Variant readCell(const OdbcHandle& stmt, SQLUSMALLINT column, OdbcColumnKind kind) {
+  const SQLLEN size = fixedCellSize(kind);
+  if (size == 0) {
+    Variant cell = readText(stmt, column);
+    return cell.isString() ? textCellValue(std::move(cell.str()), kind) : cell;
+  }
+  // Large enough for each structure; for a binary cell only its first byte is asked for,
+  // which tells NULL from not.
+  union {
+    SQL_TIMESTAMP_STRUCT timestamp;
+    SQL_TIME_STRUCT time;
+    SQLCHAR bit;
+  } data{};
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQLGetData(stmt.get(), column, cTypeOf(kind), &data, size, &indicator);
+  if (!SQL_SUCCEEDED(rc) && !(kind == OdbcColumnKind::kBinary && rc == SQL_NO_DATA)) {
+    stmt.fail();
+  }
+  return indicator == SQL_NULL_DATA ? Variant::null() : fixedCellValue(&data, kind);
+}
+
+SQLSMALLINT cTypeOf(OdbcColumnKind kind) {
   switch (kind) {
-    case OdbcColumnKind::kSmallInt:
-    case OdbcColumnKind::kWhole:
-    case OdbcColumnKind::kReal:
-    case OdbcColumnKind::kNumeric:
-      return readNumber(stmt, column, kind);
-    case OdbcColumnKind::kText:
-      return readText(stmt, column);
-    case OdbcColumnKind::kDateTime: {
-      SQL_TIMESTAMP_STRUCT ts{};
-      if (!readFixed(stmt, column, SQL_C_TYPE_TIMESTAMP, ts)) return Variant::null();
-      return timestampValue(ts);
-    }
-    case OdbcColumnKind::kTime: {
-      SQL_TIME_STRUCT t{};
-      if (!readFixed(stmt, column, SQL_C_TYPE_TIME, t)) return Variant::null();
-      return Variant::date(dayFraction(t.hour, t.minute, t.second, 0));
-    }
-    case OdbcColumnKind::kBool: {
-      SQLCHAR bit = 0;
-      if (!readFixed(stmt, column, SQL_C_BIT, bit)) return Variant::null();
-      return Variant(bit != 0);
-    }
-    case OdbcColumnKind::kBinary: {
-      // Only whether the cell is NULL is read: a binary value is written as empty text.
-      SQLCHAR first = 0;
-      SQLLEN indicator = 0;
-      SQLRETURN rc = SQLGetData(stmt.get(), column, SQL_C_BINARY, &first, 1, &indicator);
-      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) stmt.fail();
-      return indicator == SQL_NULL_DATA ? Variant::null() : Variant(std::string());
+    case OdbcColumnKind::kDateTime:
+      return SQL_C_TYPE_TIMESTAMP;
+    case OdbcColumnKind::kTime:
+      return SQL_C_TYPE_TIME;
+    case OdbcColumnKind::kBool:
+      return SQL_C_BIT;
+    case OdbcColumnKind::kBinary:
+      return SQL_C_BINARY;
+    default:
+      return SQL_C_CHAR;
+  }
+}
+
+SQLLEN fixedCellSize(OdbcColumnKind kind) {
+  switch (kind) {
+    case OdbcColumnKind::kDateTime:
+      return sizeof(SQL_TIMESTAMP_STRUCT);
+    case OdbcColumnKind::kTime:
+      return sizeof(SQL_TIME_STRUCT);
+    case OdbcColumnKind::kBool:
+    case OdbcColumnKind::kBinary:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// A number read as the driver's text is converted here. Asked for an integer, a driver that
+// reports a whole-number type for a column holding fractions (the SQLite driver does for
+// expressions such as sum()) would cut them; asked for a number, one whose column holds text
+// (SQLite's columns may) would give Null. A text that is not a number stays text.
+Variant textCellValue(std::string text, OdbcColumnKind kind) {
+  if (kind == OdbcColumnKind::kText) return Variant(std::move(text));
+  const char* end = text.data() + text.size();
+  int64_t whole = 0;
+  if (auto [p, ec] = std::from_chars(text.data(), end, whole); ec == std::errc() && p == end) {
+    switch (kind) {
+      case OdbcColumnKind::kSmallInt:
+        return smallValue(whole);
+      case OdbcColumnKind::kReal:
+        return Variant(static_cast<double>(whole));
+      case OdbcColumnKind::kNumeric:
+        return numericValue(static_cast<double>(whole));
+      default:
+        return wholeValue(whole);
     }
   }
-  return Variant::null();
+  double real = 0;
+  if (auto [p, ec] = std::from_chars(text.data(), end, real); ec == std::errc() && p == end) {
+    return kind == OdbcColumnKind::kReal ? Variant(real) : numericValue(real);
+  }
+  return Variant(std::move(text));
+}
+
+Variant fixedCellValue(const void* data, OdbcColumnKind kind) {
+  switch (kind) {
+    case OdbcColumnKind::kDateTime:
+      return timestampValue(*static_cast<const SQL_TIMESTAMP_STRUCT*>(data));
+    case OdbcColumnKind::kTime: {
+      const auto& t = *static_cast<const SQL_TIME_STRUCT*>(data);
+      return Variant::date(dayFraction(t.hour, t.minute, t.second, 0));
+    }
+    case OdbcColumnKind::kBool:
+      return Variant(*static_cast<const SQLCHAR*>(data) != 0);
+    default:  // binary: written as empty text
+      return Variant(std::string());
+  }
 }
 
 void OdbcParameters::add(const Variant& value) {

@@ -39,6 +39,20 @@ OdbcColumnType columnTypeOf(SQLSMALLINT sqlType);
 // Text is read in chunks, so a long value is read whole.
 Variant readCell(const OdbcHandle& stmt, SQLUSMALLINT column, OdbcColumnKind kind);
 
+// The C type in which cells of `kind` are read: SQL_C_CHAR for text and the number kinds
+// (numbers are converted here, see textCellValue), the date, time and bit structures, and
+// SQL_C_BINARY for binary cells (of which only NULL or not is kept).
+SQLSMALLINT cTypeOf(OdbcColumnKind kind);
+// The value of a non-NULL cell of `kind` that the driver gave as `text` (kind's C type
+// SQL_C_CHAR): a number kind converted as readCell converts it, text as it is.
+Variant textCellValue(std::string text, OdbcColumnKind kind);
+// The value of a non-NULL date, time or bit cell that the driver gave in `data`, a structure
+// of the C type of `kind`; an empty text for a binary cell.
+Variant fixedCellValue(const void* data, OdbcColumnKind kind);
+// The size of the C structure of a date, time, bit or binary kind (1 for binary: only NULL or
+// not is read); 0 for the kinds read as text.
+SQLLEN fixedCellSize(OdbcColumnKind kind);
+
 // The input parameters of one statement. The values are kept here until the statement has
 // run, since the driver reads them only then: the parameters must outlive the run, and none
 // may be added after bind().
