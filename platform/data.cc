@@ -145,30 +145,64 @@ void replaceRow(Variant* row, size_t width, ResultData&& fresh) {
   std::move(fresh.cells.begin(), fresh.cells.begin() + static_cast<ptrdiff_t>(width), row);
 }
 
-// The connection string goes to the driver manager written anew, with the user and password
-// of Connection::open added as UID and PWD when it names none; its connections are pooled
-// unless it says "Pooling=No".
-std::unique_ptr<EngineSession> openOdbc(const std::map<std::string, std::string>& pairs,
-                                        std::string_view user, std::string_view password) {
-  return openOdbcSession(withCredentials(pairs, user, password), poolingWanted(pairs));
-}
+// What a connection string opens: a SQLite file, or an ODBC data source with the string the
+// driver manager gets (written anew, with the user and password of Connection::open added as
+// UID and PWD when it names none) and whether its connections are pooled ("Pooling=No").
+struct EngineChoice {
+  bool odbc = false;
+  std::string target;  // the SQLite file, or the driver's connection string
+  bool pooled = false;
+};
 
-// The engine the connection string names; the user and password go to engines that take them.
-std::unique_ptr<EngineSession> openEngineAs(std::string_view connectionString,
-                                            std::string_view user, std::string_view password) {
+EngineChoice chooseEngine(std::string_view connectionString, std::string_view user,
+                          std::string_view password) {
   auto pairs = parseConnectionString(connectionString);
   if (auto provider = pairs.find("provider"); provider != pairs.end()) {
     std::string name = lowerAscii(provider->second);
     if (name == "microsoft.jet.oledb.4.0" || name == "sqlite") {
       auto file = pairs.find("data source");
-      return openSqliteSession(file == pairs.end() ? std::string() : file->second);
+      return {false, file == pairs.end() ? std::string() : file->second, false};
     }
     raise(errc::kProviderNotFound);
   }
   if (pairs.contains("driver") || pairs.contains("dsn")) {
-    return openOdbc(pairs, user, password);
+    return {true, withCredentials(pairs, user, password), poolingWanted(pairs)};
   }
   raise(errc::kProviderNotFound);
+}
+
+// The choice for the connection string this thread opened last: a page worker opens the same
+// data source page after page, and reading and rewriting a server's connection string costs
+// several times what SQLite's open of a kept handle does. Only a choice that succeeded is
+// remembered, so every bad string raises its error each time.
+const EngineChoice& rememberedChoice(std::string_view connectionString, std::string_view user,
+                                     std::string_view password) {
+  struct Remembered {
+    std::string connectionString, user, password;
+    EngineChoice choice;
+    bool valid = false;
+  };
+  thread_local Remembered last;
+  if (last.valid && last.connectionString == connectionString && last.user == user &&
+      last.password == password) {
+    return last.choice;
+  }
+  last.valid = false;
+  last.choice = chooseEngine(connectionString, user, password);
+  last.connectionString.assign(connectionString);
+  last.user.assign(user);
+  last.password.assign(password);
+  last.valid = true;
+  return last.choice;
+}
+
+// The engine the connection string names; the user and password go to engines that take them.
+std::unique_ptr<EngineSession> openEngineAs(std::string_view connectionString,
+                                            std::string_view user, std::string_view password) {
+  // A copy: opening must not depend on the remembered choice staying as it is.
+  const EngineChoice choice = rememberedChoice(connectionString, user, password);
+  if (choice.odbc) return openOdbcSession(choice.target, choice.pooled);
+  return openSqliteSession(choice.target);
 }
 
 }  // namespace

@@ -81,8 +81,11 @@ TEST_F(DataTest, ProviderIsChosenByConnectionString) {
       {"data source=" + path_, errc::kProviderNotFound, notFound},
       {"", errc::kProviderNotFound, notFound},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+  // Each string twice in a row: the second open of a thread may reuse what the first one
+  // read of the string, and must give the same session or the same error.
+  for (size_t open = 0; open < 2 * std::size(cases); ++open) {
+    const Case& c = cases[open / 2];
+    SCOPED_TRACE(c.text + (open % 2 == 0 ? " (first open)" : " (second open)"));
     Connection connection;
     connection.setConnectionString(c.text);
     if (c.number == 0) {
