@@ -138,7 +138,7 @@ TEST_F(HostileRequestsTest, SlowClientsAndASlowPageHoldOnlyThemselves) {
 
 TEST_F(HostileRequestsTest, APageLargerThanTheSocketTakesArrivesWholeOrMeetsTheWriteDeadline) {
   HttpHostOptions options;
-  options.writeTimeout = 500ms;
+  options.writeTimeout = 2s;
   auto server = start(options);
   std::string big(testing::kBigPageBytes, ' ');
   for (size_t i = 0; i < big.size(); ++i) big[i] = testing::bigPageByte(i);
@@ -159,7 +159,7 @@ TEST_F(HostileRequestsTest, APageLargerThanTheSocketTakesArrivesWholeOrMeetsTheW
   // A client that stops reading is cut off once the write deadline has passed.
   RawConnection stalled(server->host().port(), 5s);
   ASSERT_TRUE(stalled.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n"));
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(3500ms);
   std::string part = stalled.receiveResponse();
   EXPECT_EQ(statusOf(part), 200);
   EXPECT_LT(part.size(), bodyAt + big.size()) << "the rest was never written";

@@ -15,7 +15,7 @@
 namespace orvo::testing {
 
 inline constexpr std::string_view kHelloText = "hello, visitor";
-inline constexpr size_t kBigPageBytes = 8 << 20;
+inline constexpr size_t kBigPageBytes = 16 << 20;
 
 // Byte `i` of the big page: lines of 64 letters, so that a lost or repeated piece shows.
 inline char bigPageByte(size_t i) {
