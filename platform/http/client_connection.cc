@@ -1,13 +1,14 @@
 // The read-answer-write loop of one connection.
 #include "platform/http/client_connection.h"
 
+#include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 
 #include "platform/http/access_log.h"
+#include "platform/http/answer_head.h"
 #include "platform/http/answers.h"
 
 namespace orvo {
@@ -125,10 +126,9 @@ void ClientConnection::answerRequest() {
   // The reference to the connection moves on with it, so that the worker holds none once it
   // has answered: the connection always ends on an I/O thread, while its I/O objects live.
   site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) mutable {
-    auto shared = std::make_shared<HttpResponse>(std::move(answer));
     auto executor = self->stream_.get_executor();
-    asio::dispatch(executor, [self = std::move(self), shared] {
-      self->send(std::move(*shared), self->stopping_);
+    asio::dispatch(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+      self->send(std::move(answer), self->stopping_);
     });
   });
 }
@@ -136,10 +136,14 @@ void ClientConnection::answerRequest() {
 void ClientConnection::send(HttpResponse answer, bool closing) {
   answering_ = true;
   finishAnswer(answer, request_, closing);
-  sending_ = std::make_shared<HttpResponse>(std::move(answer));
+  sending_.emplace(std::move(answer));
   bool keepAlive = sending_->keep_alive();
+  // Head and body go out in one gather write: one send for the whole answer.
+  sendingHead_ = answerHead(*sending_);
+  std::array<asio::const_buffer, 2> parts{asio::buffer(sendingHead_),
+                                          asio::buffer(sending_->body())};
   stream_.expires_after(settings_.writeTimeout);
-  http::async_write(stream_, *sending_,
+  asio::async_write(stream_, parts,
                     [self = shared_from_this(), keepAlive](const error_code& error, size_t) {
                       self->onSent(error, keepAlive);
                     });
@@ -148,6 +152,7 @@ void ClientConnection::send(HttpResponse answer, bool closing) {
 void ClientConnection::onSent(const error_code& error, bool keepAlive) {
   logAnswer(*sending_);
   sending_.reset();
+  sendingHead_.clear();
   answering_ = false;
   request_ = {};
   if (error) return close();

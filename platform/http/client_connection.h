@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/http/http_message.h"
@@ -75,7 +76,8 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   ConnectionAddresses addresses_;
   std::optional<RequestParser> parser_;
   HttpRequest request_;
-  std::shared_ptr<HttpResponse> sending_;
+  std::optional<HttpResponse> sending_;
+  std::string sendingHead_;  // the head of sending_ as written
   std::optional<std::chrono::steady_clock::time_point> routedAt_;
   bool answering_ = false;  // between a whole request and the end of its answer's write
   bool stopping_ = false;   // used on the executor only

@@ -7,18 +7,38 @@
 
 namespace orvo {
 
+namespace {
+
+constexpr uint64_t kPrime = 1099511628211ull;
+
+// One step of a lane: a multiply carries a bit only upwards, so each step also folds the
+// high half down.
+uint64_t mix(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * kPrime;
+  return hash ^ (hash >> 32);
+}
+
+uint64_t wordAt(std::string_view bytes, size_t at) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes.data() + at, 8);
+  return word;
+}
+
+}  // namespace
+
 std::string entityTag(std::string_view bytes) {
-  constexpr uint64_t kPrime = 1099511628211ull;
-  uint64_t hash = 14695981039346656037ull;
+  // Four lanes over 32-byte blocks, so that the multiplies of a block do not wait for each
+  // other; each lane starts from its own seed, then the lanes fold into one hash in order.
+  uint64_t lanes[4] = {14695981039346656037ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                       0x165667b19e3779f9ull};
   size_t at = 0;
-  // Eight bytes a step: a multiply carries a bit only upwards, so each step also folds the
-  // high half down.
-  for (; at + 8 <= bytes.size(); at += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    hash = (hash ^ word) * kPrime;
-    hash ^= hash >> 32;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    for (size_t lane = 0; lane < 4; ++lane)
+      lanes[lane] = mix(lanes[lane], wordAt(bytes, at + 8 * lane));
   }
+  uint64_t hash = lanes[0];
+  for (size_t lane = 1; lane < 4; ++lane) hash = mix(hash, lanes[lane]);
+  for (; at + 8 <= bytes.size(); at += 8) hash = mix(hash, wordAt(bytes, at));
   for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * kPrime;
   hash ^= hash >> 29;
   char text[48];

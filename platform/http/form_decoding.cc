@@ -1,6 +1,8 @@
 // Percent-decoding and the charset of received fields.
 #include "platform/http/form_decoding.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace orvo {
@@ -46,6 +48,10 @@ std::string percentDecode(std::string_view text, bool plusIsBlank) {
 }
 
 std::string textFromCharset(std::string_view bytes, PageCharset charset) {
+  // Plain ASCII is the same text in either charset: most fields and headers need no converter.
+  bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::string(bytes);
   return charset == PageCharset::kGbk ? gbkToUtf8(bytes) : repairUtf8(bytes);
 }
 

@@ -79,7 +79,8 @@ std::optional<HttpResponse> PageAnswers::answerFromCache(const Route& route,
 
 HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
                               const ConnectionAddresses& addresses) {
-  SessionStore::Lease lease = sessions_.acquire(sessionIdIn(request));
+  // A new visitor's session enters the store only when the page leaves something in it.
+  SessionStore::Lease lease = sessions_.acquireUnlisted(sessionIdIn(request));
   const std::string key = cacheKey(route, request, *lease.session());
   if (!key.empty()) {
     if (std::optional<CachedAnswer> kept = cache_->find(key)) {
@@ -126,8 +127,8 @@ CachedAnswer PageAnswers::contentOf(PageResult& result) const {
     return {std::move(result.contentType), std::move(result.body)};
   }
   std::string type = "text/html; charset=" + std::string(charsetLabel(options_.charset));
-  return {std::move(type),
-          options_.charset == PageCharset::kGbk ? pageTextToGbk(result.body) : std::move(result.body)};
+  return {std::move(type), options_.charset == PageCharset::kGbk ? pageTextToGbk(result.body)
+                                                                 : std::move(result.body)};
 }
 
 void PageAnswers::settleSession(HttpResponse& answer, SessionStore::Lease& lease,
@@ -141,7 +142,7 @@ void PageAnswers::settleSession(HttpResponse& answer, SessionStore::Lease& lease
   } else if (lease.isNew() && lease.session()->setOnly(options_.bindingSessionKeys)) {
     lease.discard();
   } else if (lease.isNew()) {
-    answer.set(http::field::set_cookie, sessionCookie(lease.id(), addresses.secure));
+    answer.set(http::field::set_cookie, sessionCookie(sessions_.admit(lease), addresses.secure));
   }
 }
 

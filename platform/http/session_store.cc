@@ -46,7 +46,7 @@ SessionStore::Lease::Lease(SessionStore& store, std::string id, std::shared_ptr<
 SessionStore::Lease::~Lease() {
   if (!entry_) return;  // moved from
   turn_.unlock();
-  store_->release(id_, *entry_, discard_);
+  if (!unlisted_) store_->release(id_, *entry_, discard_);
 }
 
 const std::shared_ptr<HostSession>& SessionStore::Lease::session() const { return entry_->values; }
@@ -65,24 +65,13 @@ SessionStore::Lease SessionStore::acquire(std::string_view id) {
     std::lock_guard lock(mutex_);
     Clock::time_point now = now_();
     dropExpired(now);
-    if (auto it = entries_.find(id); it != entries_.end()) {
-      if (expired(*it->second, now)) {
-        erase(it);
-      } else {
-        entry = it->second;
-        leasedId = it->first;
-        recency_.splice(recency_.end(), recency_, entry->place);
-      }
-    }
-    if (!entry) {
-      do {
-        leasedId = newSessionId();
-      } while (entries_.contains(leasedId));
-      if (entries_.size() >= maxSessions_) dropLeastRecentlyUsed();
+    entry = findLive(id, now);
+    if (entry) {
+      leasedId = std::string(id);
+    } else {
+      leasedId = freshId();
       entry = std::make_shared<Entry>();
-      entry->lastUsed = now;
-      entry->place = recency_.insert(recency_.end(), leasedId);
-      entries_.emplace(leasedId, entry);
+      insert(leasedId, entry, now);
       isNew = true;
     }
     ++entry->leases;
@@ -92,12 +81,37 @@ SessionStore::Lease SessionStore::acquire(std::string_view id) {
   return Lease(*this, std::move(leasedId), std::move(entry), isNew);
 }
 
-std::string SessionStore::renew(Lease& lease) {
+SessionStore::Lease SessionStore::acquireUnlisted(std::string_view id) {
+  std::shared_ptr<Entry> entry;
+  if (!id.empty()) {
+    std::lock_guard lock(mutex_);
+    Clock::time_point now = now_();
+    dropExpired(now);
+    entry = findLive(id, now);
+    if (entry) ++entry->leases;
+  }
+  if (entry) return Lease(*this, std::string(id), std::move(entry), false);
+  Lease lease(*this, "", std::make_shared<Entry>(), true);
+  lease.unlisted_ = true;
+  return lease;
+}
+
+std::string SessionStore::admit(Lease& lease) {
+  if (!lease.unlisted_) return lease.id_;
   std::lock_guard lock(mutex_);
-  std::string id;
-  do {
-    id = newSessionId();
-  } while (entries_.contains(id));
+  Clock::time_point now = now_();
+  dropExpired(now);
+  lease.id_ = freshId();
+  insert(lease.id_, lease.entry_, now);
+  ++lease.entry_->leases;
+  lease.unlisted_ = false;
+  return lease.id_;
+}
+
+std::string SessionStore::renew(Lease& lease) {
+  if (lease.unlisted_) return admit(lease);
+  std::lock_guard lock(mutex_);
+  std::string id = freshId();
   if (auto it = entries_.find(lease.id_); it != entries_.end() && it->second == lease.entry_) {
     entries_.erase(it);
   }
@@ -105,6 +119,34 @@ std::string SessionStore::renew(Lease& lease) {
   *lease.entry_->place = id;
   lease.id_ = id;
   return id;
+}
+
+std::shared_ptr<SessionStore::Entry> SessionStore::findLive(std::string_view id,
+                                                            Clock::time_point now) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return nullptr;
+  if (expired(*it->second, now)) {
+    erase(it);
+    return nullptr;
+  }
+  recency_.splice(recency_.end(), recency_, it->second->place);
+  return it->second;
+}
+
+std::string SessionStore::freshId() const {
+  std::string id;
+  do {
+    id = newSessionId();
+  } while (entries_.contains(id));
+  return id;
+}
+
+void SessionStore::insert(const std::string& id, const std::shared_ptr<Entry>& entry,
+                          Clock::time_point now) {
+  if (entries_.size() >= maxSessions_) dropLeastRecentlyUsed();
+  entry->lastUsed = now;
+  entry->place = recency_.insert(recency_.end(), id);
+  entries_.emplace(id, entry);
 }
 
 bool SessionStore::holds(std::string_view id) const {

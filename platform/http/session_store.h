@@ -77,6 +77,9 @@ class SessionStore {
     const std::shared_ptr<HostSession>& session() const;
     // The session is dropped when this lease ends, unless another page of it runs then.
     void discard() { discard_ = true; }
+    // True for a new session of acquireUnlisted() that admit() or renew() has not yet put
+    // into the store: its id is "" and no other request can reach it.
+    bool unlisted() const { return unlisted_; }
 
    private:
     friend class SessionStore;
@@ -86,6 +89,7 @@ class SessionStore {
     std::string id_;
     std::shared_ptr<Entry> entry_;
     bool isNew_;
+    bool unlisted_ = false;
     bool discard_ = false;
     std::unique_lock<std::mutex> turn_;
   };
@@ -98,6 +102,15 @@ class SessionStore {
   // The live session named `id` (a cookie value, possibly empty or forged), else a new session
   // with a fresh id. Blocks until no other page of that session runs.
   Lease acquire(std::string_view id);
+  // Like acquire(), except that a new session stays out of the store, without an id, until
+  // admit() or renew() puts it in: a visitor whose page leaves nothing worth keeping costs
+  // no id from the random source and no change to the table. Its values go with the lease.
+  Lease acquireUnlisted(std::string_view id);
+  // Puts the unlisted session of `lease` into the store under a fresh id (dropping the least
+  // recently used idle session when the store is full) and returns the id; for a listed
+  // session it only returns its id. Throws std::runtime_error when the system gives no
+  // random bytes.
+  std::string admit(Lease& lease);
 
   // True when `id` names a live session (one acquire() would lease rather than make anew).
   // It may expire or be made right after; callers use it only to choose a path that gives
@@ -105,7 +118,8 @@ class SessionStore {
   bool holds(std::string_view id) const;
 
   // Moves the leased session to a new id, with its values; the old id names no session any
-  // more (a later request with it gets a new, empty session). Returns the new id.
+  // more (a later request with it gets a new, empty session). An unlisted session is put
+  // into the store under the new id. Returns the new id.
   std::string renew(Lease& lease);
 
   // Sessions held, expired ones not yet dropped included.
@@ -114,6 +128,13 @@ class SessionStore {
  private:
   using Entries = std::map<std::string, std::shared_ptr<Entry>, std::less<>>;
 
+  // The live entry named `id`, its recency refreshed, else null (an expired one is dropped).
+  // With mutex_ held.
+  std::shared_ptr<Entry> findLive(std::string_view id, Clock::time_point now);
+  // A fresh id no entry has. With mutex_ held.
+  std::string freshId() const;
+  // Puts `entry` into the table under `id` as the most recently used. With mutex_ held.
+  void insert(const std::string& id, const std::shared_ptr<Entry>& entry, Clock::time_point now);
   bool expired(const Entry& entry, Clock::time_point now) const;
   void dropExpired(Clock::time_point now);
   void dropLeastRecentlyUsed();

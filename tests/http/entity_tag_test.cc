@@ -41,6 +41,31 @@ TEST(EntityTag, AnyOneChangedByteChangesTheTag) {
   EXPECT_NE(entityTag(page + '\0'), tag);
 }
 
+TEST(EntityTag, MovedOrSwappedWordsChangeTheTag) {
+  // 32-byte blocks, whole words after them and a tail: words swapped within a block, blocks
+  // swapped, and a word moved from the blocks to the words after them all change the tag.
+  std::string page;
+  for (int i = 0; i < 1024 + 16 + 3; ++i) page += static_cast<char>('a' + (i * 7) % 26);
+  const std::string tag = entityTag(page);
+  auto swapped = [&](size_t a, size_t b, size_t length) {
+    std::string changed = page;
+    for (size_t i = 0; i < length; ++i) std::swap(changed[a + i], changed[b + i]);
+    return changed;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"words of one block", swapped(0, 8, 8)},
+                        Case{"first and last word of a block", swapped(32, 56, 8)},
+                        Case{"two blocks", swapped(0, 32, 32)},
+                        Case{"a block word and a word after the blocks", swapped(1016, 1024, 8)},
+                        Case{"tail bytes", swapped(1040, 1041, 1)}}) {
+    ASSERT_NE(c.bytes, page) << c.name;
+    EXPECT_NE(entityTag(c.bytes), tag) << c.name;
+  }
+}
+
 TEST(EntityTag, AChartPageHeldByTheClientIsAnswered304) {
   testing::Installation inst;
   ASSERT_EQ(addDemo(inst.folder()), "");

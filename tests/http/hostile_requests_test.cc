@@ -136,6 +136,35 @@ TEST_F(HostileRequestsTest, SlowClientsAndASlowPageHoldOnlyThemselves) {
   EXPECT_EQ(sleeping.get()->body, kHelloText);
 }
 
+TEST_F(HostileRequestsTest, APageLargerThanTheSocketTakesArrivesWholeOrMeetsTheWriteDeadline) {
+  HttpHostOptions options;
+  options.writeTimeout = 2s;
+  auto server = start(options);
+  std::string big(testing::kBigPageBytes, ' ');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = testing::bigPageByte(i);
+
+  // A client that reads a little late gets every byte, and the connection serves on.
+  RawConnection late(server->host().port(), 5s);
+  ASSERT_TRUE(late.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n"));
+  std::this_thread::sleep_for(100ms);
+  std::string answer = late.receiveResponse();
+  ASSERT_EQ(statusOf(answer), 200) << answer.substr(0, 200);
+  size_t bodyAt = answer.find("\r\n\r\n") + 4;
+  EXPECT_NE(answer.find("Content-Length: " + std::to_string(big.size()) + "\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(answer.compare(bodyAt, std::string::npos, big) == 0) << "the body arrived whole";
+  ASSERT_TRUE(late.send("GET /hello.asp HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_TRUE(late.receiveResponse().ends_with(kHelloText));
+
+  // A client that stops reading is cut off once the write deadline has passed.
+  RawConnection stalled(server->host().port(), 5s);
+  ASSERT_TRUE(stalled.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n"));
+  std::this_thread::sleep_for(3500ms);
+  std::string part = stalled.receiveResponse();
+  EXPECT_EQ(statusOf(part), 200);
+  EXPECT_LT(part.size(), bodyAt + big.size()) << "the rest was never written";
+}
+
 TEST_F(HostileRequestsTest, RangesAreHonouredOnlyWhenFewAndApartAndNeverOnPages) {
   auto server = start();
   const std::string many = "bytes=" + repeated("0-,", 1999) + "0-";

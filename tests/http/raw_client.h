@@ -18,7 +18,7 @@ inline bool wholeResponse(const std::string& answer) {
   size_t end = answer.find("\r\n\r\n");
   if (end == std::string::npos) return false;
   size_t at = answer.find("Content-Length: ");
-  size_t length = at < end ? std::stoul(answer.substr(at + 16)) : 0;
+  size_t length = at < end ? std::stoul(answer.substr(at + 16, 20)) : 0;
   return answer.size() >= end + 4 + length;
 }
 

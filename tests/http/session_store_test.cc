@@ -98,6 +98,53 @@ TEST_F(SessionStoreTest, DiscardKeepsASessionWhoseOtherPageWaits) {
   EXPECT_EQ(store.size(), 1u) << "the waiting page had the session, so it stays";
 }
 
+TEST_F(SessionStoreTest, AnUnlistedSessionEntersTheStoreOnlyWhenAdmitted) {
+  {
+    SessionStore::Lease dropped = store.acquireUnlisted("");
+    EXPECT_TRUE(dropped.isNew());
+    EXPECT_TRUE(dropped.unlisted());
+    EXPECT_EQ(dropped.id(), "");
+    dropped.session()->set("forbid", Variant("x"));
+    EXPECT_EQ(store.size(), 0u) << "not in the store while unlisted";
+  }
+  EXPECT_EQ(store.size(), 0u) << "an unlisted session goes with its lease";
+
+  std::string id;
+  {
+    SessionStore::Lease kept = store.acquireUnlisted(std::string(32, 'f'));  // unknown id
+    ASSERT_TRUE(kept.unlisted());
+    kept.session()->set("pass", Variant("pw"));
+    id = store.admit(kept);
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(kept.id(), id);
+    EXPECT_FALSE(kept.unlisted());
+    EXPECT_EQ(store.admit(kept), id) << "admitting twice changes nothing";
+    EXPECT_TRUE(store.holds(id));
+  }
+  SessionStore::Lease again = store.acquireUnlisted(id);
+  EXPECT_FALSE(again.isNew());
+  EXPECT_FALSE(again.unlisted());
+  EXPECT_EQ(again.session()->get("pass").str(), "pw") << "the values went into the store";
+}
+
+TEST_F(SessionStoreTest, RenewingAnUnlistedSessionAdmitsIt) {
+  std::string id;
+  {
+    SessionStore::Lease lease = store.acquireUnlisted("");
+    id = store.renew(lease);
+  }
+  EXPECT_EQ(store.size(), 1u);
+  EXPECT_FALSE(store.acquireUnlisted(id).isNew());
+}
+
+TEST_F(SessionStoreTest, AnExpiredIdGivesAnUnlistedSession) {
+  std::string id = store.acquire("").id();
+  now += 21min;
+  SessionStore::Lease lease = store.acquireUnlisted(id);
+  EXPECT_TRUE(lease.unlisted());
+  EXPECT_EQ(store.size(), 0u) << "the expired session was dropped";
+}
+
 TEST(SessionCapTest, TheLeastRecentlyUsedIdleSessionGoesFirst) {
   auto now = SessionStore::Clock::time_point() + 1h;
   SessionStore store(
@@ -111,6 +158,24 @@ TEST(SessionCapTest, TheLeastRecentlyUsedIdleSessionGoesFirst) {
   runningB.reset();
   EXPECT_FALSE(store.acquire(b).isNew()) << "a session with a running page is never dropped";
   EXPECT_LE(store.size(), 3u);
+}
+
+TEST(SessionCapTest, AdmittingIntoAFullStoreDropsTheLeastRecentlyUsed) {
+  auto now = SessionStore::Clock::time_point() + 1h;
+  SessionStore store(
+      20min, [&] { return now; }, 2);
+  std::string a = store.acquire("").id(), b = store.acquire("").id();
+  EXPECT_FALSE(store.acquire(a).isNew());
+  std::string c;
+  {
+    SessionStore::Lease lease = store.acquireUnlisted("");
+    EXPECT_EQ(store.size(), 2u) << "an unlisted session takes no place";
+    c = store.admit(lease);
+  }
+  EXPECT_EQ(store.size(), 2u);
+  EXPECT_FALSE(store.acquire(c).isNew());
+  EXPECT_FALSE(store.acquire(a).isNew());
+  EXPECT_TRUE(store.acquire(b).isNew()) << "b was the least recently used";
 }
 
 TEST(HostSessionTest, RemembersWhichKeysWereEverSet) {

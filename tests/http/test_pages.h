@@ -1,5 +1,6 @@
 // Page objects for host tests that need pages but test the host: "Hello" writes a fixed text,
-// "Sleep" takes 300 ms to write its text, as a page over a slow data source would.
+// "Sleep" takes 300 ms to write its text, as a page over a slow data source would, "Big"
+// writes kBigPageBytes of text, more than a socket takes at once.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,12 @@
 namespace orvo::testing {
 
 inline constexpr std::string_view kHelloText = "hello, visitor";
+inline constexpr size_t kBigPageBytes = 16 << 20;
+
+// Byte `i` of the big page: lines of 64 letters, so that a lost or repeated piece shows.
+inline char bigPageByte(size_t i) {
+  return i % 64 == 63 ? '\n' : static_cast<char>('a' + (i / 64 + i) % 26);
+}
 
 class HelloPage : public Object {
  public:
@@ -27,6 +34,12 @@ class HelloPage : public Object {
                               }),
         bindMethod<HelloPage>("OnEndPage", {}, [](HelloPage& p, Args&) { p.context_.reset(); }),
         bindMethod<HelloPage>("Hello", {}, [](HelloPage& p, Args&) { p.write(); }),
+        bindMethod<HelloPage>("Big", {},
+                              [](HelloPage& p, Args&) {
+                                std::string text(kBigPageBytes, ' ');
+                                for (size_t i = 0; i < text.size(); ++i) text[i] = bigPageByte(i);
+                                p.context_->response()->write(text);
+                              }),
         bindMethod<HelloPage>("Sleep", {},
                               [](HelloPage& p, Args&) {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -41,13 +54,15 @@ class HelloPage : public Object {
   std::shared_ptr<ScriptingContext> context_;
 };
 
-// A registry with "Test.Hello" and the routes "/hello.asp" and "/sleep.asp".
+// A registry with "Test.Hello" and the routes "/hello.asp", "/sleep.asp" and "/big.asp".
 inline void registerHelloPages(Registry& registry) {
   registry.add("Test.Hello", [] { return std::make_shared<HelloPage>(); });
 }
 
 inline std::vector<Route> helloRoutes() {
-  return {{"/hello.asp", "Test.Hello", "Hello", {}}, {"/sleep.asp", "Test.Hello", "Sleep", {}}};
+  return {{"/hello.asp", "Test.Hello", "Hello", {}},
+          {"/sleep.asp", "Test.Hello", "Sleep", {}},
+          {"/big.asp", "Test.Hello", "Big", {}}};
 }
 
 }  // namespace orvo::testing
