@@ -156,6 +156,12 @@ bool SessionStore::holds(std::string_view id) const {
   return it != entries_.end() && !expired(*it->second, now_());
 }
 
+int SessionStore::pagesOf(std::string_view id) const {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(id);
+  return it == entries_.end() ? 0 : it->second->leases;
+}
+
 size_t SessionStore::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -125,6 +125,10 @@ class SessionStore {
   // Sessions held, expired ones not yet dropped included.
   size_t size() const;
 
+  // The pages that run or wait for their turn on the session `id` (0 when none holds it).
+  // A count only: it may change right after.
+  int pagesOf(std::string_view id) const;
+
  private:
   using Entries = std::map<std::string, std::shared_ptr<Entry>, std::less<>>;
 

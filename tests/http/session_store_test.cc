@@ -91,7 +91,7 @@ TEST_F(SessionStoreTest, DiscardKeepsASessionWhoseOtherPageWaits) {
     SessionStore::Lease waiting = store.acquire(id);  // waits for `running`
     EXPECT_EQ(waiting.session()->get("pass").str(), "x");
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (store.pagesOf(id) < 2) std::this_thread::yield();  // `second` is waiting now
   running->discard();
   running.reset();
   second.join();
