@@ -411,18 +411,42 @@ benchmark::ConsoleReporter::OutputOptions consoleOptions(const std::vector<char*
                 : benchmark::ConsoleReporter::OO_Tabular;
 }
 
+// Takes "--heap=fresh|server" out of the arguments (fresh unless given); false, with a
+// message, when it names neither model.
+bool takeHeapModel(std::vector<char*>& args, HeapModel& model) {
+  model = HeapModel::kFreshPage;
+  constexpr std::string_view kFlag = "--heap=";
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    std::string_view arg(*it);
+    if (!arg.starts_with(kFlag)) continue;
+    args.erase(it);
+    if (heapModelNamed(arg.substr(kFlag.size()), model)) return true;
+    std::cerr << "render_bench: --heap takes fresh or server\n";
+    return false;
+  }
+  if (given(args, "--help")) {
+    std::cout << "render_bench [--heap=fresh|server] [Google Benchmark flags]\n"
+                 "  --heap=fresh   every page buffer of 128 KiB or more is fresh memory "
+                 "(the default)\n"
+                 "  --heap=server  glibc's own malloc thresholds, as in the server\n\n";
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace orvo::bench
 
 int main(int argc, char** argv) {
   using namespace orvo::bench;
   std::vector<char*> args = withDefaultFlags(argc, argv);
+  HeapModel heap = HeapModel::kFreshPage;
+  if (!takeHeapModel(args, heap)) return 2;
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
   registerBenchmarks();
   registerImageBenchmarks();
-  useFreshHeapPerChart();
+  useHeapModel(heap);
   PairedRatioReporter reporter(consoleOptions(args));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printRatios(std::cout, reporter, ratios());
