@@ -34,7 +34,9 @@ void appendInteger(std::string& out, int64_t value) {
 
 // The index of the first significant digit of a plain text without sign.
 size_t firstSignificant(std::string_view plain) {
-  return plain[0] == '0' ? plain.find_first_not_of("0.") : 0;
+  size_t i = 0;
+  while (i < plain.size() && (plain[i] == '0' || plain[i] == '.')) ++i;
+  return i;
 }
 
 // Where the 15th significant digit of a plain text without sign ends, or npos when the text

@@ -115,6 +115,7 @@ class SvgWriter final : public ChartVocabulary {
     std::string_view colour2;
     double angle;
     bool reversed;
+    uint64_t hash = 0;  // the name hash, once prefetchGradient has worked it out (0: not yet)
   };
 
   // A segment between segmentOpen and segmentClose; its texts are the caller's, which live
@@ -199,8 +200,9 @@ class SvgWriter final : public ChartVocabulary {
   // The hash a gradient's id is named by.
   static uint64_t gradientHash(const Gradient& gradient);
   // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
-  // of its shape's work hides the memory access in the large set of a large chart.
-  void prefetchGradient(const Gradient& gradient);
+  // of its shape's work hides the memory access in the large set of a large chart; keeps the
+  // hash in `gradient` for appendGradientFill.
+  void prefetchGradient(Gradient& gradient);
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
