@@ -927,6 +927,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
       sectorBackwards_ != backwards) {
     sectorBox_ = box;
     sectorBackwards_ = backwards;
+    arcEndUnits_.reset();
     centre = "<path class=\"sector\" d=\"M";
     appendPoint(centre, cx, cy);
     centre += 'L';
@@ -936,11 +937,18 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   }
   std::string& out = openElement(kMiddle);
   out += centre;
-  appendArcPoint(out, cx, cy, rx, ry, start);
+  if (arcEndUnits_ == start) {
+    out += buffers_->arcEnd;
+  } else {
+    appendArcPoint(out, cx, cy, rx, ry, start);
+  }
   out += arc;
   appendArcPoint(out, cx, cy, rx, ry, start + sweep / 2);
   out += arc;
+  const size_t end = out.size();
   appendArcPoint(out, cx, cy, rx, ry, start + sweep);
+  buffers_->arcEnd.assign(out, end, std::string::npos);
+  arcEndUnits_ = start + sweep;
   out += "Z\""sv;
   appendGradientFill(out, fill);
   out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\"><title>"sv;

@@ -170,6 +170,7 @@ class SvgWriter final : public ChartVocabulary {
     std::array<std::string, kLayerCount> layers;
     std::array<std::string, kLayerCount> seriesMarkers;
     std::string defs, points, text, definition;
+    std::string arcEnd;  // the text of the last sector's end point
     // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
     std::array<std::string, 4> numbers;
     HashSet gradientIds;
@@ -231,6 +232,9 @@ class SvgWriter final : public ChartVocabulary {
   Series series_;
   std::optional<Box> sectorBox_;  // the box whose centre and radii texts are made
   bool sectorBackwards_ = false;
+  // Where the last sector of that box ended (1/65536 degree), whose point is in arcEnd: the
+  // next sector often starts there.
+  std::optional<double> arcEndUnits_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   bool covered_ = false;
   bool finished_ = false;
