@@ -4,7 +4,8 @@
 // statements on kept-open, kept-prepared SQLite plus the renderer; then prints the ratios and
 // whether each target is met; and tu over PostgreSQL with and without pooled connections
 // against tu over SQLite; and every renderer's chart drawn in SVG against VML. Every chart is
-// drawn on a page of its own.
+// drawn on a page of its own. The renderers' targets are measured side by side with their
+// baselines (paired_ratio.h); --heap chooses the heap model (heap_state.h).
 #include <unistd.h>
 
 #include <algorithm>
