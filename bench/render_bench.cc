@@ -4,7 +4,8 @@
 // statements on kept-open, kept-prepared SQLite plus the renderer; then prints the ratios and
 // whether each target is met; and tu over PostgreSQL with and without pooled connections
 // against tu over SQLite; and every renderer's chart drawn in SVG against VML. Every chart is
-// drawn on a page of its own.
+// drawn on a page of its own. The renderers' targets are measured side by side with their
+// baselines (paired_ratio.h); --heap chooses the heap model (heap_state.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "bench/heap_state.h"
 #include "bench/markup_numbers.h"
 #include "bench/chart_images.h"
+#include "bench/paired_ratio.h"
 #include "bench/ratio_report.h"
 #include "bench/same_bytes_floor.h"
 #include "bench/server_charts.h"
@@ -123,6 +125,52 @@ void sameBytesFloorBenchmark(benchmark::State& state, const Renderer* renderer) 
   state.counters["numbers"] = static_cast<double>(chart->floor->numberCount());
 }
 
+// The renderer's calls on pages of their own, `block` to a block (see paired_ratio.h).
+PairedSide rendererSide(const BenchInstallation& installation, const ChartCall& call,
+                        int64_t block) {
+  auto pages = std::make_shared<PageBatch>(installation, kCallsPerPage);
+  return {[pages, call] { call(pages->nextCall()); }, block};
+}
+
+// Calls of a chart of `rows` rows to a block: a block takes a few milliseconds.
+int64_t blockFor(int32_t rows) { return std::max<int64_t>(1, 2000 / rows); }
+
+// The renderer and its same-bytes floor side by side.
+void pairedFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  const int64_t block = blockFor(rows);
+  std::shared_ptr<SameBytesFloor> floor = chart->floor;
+  runPaired(state, rendererSide(sharedInstallation(), chart->call, block),
+            {[floor] { floor->call(); }, block});
+}
+
+// The renderer in SVG and in VML side by side (the SVG page is checked as svgRenderBenchmark
+// checks it).
+void pairedSvgBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  const std::string page = pageOutput(svgInstallation(), chart->call);
+  if (page.find("</svg>") == std::string::npos) {
+    state.SkipWithError((renderer->name + " drew no SVG: " + page.substr(0, 200)).c_str());
+    return;
+  }
+  const int64_t block = blockFor(rows);
+  runPaired(state, rendererSide(svgInstallation(), chart->call, block),
+            rendererSide(sharedInstallation(), chart->call, block));
+}
+
+// The renderer at 10,000 rows and at 1,000 rows side by side, ten of the smaller to a block.
+void pairedGrowthBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const PreparedChart* large = preparedOrSkip(state, *renderer, 10000);
+  const PreparedChart* small = large ? preparedOrSkip(state, *renderer, 1000) : nullptr;
+  if (!small) return;
+  runPaired(state, rendererSide(sharedInstallation(), large->call, 1),
+            rendererSide(sharedInstallation(), small->call, 10));
+}
+
 // Runs a benchmark's body; an engine or fixture error skips the benchmark with its message.
 template <typename Body>
 void skipOnError(benchmark::State& state, Body body) {
@@ -191,6 +239,22 @@ void addRows(benchmark::internal::Benchmark* b, const std::vector<int32_t>& rows
   b->Unit(benchmark::kMicrosecond);
 }
 
+// Each renderer beside its floor and beside itself in SVG at every row count, and its
+// 10,000-row chart beside its 1,000-row one.
+void registerPairedBenchmarks() {
+  for (const Renderer& renderer : renderers()) {
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_vs_same_bytes").c_str(),
+                                         pairedFloorBenchmark, &renderer),
+            kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_vs_vml").c_str(),
+                                         pairedSvgBenchmark, &renderer),
+            kRendererRows);
+    benchmark::RegisterBenchmark((renderer.name + "_10000_vs_1000").c_str(),
+                                 pairedGrowthBenchmark, &renderer)
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
 // Registers the renderers with their floors, and the driver with its baselines.
 void registerBenchmarks() {
   for (const Renderer& renderer : renderers()) {
@@ -203,6 +267,7 @@ void registerBenchmarks() {
                                          &renderer),
             kRendererRows);
   }
+  registerPairedBenchmarks();
   addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark, Visitor::kReturning),
           kDriverRows);
   addRows(benchmark::RegisterBenchmark("tu_bar_new_visitor", tuBenchmark, Visitor::kNew),
@@ -219,19 +284,18 @@ std::string at(std::string_view name, int32_t rows) {
   return std::string(name) + "/" + std::to_string(rows);
 }
 
-// Each renderer against its same-bytes floor, and its growth from 1,000 to 10,000 rows.
+// Each renderer against its same-bytes floor, and its growth from 1,000 to 10,000 rows, from
+// the medians of benchmarks run apart; the targets are those measured side by side.
 void addRendererRatios(std::vector<Ratio>& out) {
   for (const Renderer& r : renderers()) {
     for (int32_t n : kRendererRows) {
-      std::optional<double> target;
-      if (n >= 1000) target = 1.3;
       out.push_back({r.name + " / same bytes at " + std::to_string(n) + " rows",
                      {at(r.name, n)},
                      {at(r.name + "_same_bytes", n)},
-                     target});
+                     {}});
     }
     out.push_back(
-        {r.name + " 10000 rows / 1000 rows", {at(r.name, 10000)}, {at(r.name, 1000)}, 11});
+        {r.name + " 10000 rows / 1000 rows", {at(r.name, 10000)}, {at(r.name, 1000)}, {}});
   }
 }
 
@@ -256,14 +320,14 @@ void addDriverRatios(std::vector<Ratio>& out) {
                  {}});
 }
 
-// Each renderer's chart in SVG against the same chart in VML.
+// Each renderer's chart in SVG against the same chart in VML, apart (see addRendererRatios).
 void addSvgRatios(std::vector<Ratio>& out) {
   for (const Renderer& renderer : renderers()) {
     for (int32_t n : kRendererRows) {
       out.push_back({renderer.name + " SVG / VML at " + std::to_string(n) + " rows",
                      {at(renderer.name + "_svg", n)},
                      {at(renderer.name, n)},
-                     1.5});
+                     {}});
     }
   }
 }
@@ -280,6 +344,27 @@ void addServerRatios(std::vector<Ratio>& out) {
                    {at("tu_bar", n)},
                    {}});
   }
+}
+
+// The renderers' targets, each measured side by side with its baseline.
+std::vector<PairedRatio> pairedRatios() {
+  std::vector<PairedRatio> out;
+  for (const Renderer& r : renderers()) {
+    for (int32_t n : kRendererRows) {
+      std::optional<double> target;
+      if (n >= 1000) target = 1.3;
+      out.push_back({r.name + " / same bytes at " + std::to_string(n) + " rows",
+                     at(r.name + "_vs_same_bytes", n), target});
+    }
+    out.push_back({r.name + " 10000 rows / 1000 rows", r.name + "_10000_vs_1000", 11});
+  }
+  for (const Renderer& r : renderers()) {
+    for (int32_t n : kRendererRows) {
+      out.push_back({r.name + " SVG / VML at " + std::to_string(n) + " rows",
+                     at(r.name + "_svg_vs_vml", n), 1.5});
+    }
+  }
+  return out;
 }
 
 std::vector<Ratio> ratios() {
@@ -327,21 +412,46 @@ benchmark::ConsoleReporter::OutputOptions consoleOptions(const std::vector<char*
                 : benchmark::ConsoleReporter::OO_Tabular;
 }
 
+// Takes "--heap=fresh|server" out of the arguments (fresh unless given); false, with a
+// message, when it names neither model.
+bool takeHeapModel(std::vector<char*>& args, HeapModel& model) {
+  model = HeapModel::kFreshPage;
+  constexpr std::string_view kFlag = "--heap=";
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    std::string_view arg(*it);
+    if (!arg.starts_with(kFlag)) continue;
+    args.erase(it);
+    if (heapModelNamed(arg.substr(kFlag.size()), model)) return true;
+    std::cerr << "render_bench: --heap takes fresh or server\n";
+    return false;
+  }
+  if (given(args, "--help")) {
+    std::cout << "render_bench [--heap=fresh|server] [Google Benchmark flags]\n"
+                 "  --heap=fresh   every page buffer of 128 KiB or more is fresh memory "
+                 "(the default)\n"
+                 "  --heap=server  glibc's own malloc thresholds, as in the server\n\n";
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace orvo::bench
 
 int main(int argc, char** argv) {
   using namespace orvo::bench;
   std::vector<char*> args = withDefaultFlags(argc, argv);
+  HeapModel heap = HeapModel::kFreshPage;
+  if (!takeHeapModel(args, heap)) return 2;
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
   registerBenchmarks();
   registerImageBenchmarks();
-  useFreshHeapPerChart();
-  MedianKeepingReporter reporter(consoleOptions(args));
+  useHeapModel(heap);
+  PairedRatioReporter reporter(consoleOptions(args));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printRatios(std::cout, reporter, ratios());
+  printPairedRatios(std::cout, reporter, pairedRatios());
   benchmark::Shutdown();
   return 0;
 }

@@ -34,7 +34,9 @@ void appendInteger(std::string& out, int64_t value) {
 
 // The index of the first significant digit of a plain text without sign.
 size_t firstSignificant(std::string_view plain) {
-  return plain[0] == '0' ? plain.find_first_not_of("0.") : 0;
+  size_t i = 0;
+  while (i < plain.size() && (plain[i] == '0' || plain[i] == '.')) ++i;
+  return i;
 }
 
 // Where the 15th significant digit of a plain text without sign ends, or npos when the text
@@ -122,6 +124,37 @@ bool appendShortDecimal(std::string& out, double x) {
   return false;
 }
 
+// A non-whole x with 1 <= |x| < 1e15, rounded to 15 significant digits as a whole number:
+// |x| times the power of ten that gives it 15 digits before the point lies below 2^50, where
+// the product is within 1/16 of the exact one, so rounding the product to a whole number gives
+// what rounding the exact value gives unless the product lies within 1/8 of a half. False,
+// writing nothing, there and outside the range: the exact path then writes x.
+bool appendScaledFifteenDigits(std::string& out, double x) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double magnitude = std::fabs(x);
+  if (!(magnitude >= 1 && magnitude < 1e15)) return false;
+  int whole = 1;  // digits before the point
+  while (magnitude >= kPowers[whole]) ++whole;
+  const int decimals = 15 - whole;
+  const double scaled = magnitude * kPowers[decimals];
+  const double below = std::floor(scaled);
+  if (std::fabs((scaled - below) - 0.5) <= 0.125) return false;
+  const auto digits = static_cast<int64_t>(scaled - below < 0.5 ? below : below + 1);
+  const auto unit = static_cast<int64_t>(kPowers[decimals]);
+  if (x < 0) out += '-';
+  appendInteger(out, digits / unit);
+  int64_t fraction = digits % unit;
+  if (fraction == 0) return true;
+  char text[16];
+  text[0] = '.';
+  for (int i = decimals; i >= 1; --i, fraction /= 10) text[i] = static_cast<char>('0' + fraction % 10);
+  int last = decimals;
+  while (text[last] == '0') --last;
+  out.append(text, static_cast<size_t>(last) + 1);
+  return true;
+}
+
 // A normal, non-whole x below 1e15 in magnitude.
 void appendPlain(std::string& out, double x) {
   char buffer[kPlainCapacity];
@@ -199,7 +232,7 @@ void appendNumberText(std::string& out, double x) {
     appendFifteenDigits(out, x);
   } else if (x == std::trunc(x)) {
     appendInteger(out, static_cast<int64_t>(x));
-  } else if (!appendShortDecimal(out, x)) {
+  } else if (!appendShortDecimal(out, x) && !appendScaledFifteenDigits(out, x)) {
     appendPlain(out, x);
   }
 }

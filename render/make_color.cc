@@ -13,8 +13,7 @@
 namespace orvo {
 namespace {
 
-// SplitMix64: a small generator whose whole state is one 64-bit word, so reseeding it on
-// every call costs nothing (charts of many rows call makeColor once per row).
+// SplitMix64: a small generator whose whole state is one 64-bit word.
 class SplitMix64 {
  public:
   explicit SplitMix64(uint64_t seed) : state_(seed) {}
@@ -29,20 +28,30 @@ class SplitMix64 {
   uint64_t state_;
 };
 
-// A generator seeded afresh from the high-resolution clock. The per-process call count is
-// mixed in so that two calls within the same clock tick still draw different runs.
+// A generator seeded from the high-resolution clock. The per-process count of seeds is mixed
+// in so that two threads seeded within the same clock tick still draw different runs.
 SplitMix64 freshGenerator() {
-  static std::atomic<uint64_t> calls{0};
+  static std::atomic<uint64_t> seeds{0};
   uint64_t tick =
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  uint64_t call = calls.fetch_add(1, std::memory_order_relaxed);
-  SplitMix64 mix(tick ^ (call * 0xD1B54A32D192ED03ull));
+  uint64_t seed = seeds.fetch_add(1, std::memory_order_relaxed);
+  SplitMix64 mix(tick ^ (seed * 0xD1B54A32D192ED03ull));
   return SplitMix64(mix());
 }
 
-// A number in [0, 1) from the top 53 bits of one draw (never 1.0).
-double unitDraw(SplitMix64& generator) {
-  return static_cast<double>(generator() >> 11) * 0x1.0p-53;
+// The thread's generator, seeded on the thread's first call: charts of many rows call
+// makeColor once per row, and every call goes on drawing from where the last one stopped, so
+// consecutive runs differ without reading the clock each time.
+SplitMix64& threadGenerator() {
+  thread_local SplitMix64 generator = freshGenerator();
+  return generator;
+}
+
+// One digit from one draw: its top bit chooses between the letters and the figures, its low
+// 32 bits one of the six of them, each equally likely.
+char digitOf(uint64_t draw) {
+  const char first = (draw >> 63) == 0 ? 'A' : '4';
+  return static_cast<char>(first + static_cast<int>(((draw & 0xFFFFFFFFull) * 6) >> 32));
 }
 
 }  // namespace
@@ -52,13 +61,10 @@ Variant Graph::makeColor(const Variant& maxLen) {
   // length beyond the 32-bit range overflows rather than running out of memory.
   const double limit = std::floor(CDbl(maxLen));
   const int32_t length = limit < 1 ? 0 : CLng(Variant(limit));
-  SplitMix64 generator = freshGenerator();
+  SplitMix64& generator = threadGenerator();
   std::string digits;
   if (length > 0) digits.reserve(static_cast<size_t>(length));
-  for (int32_t i = 0; i < length; ++i) {
-    const char low = static_cast<int>(unitDraw(generator) * 2) == 0 ? 'A' : '4';
-    digits.push_back(static_cast<char>(static_cast<int>(unitDraw(generator) * 6) + low));
-  }
+  for (int32_t i = 0; i < length; ++i) digits.push_back(digitOf(generator()));
   return Variant(std::move(digits));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "platform/convert.h"
@@ -11,55 +12,58 @@
 namespace orvo {
 namespace {
 
-// Adds one unit in the last place of a string of decimal digits, growing it on a carry.
-void incrementDigits(std::string& digits) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it != '9') {
-      ++*it;
-      return;
-    }
-    *it = '0';
-  }
-  digits.insert(digits.begin(), '1');
-}
+// Room for the hundredths of the longest number text: the plain digits of the largest double
+// (309) or the decimals of the smallest one, and a carry.
+constexpr size_t kDigitRoom = 512;
 
 // The magnitude in hundredths as plain digits, rounded half away from zero on the text
-// "whole[.fraction]".
-std::string hundredths(std::string_view magnitude) {
-  const size_t point = magnitude.find('.');
-  std::string_view whole = magnitude.substr(0, point);
-  std::string fraction(point == std::string_view::npos ? "" : magnitude.substr(point + 1));
-  fraction.resize(std::max<size_t>(fraction.size(), 3), '0');
-  std::string digits(whole);
-  digits.append(fraction, 0, 2);
-  if (fraction[2] >= '5') incrementDigits(digits);
-  return digits;
+// "whole[.fraction]", written into `room` (kDigitRoom bytes; the first is kept for a carry).
+std::string_view hundredths(std::string_view magnitude, char* room) {
+  const size_t point = std::min(magnitude.find('.'), magnitude.size());
+  const std::string_view whole = magnitude.substr(0, std::min(point, kDigitRoom - 4));
+  const std::string_view fraction =
+      point < magnitude.size() ? magnitude.substr(point + 1) : std::string_view();
+  char* begin = room + 1;
+  char* end = std::copy(whole.begin(), whole.end(), begin);
+  *end++ = fraction.size() > 0 ? fraction[0] : '0';
+  *end++ = fraction.size() > 1 ? fraction[1] : '0';
+  if (fraction.size() > 2 && fraction[2] >= '5') {
+    char* digit = end;
+    while (digit != begin && digit[-1] == '9') *--digit = '0';
+    if (digit == begin) {
+      *--begin = '1';
+    } else {
+      ++digit[-1];
+    }
+  }
+  return {begin, static_cast<size_t>(end - begin)};
 }
 
-// Whole digits without leading zeros (at least "0"), grouped by three with ",".
-std::string groupedWhole(std::string_view digits) {
+// Appends whole digits without leading zeros (at least "0"), grouped by three with ",".
+void appendGroupedWhole(std::string& out, std::string_view digits) {
   const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
   digits.remove_prefix(first);
-  std::string out;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
     out += digits[i];
   }
-  return out;
 }
 
 }  // namespace
 
 std::string percentText(double percent) {
-  std::string text = numberText(percent);
+  // The number text of one call, kept by the thread so that its room is not made anew.
+  thread_local std::string text;
+  text.clear();
+  appendNumberText(text, percent);
   if (!std::isfinite(percent)) return text;
   const bool negative = text.front() == '-';
-  std::string digits = hundredths(std::string_view(text).substr(negative ? 1 : 0));
-  digits.insert(0, 3 - std::min<size_t>(digits.size(), 3), '0');  // at least "0" + 2 decimals
-  const std::string_view all(digits);
+  char room[kDigitRoom];
+  std::string_view all = hundredths(std::string_view(text).substr(negative ? 1 : 0), room);
   std::string out;
   if (negative && all.find_first_not_of('0') != std::string_view::npos) out += '-';
-  out += groupedWhole(all.substr(0, all.size() - 2));
+  // The whole part has at least one digit, since the number text always has one.
+  appendGroupedWhole(out, all.substr(0, all.size() - 2));
   out += '.';
   out += all.substr(all.size() - 2);
   return out;

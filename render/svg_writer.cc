@@ -58,11 +58,11 @@ void appendXmlEscaped(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (!special[c]) continue;
-    out.append(text, plain, i - plain);
+    out.append(text.data() + plain, i - plain);
     out += xmlReplacement(c);
     plain = i + 1;
   }
-  out.append(text, plain, std::string_view::npos);
+  out.append(text.data() + plain, text.size() - plain);
 }
 
 namespace {
@@ -482,8 +482,10 @@ uint64_t SvgWriter::gradientHash(const Gradient& g) {
   return hashStep(hashStep(directionOf(g.angle).hashed, from), to);
 }
 
-void SvgWriter::prefetchGradient(const Gradient& g) {
-  if (g.colour != g.colour2) buffers_->gradientIds.prefetch(gradientHash(g));
+void SvgWriter::prefetchGradient(Gradient& g) {
+  if (g.colour == g.colour2) return;
+  g.hash = gradientHash(g);
+  buffers_->gradientIds.prefetch(g.hash);
 }
 
 void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
@@ -494,7 +496,7 @@ void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
   const std::string_view direction = directionOf(g.angle).text;
   const std::string_view from = g.reversed ? g.colour2 : g.colour;
   const std::string_view to = g.reversed ? g.colour : g.colour2;
-  const uint64_t hash = gradientHash(g);
+  const uint64_t hash = g.hash != 0 ? g.hash : gradientHash(g);
   char id[20] = "og";
   auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
@@ -775,9 +777,8 @@ void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::str
 
 void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view light, double,
                     double depth, BarGradient gradient, const ShapeCaption& caption) {
-  const Gradient fill = gradient == BarGradient::kVertical
-                            ? Gradient{strong, light, 0, false}
-                            : Gradient{strong, light, -90, true};
+  Gradient fill = gradient == BarGradient::kVertical ? Gradient{strong, light, 0, false}
+                                                     : Gradient{strong, light, -90, true};
   prefetchGradient(fill);
   flushSeries();
   sectorBox_.reset();  // the number texts of a pie are overwritten
@@ -910,7 +911,7 @@ void SvgWriter::legendValueText(double value, std::string_view percent) {
 
 void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& caption) {
-  const Gradient fill{light, strong, 0, true};
+  Gradient fill{light, strong, 0, true};
   prefetchGradient(fill);
   flushSeries();
   const double rx = box.width / 2, ry = box.height / 2;
@@ -926,6 +927,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
       sectorBackwards_ != backwards) {
     sectorBox_ = box;
     sectorBackwards_ = backwards;
+    arcEndUnits_.reset();
     centre = "<path class=\"sector\" d=\"M";
     appendPoint(centre, cx, cy);
     centre += 'L';
@@ -935,11 +937,18 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   }
   std::string& out = openElement(kMiddle);
   out += centre;
-  appendArcPoint(out, cx, cy, rx, ry, start);
+  if (arcEndUnits_ == start) {
+    out += buffers_->arcEnd;
+  } else {
+    appendArcPoint(out, cx, cy, rx, ry, start);
+  }
   out += arc;
   appendArcPoint(out, cx, cy, rx, ry, start + sweep / 2);
   out += arc;
+  const size_t end = out.size();
   appendArcPoint(out, cx, cy, rx, ry, start + sweep);
+  buffers_->arcEnd.assign(out, end, std::string::npos);
+  arcEndUnits_ = start + sweep;
   out += "Z\""sv;
   appendGradientFill(out, fill);
   out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\"><title>"sv;

@@ -115,6 +115,7 @@ class SvgWriter final : public ChartVocabulary {
     std::string_view colour2;
     double angle;
     bool reversed;
+    uint64_t hash = 0;  // the name hash, once prefetchGradient has worked it out (0: not yet)
   };
 
   // A segment between segmentOpen and segmentClose; its texts are the caller's, which live
@@ -169,6 +170,7 @@ class SvgWriter final : public ChartVocabulary {
     std::array<std::string, kLayerCount> layers;
     std::array<std::string, kLayerCount> seriesMarkers;
     std::string defs, points, text, definition;
+    std::string arcEnd;  // the text of the last sector's end point
     // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
     std::array<std::string, 4> numbers;
     HashSet gradientIds;
@@ -199,8 +201,9 @@ class SvgWriter final : public ChartVocabulary {
   // The hash a gradient's id is named by.
   static uint64_t gradientHash(const Gradient& gradient);
   // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
-  // of its shape's work hides the memory access in the large set of a large chart.
-  void prefetchGradient(const Gradient& gradient);
+  // of its shape's work hides the memory access in the large set of a large chart; keeps the
+  // hash in `gradient` for appendGradientFill.
+  void prefetchGradient(Gradient& gradient);
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
@@ -229,6 +232,9 @@ class SvgWriter final : public ChartVocabulary {
   Series series_;
   std::optional<Box> sectorBox_;  // the box whose centre and radii texts are made
   bool sectorBackwards_ = false;
+  // Where the last sector of that box ended (1/65536 degree), whose point is in arcEnd: the
+  // next sector often starts there.
+  std::optional<double> arcEndUnits_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   bool covered_ = false;
   bool finished_ = false;

@@ -364,9 +364,16 @@ void VmlWriter::legendValueText(double value, std::string_view percent) {
 
 void VmlWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& /*caption*/) {
+  if (!sectorPlaced_ || box.left != sectorBox_.left || box.top != sectorBox_.top ||
+      box.width != sectorBox_.width || box.height != sectorBox_.height) {
+    sectorPlacement_.clear();
+    appendPlacement(sectorPlacement_, box);
+    sectorBox_ = box;
+    sectorPlaced_ = true;
+  }
   std::string& out = open();
   out += "<v:shape id='_x0000_s1025' alt='' style='"sv;
-  appendPlacement(out, box);
+  out += sectorPlacement_;
   out +=
       "z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
       "path='m750,700ae750,700,750,700,"sv;
@@ -389,9 +396,33 @@ void VmlWriter::dot(double x, double y) {
   flush();
 }
 
+void VmlWriter::appendLeaderNumber(std::string& out, double x) {
+  for (const WrittenNumber& written : leaderNumbers_) {
+    if (written.set && written.value == x) {
+      out += written.text;
+      return;
+    }
+  }
+  const size_t start = out.size();
+  appendNumberText(out, x);
+  WrittenNumber& slot = leaderNumbers_[nextLeaderNumber_];
+  nextLeaderNumber_ ^= 1;
+  slot.set = true;
+  slot.value = x;
+  slot.text.assign(out, start, std::string::npos);
+}
+
 void VmlWriter::leaderLine(double x1, double y1, double x2, double y2) {
   std::string& out = open();
-  appendLineOpen(out, kSingleQuoted.shapeOpen, kSingleQuoted, x1, y1, x2, y2);
+  out += kSingleQuoted.shapeOpen;
+  appendLeaderNumber(out, x1);
+  out += "px,"sv;
+  appendLeaderNumber(out, y1);
+  out += kSingleQuoted.betweenEnds;
+  appendLeaderNumber(out, x2);
+  out += "px,"sv;
+  appendLeaderNumber(out, y2);
+  out += kSingleQuoted.end;
   out += " coordsize='21600,21600' strokecolor='#111111' strokeweight='1px'></v:line>"sv;
   flush();
 }

@@ -85,6 +85,9 @@ class VmlWriter final : public ChartVocabulary {
 
  private:
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
+  // A leader line's number: the text of one of the last two it wrote when x is that value (a
+  // leader's second line starts where its first ends and stays at its height), else written.
+  void appendLeaderNumber(std::string& out, double x);
   // The text one element is appended to: the page's own text where it can be written
   // straight, else the element buffer. flush() ends the element (one write of the buffer).
   std::string& open();
@@ -96,6 +99,18 @@ class VmlWriter final : public ChartVocabulary {
   size_t start_ = 0;               // its size before that element
   bool conditional_;
   std::string buffer_;
+  // The last two numbers the leader lines wrote, with their texts.
+  struct WrittenNumber {
+    bool set = false;
+    double value = 0;
+    std::string text;
+  };
+  WrittenNumber leaderNumbers_[2];
+  size_t nextLeaderNumber_ = 0;
+  // The placement text of the last sector's box: every sector of a pie covers the same box.
+  bool sectorPlaced_ = false;
+  Box sectorBox_{};
+  std::string sectorPlacement_;
 };
 
 }  // namespace orvo

@@ -186,6 +186,46 @@ TEST(VmlWriter, ElementsFollowEachOtherWithoutLeftovers) {
   EXPECT_EQ(response.writes[3], kTextOpen + "center'>x" + kTextClose);
 }
 
+// Sectors of different boxes and leader lines whose ends repeat earlier numbers, or come close
+// to them, in one writer: every element has the texts of its own numbers.
+TEST(VmlWriter, RepeatedNumbersAndBoxesAreWrittenAsTheirOwn) {
+  auto sector = [](const std::string& placement) {
+    return "<v:shape id='_x0000_s1025' alt='' style='position:absolute;" + placement +
+           "z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
+           "path='m750,700ae750,700,750,700,0,100xe' fillcolor='#fff' "
+           "strokecolor='#FFFFFF'><v:fill color2='#000' rotate='t' focus='100%' "
+           "type='gradient'/><v:stroke joinstyle='round'/><v:formulas/><v:path "
+           "o:connecttype='segments'/></v:shape>\r";
+  };
+  auto leader = [](const std::string& from, const std::string& to) {
+    return "<v:line id='_x0000_s1025' alt='' style='position:absolute;left:0;text-align:left;"
+           "top:0;z-index:1' from='" +
+           from + "' to='" + to +
+           "' coordsize='21600,21600' strokecolor='#111111' strokeweight='1px'></v:line>";
+  };
+  RecordingResponse response;
+  VmlWriter writer(response, Wrapping::kBare);
+  const Box first{10, 20, 600, 300}, second{10, 20, 600, 300.5};
+  for (const Box& box : {first, first, second, first}) writer.sector(box, 0, 100, "#fff", "#000");
+  writer.leaderLine(10.5, 20, 30.25, 1.0 / 3);
+  writer.leaderLine(30.25, 1.0 / 3, 50, 1.0 / 3);
+  writer.leaderLine(50, 1.0 / 3 + 1e-12, 30.25 + 1e-9, 0.0);
+  writer.leaderLine(-0.0, 20, 10.5, 50);
+  const std::string firstPlacement = "left:10px;top:20px;width:600px;height:300px;";
+  const std::string third = "0.333333333333333";
+  const std::vector<std::string> expected = {
+      sector(firstPlacement),
+      sector(firstPlacement),
+      sector("left:10px;top:20px;width:600px;height:300.5px;"),
+      sector(firstPlacement),
+      leader("10.5px,20px", "30.25px," + third + "px"),
+      leader("30.25px," + third + "px", "50px," + third + "px"),
+      leader("50px,0.333333333334333px", "30.250000001px,0px"),
+      leader("0px,20px", "10.5px,50px"),
+  };
+  EXPECT_EQ(response.writes, expected);
+}
+
 // A page's own MemResponse takes the elements straight into its text: the same bytes as one
 // write per element.
 TEST(VmlWriter, ElementsAppendedToThePageAreTheWrittenOnes) {
