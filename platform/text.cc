@@ -180,8 +180,10 @@ std::string lowerText(std::string_view s) {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Equal bytes lower to the same byte: while the texts agree up to i (lowered), the byte
+  // before i is 0xC3 in both or in neither, since nothing else lowers to 0xC3.
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerByteAt(a, i) != lowerByteAt(b, i)) return false;
+    if (a[i] != b[i] && lowerByteAt(a, i) != lowerByteAt(b, i)) return false;
   }
   return true;
 }
