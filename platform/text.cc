@@ -173,8 +173,13 @@ std::string midChars(std::string_view s, size_t start, size_t n) {
 }
 
 std::string lowerText(std::string_view s) {
-  std::string out(s.size(), '\0');
-  for (size_t i = 0; i < s.size(); ++i) out[i] = lowerByteAt(s, i);
+  // Copied whole, then only the bytes that change are written: most text is lower-case
+  // ASCII already.
+  std::string out(s);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c >= 'A' && c <= 'Z') || c >= 0x80) out[i] = lowerByteAt(s, i);
+  }
   return out;
 }
 
