@@ -173,15 +173,22 @@ std::string midChars(std::string_view s, size_t start, size_t n) {
 }
 
 std::string lowerText(std::string_view s) {
-  std::string out(s.size(), '\0');
-  for (size_t i = 0; i < s.size(); ++i) out[i] = lowerByteAt(s, i);
+  // Copied whole, then only the bytes that change are written: most text is lower-case
+  // ASCII already.
+  std::string out(s);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c >= 'A' && c <= 'Z') || c >= 0x80) out[i] = lowerByteAt(s, i);
+  }
   return out;
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Equal bytes lower to the same byte: while the texts agree up to i (lowered), the byte
+  // before i is 0xC3 in both or in neither, since nothing else lowers to 0xC3.
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerByteAt(a, i) != lowerByteAt(b, i)) return false;
+    if (a[i] != b[i] && lowerByteAt(a, i) != lowerByteAt(b, i)) return false;
   }
   return true;
 }

@@ -23,15 +23,28 @@ namespace {
 // type mismatch.
 std::string dateTag(const std::string& text) { return CStr(CDate(Variant(text))); }
 
+// Replaces every `tag` in `statement` by `value`; a statement without the tag is not copied.
+void fillTag(std::string& statement, std::string_view tag, std::string_view value) {
+  if (statement.find(tag) != std::string::npos) statement = replaceAll(statement, tag, value);
+}
+
+// A text with each "'" doubled, as it stands inside a quoted SQL text; a text without one is
+// not copied.
+std::string quotedText(const std::string& text) {
+  return text.find('\'') == std::string::npos ? text : replaceAll(text, "'", "''");
+}
+
+// The tags are filled one after the other, so a value that holds a later tag has it filled
+// too. Both dates are read (and may fail) whether the statement names them or not.
 std::string fillTags(std::string statement, const TagValues& v) {
   std::string date1 = dateTag(v.time1);
   std::string date2 = dateTag(v.time2);
-  statement = replaceAll(statement, "$time_ky1$", date1);
-  statement = replaceAll(statement, "$time_ky2$", date2);
-  statement = replaceAll(statement, "$str_ky1$", replaceAll(v.str1, "'", "''"));
-  statement = replaceAll(statement, "$str_ky2$", replaceAll(v.str2, "'", "''"));
-  statement = replaceAll(statement, "$int_ky1$", std::to_string(v.int1));
-  statement = replaceAll(statement, "$int_ky2$", std::to_string(v.int2));
+  fillTag(statement, "$time_ky1$", date1);
+  fillTag(statement, "$time_ky2$", date2);
+  fillTag(statement, "$str_ky1$", quotedText(v.str1));
+  fillTag(statement, "$str_ky2$", quotedText(v.str2));
+  fillTag(statement, "$int_ky1$", std::to_string(v.int1));
+  fillTag(statement, "$int_ky2$", std::to_string(v.int2));
   return statement;
 }
 

@@ -44,7 +44,8 @@ ColourTable::ColourTable(Graph& graph, int32_t rows, std::string_view strongSeve
   const size_t size = static_cast<size_t>(rows) + 1;
   light_.resize(size);
   strong_.resize(size);
-  for (size_t row = 1; row < size; ++row) {
+  // Rows 1 to 7 have fixed colours; only the rows after them draw a random one.
+  for (size_t row = 8; row < size; ++row) {
     std::string digits = CStr(graph.makeColor(Variant(6)));
     light_[row] = "#" + digits;
     strong_[row] = "#66" + digits.substr(std::min<size_t>(1, digits.size()), 4);

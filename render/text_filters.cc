@@ -33,17 +33,32 @@ void replaceIn(Variant& str, std::string_view from, std::string_view to) {
   }
 }
 
-// The words of a forbidden-word list, split at every ",". An empty list holds no words
-// (so it forbids nothing); an empty piece, as after a trailing ",", is a word of its own.
-std::vector<std::string> splitWords(std::string_view list) {
+// The words of a forbidden-word list, split at every ",", each with the space that must
+// follow it in a statement. An empty list holds no words (so it forbids nothing); an empty
+// piece, as after a trailing ",", is a word of its own.
+std::vector<std::string> spacedWords(std::string_view list) {
   std::vector<std::string> words;
   if (list.empty()) return words;
   for (size_t start = 0;;) {
     size_t comma = list.find(',', start);
-    words.emplace_back(list.substr(start, comma - start));
+    words.emplace_back(list.substr(start, comma - start)).push_back(' ');
     if (comma == std::string_view::npos) return words;
     start = comma + 1;
   }
+}
+
+// The lower-cased spaced words of `list`. A worker's pages read the same list until the
+// settings change, so each thread keeps the split of the last list it was given (the
+// empty list's split is the empty start value).
+const std::vector<std::string>& listWords(const std::string& list) {
+  thread_local std::string lastList;
+  thread_local std::vector<std::string> lastWords;
+  if (list != lastList) {
+    std::vector<std::string> words = spacedWords(lowerText(list));
+    lastList = list;
+    lastWords = std::move(words);
+  }
+  return lastWords;
 }
 
 // The lower-cased text of `str`, or nullopt when it does not read as text.
@@ -53,11 +68,6 @@ std::optional<std::string> loweredText(const Variant& str) {
   } catch (const ScriptError&) {
     return std::nullopt;
   }
-}
-
-// True when `lowered` holds `word` followed by a space.
-bool holdsWord(std::string_view lowered, const std::string& word) {
-  return lowered.find(word + " ") != std::string_view::npos;
 }
 
 }  // namespace
@@ -85,18 +95,19 @@ Variant Graph::forbid(Variant& str) {
   replaceIn(str, kCode255, " ");
 
   std::string list;
-  std::vector<std::string> words;
+  const std::vector<std::string>* words = nullptr;
   try {
     list = CStr(session().get("forbid"));
-    words = splitWords(lowerText(list));
+    words = &listWords(list);
   } catch (const ScriptError&) {
   }
 
   // A text that does not read as text holds no word.
-  const std::optional<std::string> lowered = words.empty() ? std::nullopt : loweredText(str);
+  if (words == nullptr || words->empty()) return Variant(short{0});
+  const std::optional<std::string> lowered = loweredText(str);
   if (!lowered) return Variant(short{0});
-  for (const std::string& word : words) {
-    if (!holdsWord(*lowered, word)) continue;
+  for (const std::string& word : *words) {
+    if (lowered->find(word) == std::string::npos) continue;
     try {
       response().write(std::string(kRefusalHead) + list + std::string(kRefusalTail));
     } catch (const ScriptError&) {

@@ -139,6 +139,9 @@ TEST(Forbid, RefusesAStatementHoldingAForbiddenWordFollowedByASpace) {
       {"delete, drop", "drop table t", false},
       {"delete, drop", "select 1; drop table t", true},
       {"Dröp", "DRÖP table t", true},  // Latin-1 letters lower-case too
+      // A list changed on the same worker is read afresh: none of the earlier words stay.
+      {"", "drop table t", false},
+      {"table", "drop table t", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.list.value_or("<none>")) + " | " + c.statement);
