@@ -187,6 +187,7 @@ TEST_F(ChartDefinitionsTest, WorkersReadingAtOnceSeeTheStoreAsItWas) {
     return last;
   };
   std::vector<std::future<std::string>> workers;
+  workers.reserve(4);
   for (int i = 0; i < 4; ++i) workers.push_back(std::async(std::launch::async, worker));
   for (size_t i = 1; i < titles.size(); ++i) {
     settle();
