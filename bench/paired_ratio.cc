@@ -3,7 +3,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -21,12 +20,6 @@ double timedBlock(const PairedSide& side) {
   const double start = threadCpuNs();
   for (int64_t i = 0; i < side.block; ++i) side.call();
   return threadCpuNs() - start;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 }  // namespace
@@ -62,21 +55,8 @@ void PairedRatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     auto ratio = run.counters.find("ratio");
     if (run.error_occurred || ratio == run.counters.end()) continue;
-    const std::string name = run.run_name.str();
-    if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name == "median") medians_[name] = ratio->second.value;
-    } else {
-      repetitions_[name].push_back(ratio->second.value);
-    }
+    ratios_.add(run, ratio->second.value);
   }
-}
-
-std::optional<double> PairedRatioReporter::medianRatio(const std::string& name) const {
-  if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-  if (auto it = repetitions_.find(name); it != repetitions_.end() && !it->second.empty()) {
-    return median(it->second);
-  }
-  return std::nullopt;
 }
 
 bool printPairedRatios(std::ostream& out, const PairedRatioReporter& reporter,

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -42,11 +41,10 @@ class PairedRatioReporter : public MedianKeepingReporter {
 
   // The median ratio of the paired benchmark `name` ("table1_vs_same_bytes/1000"), or
   // nothing when it did not run.
-  std::optional<double> medianRatio(const std::string& name) const;
+  std::optional<double> medianRatio(const std::string& name) const { return ratios_.median(name); }
 
  private:
-  std::map<std::string, std::vector<double>> repetitions_;
-  std::map<std::string, double> medians_;
+  MedianTable ratios_;
 };
 
 // One line of the paired summary: the paired benchmark and the target its ratio must stay

@@ -21,7 +21,7 @@ double nanosecondsPerUnit(benchmark::TimeUnit unit) {
   return 1;
 }
 
-double median(std::vector<double> values) {
+double medianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t mid = values.size() / 2;
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
@@ -35,26 +35,29 @@ std::string formatted(const char* format, double value) {
 
 }  // namespace
 
+void MedianTable::add(const benchmark::BenchmarkReporter::Run& run, double value) {
+  const std::string name = run.run_name.str();
+  if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Aggregate) {
+    if (run.aggregate_name == "median") medians_[name] = value;
+  } else {
+    repetitions_[name].push_back(value);
+  }
+}
+
+std::optional<double> MedianTable::median(const std::string& name) const {
+  if (auto it = medians_.find(name); it != medians_.end()) return it->second;
+  if (auto it = repetitions_.find(name); it != repetitions_.end() && !it->second.empty()) {
+    return medianOf(it->second);
+  }
+  return std::nullopt;
+}
+
 void MedianKeepingReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.error_occurred) continue;
-    const std::string name = run.run_name.str();
-    const double ns = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
-    if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name == "median") medians_[name] = ns;
-    } else {
-      repetitions_[name].push_back(ns);
-    }
+    times_.add(run, run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit));
   }
-}
-
-std::optional<double> MedianKeepingReporter::medianNs(const std::string& name) const {
-  if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-  if (auto it = repetitions_.find(name); it != repetitions_.end() && !it->second.empty()) {
-    return median(it->second);
-  }
-  return std::nullopt;
 }
 
 bool printRatios(std::ostream& out, const MedianKeepingReporter& medians,

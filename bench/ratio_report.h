@@ -12,20 +12,33 @@
 
 namespace orvo::bench {
 
-// Prints what the console reporter prints and keeps, by benchmark name ("table1/1000"), the
-// median CPU time per iteration in nanoseconds: the "median" aggregate when repetitions give
-// one, else the median of the repetitions seen.
+// The median of one figure of every benchmark, by benchmark name ("table1/1000"): the
+// figure of the "median" aggregate when repetitions give one, else the median of the
+// figures of the repetitions seen.
+class MedianTable {
+ public:
+  // Takes `value`, the figure of `run` (a repetition or an aggregate).
+  void add(const benchmark::BenchmarkReporter::Run& run, double value);
+  // The median figure of `name`, or nothing when it did not run.
+  std::optional<double> median(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::vector<double>> repetitions_;
+  std::map<std::string, double> medians_;
+};
+
+// Prints what the console reporter prints and keeps the median CPU time per iteration of
+// every benchmark in nanoseconds.
 class MedianKeepingReporter : public benchmark::ConsoleReporter {
  public:
   explicit MedianKeepingReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // The median CPU time of `name` in nanoseconds, or nothing when it did not run.
-  std::optional<double> medianNs(const std::string& name) const;
+  std::optional<double> medianNs(const std::string& name) const { return times_.median(name); }
 
  private:
-  std::map<std::string, std::vector<double>> repetitions_;
-  std::map<std::string, double> medians_;
+  MedianTable times_;
 };
 
 // One line of the summary: a ratio of sums of medians, and the target it must stay under

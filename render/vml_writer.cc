@@ -81,18 +81,26 @@ constexpr LineQuoting kDoubleQuoted = {
     "top:0;z-index:1' from=\"",
     "px\" to=\"", "px\""};
 
-// A line's opening tag up to and including its end points (tag left open).
+// A line's opening tag up to and including its end points (tag left open), each number
+// written by `number(out, value)`: the number text, or a writer that reuses texts it wrote.
+template <typename NumberWriter>
+void appendLineOpen(std::string& out, std::string_view open, const LineQuoting& q, double x1,
+                    double y1, double x2, double y2, NumberWriter number) {
+  out += open;
+  number(out, x1);
+  out += "px,"sv;
+  number(out, y1);
+  out += q.betweenEnds;
+  number(out, x2);
+  out += "px,"sv;
+  number(out, y2);
+  out += q.end;
+}
+
 void appendLineOpen(std::string& out, std::string_view open, const LineQuoting& q, double x1,
                     double y1, double x2, double y2) {
-  out += open;
-  appendNumberText(out, x1);
-  out += "px,"sv;
-  appendNumberText(out, y1);
-  out += q.betweenEnds;
-  appendNumberText(out, x2);
-  out += "px,"sv;
-  appendNumberText(out, y2);
-  out += q.end;
+  appendLineOpen(out, open, q, x1, y1, x2, y2,
+                 [](std::string& text, double x) { appendNumberText(text, x); });
 }
 
 // A 4 x 4 px shape centred on (x, y), filled and stroked in one colour, then CR. `open` is the
@@ -414,15 +422,8 @@ void VmlWriter::appendLeaderNumber(std::string& out, double x) {
 
 void VmlWriter::leaderLine(double x1, double y1, double x2, double y2) {
   std::string& out = open();
-  out += kSingleQuoted.shapeOpen;
-  appendLeaderNumber(out, x1);
-  out += "px,"sv;
-  appendLeaderNumber(out, y1);
-  out += kSingleQuoted.betweenEnds;
-  appendLeaderNumber(out, x2);
-  out += "px,"sv;
-  appendLeaderNumber(out, y2);
-  out += kSingleQuoted.end;
+  appendLineOpen(out, kSingleQuoted.shapeOpen, kSingleQuoted, x1, y1, x2, y2,
+                 [this](std::string& text, double x) { appendLeaderNumber(text, x); });
   out += " coordsize='21600,21600' strokecolor='#111111' strokeweight='1px'></v:line>"sv;
   flush();
 }

@@ -3,8 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 namespace orvo {
 
 StaticFileCache::StaticFileCache(StaticFiles files, size_t fileLimit, size_t totalLimit,
@@ -15,15 +13,6 @@ std::optional<FileVersion> StaticFileCache::identityOf(const std::string& path) 
   std::optional<FileVersion> version = fileVersion(path);
   if (!version || !S_ISREG(version->mode)) return std::nullopt;
   return version;
-}
-
-bool StaticFileCache::settled(const FileVersion& identity) const {
-  using std::chrono::nanoseconds;
-  using std::chrono::seconds;
-  auto since = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return since(now) - std::max(since(identity.modified), since(identity.changed)) >= settle_;
 }
 
 std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view decodedPath) {
@@ -45,7 +34,7 @@ std::optional<StaticFileCache::File> StaticFileCache::load(std::string_view deco
               StaticFiles::contentType(*file)};
   // The identity was taken before the bytes were read: a change since then makes the next
   // request read the file again.
-  if (loaded.bytes->size() <= fileLimit_ && settled(*identity)) keep(key, *identity, loaded);
+  if (loaded.bytes->size() <= fileLimit_ && settledFor(*identity, settle_)) keep(key, *identity, loaded);
   return loaded;
 }
 

@@ -38,7 +38,7 @@ class StaticFileCache {
   // every time.
   explicit StaticFileCache(StaticFiles files, size_t fileLimit = 1 << 20,
                            size_t totalLimit = 16 << 20,
-                           std::chrono::seconds settle = std::chrono::seconds(2));
+                           std::chrono::seconds settle = kFileSettleTime);
 
   // The servable file for a percent-decoded request path (see StaticFiles::resolve), nullopt
   // when there is none or it cannot be read. Safe from several threads at once.
@@ -50,7 +50,6 @@ class StaticFileCache {
     File file;
   };
   static std::optional<FileVersion> identityOf(const std::string& path);
-  bool settled(const FileVersion& identity) const;
   void keep(const std::string& key, const FileVersion& identity, const File& file);
 
   const StaticFiles files_;
