@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -25,11 +26,17 @@ namespace {
 // Room for the longest plain text of a normal double below 1e15: "-0.", 307 zeros and up to
 // 17 digits, or 322 decimals when written with a precision.
 constexpr size_t kPlainCapacity = 352;
+static_assert(kNumberTextCapacity >= kPlainCapacity);
 
-void appendInteger(std::string& out, int64_t value) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+// The digits of a whole number below 2^63 in magnitude, with "-" for a negative one.
+char* writeInteger(char* out, int64_t value) {
+  return std::to_chars(out, out + 24, value).ptr;
+}
+
+// Copies `text` to out and gives the end.
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 // The index of the first significant digit of a plain text without sign.
@@ -97,89 +104,152 @@ std::string_view withoutTrailingZeros(std::string_view plain) {
   return plain.substr(0, last + 1);
 }
 
+// The two digits of every number below 100, in order.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writeTwoDigits(char* out, uint32_t value) { std::memcpy(out, kDigitPairs + 2 * value, 2); }
+
+// The four digits of a value below 10^4, with leading zeros.
+void writeFourDigits(char* out, uint32_t value) {
+  writeTwoDigits(out, value / 100);
+  writeTwoDigits(out + 2, value % 100);
+}
+
+// Writes "." and the `count` decimals of `fraction` (below 10^count), without trailing zeros;
+// nothing when fraction is 0.
+char* writeDecimals(char* out, int64_t fraction, int count) {
+  if (fraction == 0) return out;
+  *out = '.';
+  char* const end = out + 1 + count;
+  char* p = end;
+  auto rest = static_cast<uint64_t>(fraction);
+  for (; count >= 2; count -= 2, rest /= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (rest % 100), 2);
+  }
+  if (count == 1) *--p = static_cast<char>('0' + rest);
+  char* last = end;
+  while (last[-1] == '0') --last;  // stops at a digit: the fraction is not 0
+  return last;
+}
+
+// 10^15: the 15-digit numbers lie below it.
+constexpr uint64_t kFifteenDigitsEnd = 1000000000000000;
+
+// Lays out the 15 digits of `digits` (10^14 <= digits < 10^15) as the number digits / 10^decimals
+// without trailing zeros: the whole digits, then the point and the decimals left, or "0.", the
+// zeros a value below 1 needs, and the digits.
+char* layOutFifteenDigits(char* out, uint64_t digits, int decimals) {
+  char text[32] = {};  // the digits in text[0..15); copied 16 bytes at a time
+  // Four independent groups of digits rather than one chain of divisions.
+  const auto high = static_cast<uint32_t>(digits / 100000000);  // the first 7 digits
+  const auto low = static_cast<uint32_t>(digits % 100000000);   // the last 8
+  text[0] = static_cast<char>('0' + high / 1000000);
+  writeTwoDigits(text + 1, high / 10000 % 100);
+  writeFourDigits(text + 3, high % 10000);
+  writeFourDigits(text + 7, low / 10000);
+  writeFourDigits(text + 11, low % 10000);
+  int last = 15;
+  while (text[last - 1] == '0') --last;  // stops at a digit: the first is not 0
+  if (decimals < 15) {
+    const int whole = 15 - decimals;
+    std::memcpy(out, text, 16);
+    out += whole;
+    if (last <= whole) return out;
+    *out++ = '.';
+    std::memcpy(out, text + whole, 16);
+    return out + (last - whole);
+  }
+  out = put(out, "0.");
+  const auto zeros = static_cast<size_t>(decimals - 15);
+  std::memset(out, '0', zeros);
+  out += zeros;
+  std::memcpy(out, text, 16);
+  return out + last;
+}
+
 // A non-whole x of up to three decimals: x times 10, 100 or 1000 computed as a whole N below
 // 1e15. Then x is within 2^-53 of N / 10^k relatively, while every rounding boundary of 15
 // significant digits lies at least 5e-16 of the value away from a decimal of 15 digits or
-// fewer such as N / 10^k: x rounds to exactly that decimal. False, writing nothing, for any
+// fewer such as N / 10^k: x rounds to exactly that decimal. Null, writing nothing, for any
 // other x (most have more decimals).
-bool appendShortDecimal(std::string& out, double x) {
+char* writeShortDecimal(char* out, double x) {
   constexpr double kScales[] = {10, 100, 1000};
-  if (!(std::fabs(x) < 1e11)) return false;
+  if (!(std::fabs(x) < 1e11)) return nullptr;
   for (int k = 0; k < 3; ++k) {
     const double scaled = x * kScales[k];
     if (scaled != std::trunc(scaled)) continue;
     const auto n = static_cast<int64_t>(scaled);
     const auto scale = static_cast<int64_t>(kScales[k]);
-    int64_t fraction = (n < 0 ? -n : n) % scale;
-    if (n < 0) out += '-';
-    appendInteger(out, (n < 0 ? -n : n) / scale);
-    if (fraction == 0) return true;
-    char decimals[4] = {'.', '0', '0', '0'};
-    int count = k + 1;
-    for (int i = count; i >= 1; --i, fraction /= 10) decimals[i] = static_cast<char>('0' + fraction % 10);
-    while (decimals[count] == '0') --count;
-    out.append(decimals, static_cast<size_t>(count) + 1);
-    return true;
+    const int64_t magnitude = n < 0 ? -n : n;
+    if (n < 0) *out++ = '-';
+    out = writeInteger(out, magnitude / scale);
+    return writeDecimals(out, magnitude % scale, k + 1);
   }
-  return false;
+  return nullptr;
 }
 
-// A non-whole x with 1 <= |x| < 1e15, rounded to 15 significant digits as a whole number:
-// |x| times the power of ten that gives it 15 digits before the point lies below 2^50, where
-// the product is within 1/16 of the exact one, so rounding the product to a whole number gives
-// what rounding the exact value gives unless the product lies within 1/8 of a half. False,
-// writing nothing, there and outside the range: the exact path then writes x.
-bool appendScaledFifteenDigits(std::string& out, double x) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// A non-whole x with 1e-4 <= |x| < 1e15, rounded to 15 significant digits as a whole number:
+// |x| times the power of ten that gives it 15 digits before the point (at most 10^18, exact as
+// a double) lies below 2^50, where the product is within 1/16 of the exact one, so rounding
+// the product to a whole number gives what rounding the exact value gives unless the product
+// lies within 1/16 of a half. Null, writing nothing, there and outside the range: the exact
+// path then writes x. (The doubles nearest to 0.1, 0.01, 0.001 and 0.0001 lie above those
+// values, so comparing x with them finds its first significant digit exactly.)
+char* writeScaledFifteenDigits(char* out, double x) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                       1e14, 1e15, 1e16, 1e17, 1e18};
+  static constexpr double kBelowOne[] = {1e-1, 1e-2, 1e-3, 1e-4};
   const double magnitude = std::fabs(x);
-  if (!(magnitude >= 1 && magnitude < 1e15)) return false;
-  int whole = 1;  // digits before the point
-  while (magnitude >= kPowers[whole]) ++whole;
-  const int decimals = 15 - whole;
+  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return nullptr;
+  int decimals = 0;
+  if (magnitude >= 1) {
+    int whole = 1;  // digits before the point
+    while (magnitude >= kPowers[whole]) ++whole;
+    decimals = 15 - whole;
+  } else {
+    int zeros = 0;  // zeros after the point before the first significant digit
+    while (magnitude < kBelowOne[zeros]) ++zeros;
+    decimals = 15 + zeros;
+  }
   const double scaled = magnitude * kPowers[decimals];
   const double below = std::floor(scaled);
-  if (std::fabs((scaled - below) - 0.5) <= 0.125) return false;
-  const auto digits = static_cast<int64_t>(scaled - below < 0.5 ? below : below + 1);
-  const auto unit = static_cast<int64_t>(kPowers[decimals]);
-  if (x < 0) out += '-';
-  appendInteger(out, digits / unit);
-  int64_t fraction = digits % unit;
-  if (fraction == 0) return true;
-  char text[16];
-  text[0] = '.';
-  for (int i = decimals; i >= 1; --i, fraction /= 10) text[i] = static_cast<char>('0' + fraction % 10);
-  int last = decimals;
-  while (text[last] == '0') --last;
-  out.append(text, static_cast<size_t>(last) + 1);
-  return true;
+  if (std::fabs((scaled - below) - 0.5) <= 0.0625) return nullptr;
+  const auto digits = static_cast<uint64_t>(scaled - below < 0.5 ? below : below + 1);
+  if (x < 0) *out++ = '-';
+  if (digits >= kFifteenDigitsEnd) {  // rounded up to a power of ten: 10^(15 - decimals)
+    const auto unit = static_cast<int64_t>(kPowers[decimals]);
+    out = writeInteger(out, static_cast<int64_t>(digits) / unit);
+    return writeDecimals(out, static_cast<int64_t>(digits) % unit, decimals);
+  }
+  return layOutFifteenDigits(out, digits, decimals);
 }
 
 // A normal, non-whole x below 1e15 in magnitude.
-void appendPlain(std::string& out, double x) {
+char* writePlain(char* out, double x) {
   char buffer[kPlainCapacity];
   char* text = buffer + 1;  // room for a digit that rounding up adds
   char* end = std::to_chars(text, buffer + sizeof buffer, x, std::chars_format::fixed).ptr;
   char* digits = text + (x < 0 ? 1 : 0);
   // Sixteen characters with the point hold at most 15 digits, and the shortest digits of a
   // value that is not whole never end in a zero: the text is already the number text.
-  if (end - digits <= 16) {
-    out.append(text, end);
-    return;
-  }
+  if (end - digits <= 16) return put(out, std::string_view(text, end - text));
   if (cutToFifteenDigits(digits, end)) {
-    if (x < 0) out += '-';
-    out.append(withoutTrailingZeros(std::string_view(digits, end - digits)));
-    return;
+    if (x < 0) *out++ = '-';
+    return put(out, withoutTrailingZeros(std::string_view(digits, end - digits)));
   }
   int decimals = decimalsForFifteenDigits(std::string_view(digits, end - digits));
   end = std::to_chars(text, buffer + sizeof buffer, x, std::chars_format::fixed, decimals).ptr;
-  out.append(withoutTrailingZeros(std::string_view(text, end - text)));
+  return put(out, withoutTrailingZeros(std::string_view(text, end - text)));
 }
 
 // Lays out "d.dddddddddddddde±x" (15 digits) in plain notation without trailing zeros.
-void appendScientificAsPlain(std::string& out, const char* text, const char* end) {
-  if (*text == '-') out += *text++;
+char* writeScientificAsPlain(char* out, const char* text, const char* end) {
+  if (*text == '-') *out++ = *text++;
   char digits[15];
   int count = 0;
   for (; *text != 'e'; ++text) {
@@ -189,29 +259,31 @@ void appendScientificAsPlain(std::string& out, const char* text, const char* end
   for (const char* p = text + 2; p != end; ++p) exponent = exponent * 10 + (*p - '0');
   if (text[1] == '-') exponent = -exponent;
   while (count > 1 && digits[count - 1] == '0') --count;
+  const std::string_view significant(digits, static_cast<size_t>(count));
   if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out.append(digits, count);
-    return;
+    out = put(out, "0.");
+    const auto zeros = static_cast<size_t>(-exponent - 1);
+    std::memset(out, '0', zeros);
+    return put(out + zeros, significant);
   }
-  int wholeDigits = exponent + 1;
+  const int wholeDigits = exponent + 1;
   if (count <= wholeDigits) {
-    out.append(digits, count);
-    out.append(static_cast<size_t>(wholeDigits - count), '0');
-  } else {
-    out.append(digits, wholeDigits);
-    out += '.';
-    out.append(digits + wholeDigits, count - wholeDigits);
+    out = put(out, significant);
+    const auto zeros = static_cast<size_t>(wholeDigits - count);
+    std::memset(out, '0', zeros);
+    return out + zeros;
   }
+  out = put(out, significant.substr(0, static_cast<size_t>(wholeDigits)));
+  *out++ = '.';
+  return put(out, significant.substr(static_cast<size_t>(wholeDigits)));
 }
 
 // A subnormal x, or one of 1e15 and above in magnitude.
-void appendFifteenDigits(std::string& out, double x) {
+char* writeFifteenDigits(char* out, double x) {
   char buffer[32];  // "-d.dddddddddddddde-308"
   char* end =
       std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14).ptr;
-  appendScientificAsPlain(out, buffer, end);
+  return writeScientificAsPlain(out, buffer, end);
 }
 
 }  // namespace
@@ -223,18 +295,24 @@ std::string numberText(double x) {
 }
 
 void appendNumberText(std::string& out, double x) {
-  double magnitude = std::fabs(x);
+  char text[kNumberTextCapacity];
+  out.append(text, static_cast<size_t>(writeNumberText(text, x) - text));
+}
+
+char* writeNumberText(char* out, double x) {
+  const double magnitude = std::fabs(x);
   if (x == 0) {
-    out += '0';  // -0 included
-  } else if (!std::isfinite(x)) {
-    out += std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity");
-  } else if (magnitude >= 1e15 || magnitude < std::numeric_limits<double>::min()) {
-    appendFifteenDigits(out, x);
-  } else if (x == std::trunc(x)) {
-    appendInteger(out, static_cast<int64_t>(x));
-  } else if (!appendShortDecimal(out, x) && !appendScaledFifteenDigits(out, x)) {
-    appendPlain(out, x);
+    *out = '0';  // -0 included
+    return out + 1;
   }
+  if (!std::isfinite(x)) return put(out, std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity"));
+  if (magnitude >= 1e15 || magnitude < std::numeric_limits<double>::min()) {
+    return writeFifteenDigits(out, x);
+  }
+  if (x == std::trunc(x)) return writeInteger(out, static_cast<int64_t>(x));
+  if (char* end = writeShortDecimal(out, x)) return end;
+  if (char* end = writeScaledFifteenDigits(out, x)) return end;
+  return writePlain(out, x);
 }
 
 }  // namespace orvo

@@ -8,12 +8,19 @@
 // Pure functions: they may be called from several worker threads at once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace orvo {
 
+// The most characters a number text can take (a subnormal value's "0." and 323 zeros).
+constexpr size_t kNumberTextCapacity = 352;
+
 std::string numberText(double x);
 // Appends the number text form to out (no temporary string).
 void appendNumberText(std::string& out, double x);
+// Writes the number text form at out, which must have room for kNumberTextCapacity
+// characters, and gives the end of what it wrote (no terminating zero).
+char* writeNumberText(char* out, double x);
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "render/vml_writer.h"
 
 #include "platform/convert.h"
+#include "render/markup_text.h"
 
 namespace orvo {
 namespace {
@@ -16,8 +17,10 @@ constexpr std::string_view kDarkColour = "#111111";
 constexpr std::string_view kTextboxOpen = "<v:textbox inset='0px,0px,0px,0px'";
 constexpr std::string_view kTextClose = "</td></tr></table></v:textbox></v:shape>";
 
-// "position:absolute;left:Lpx;top:Tpx;width:Wpx;height:Hpx;" (the z-index follows).
-void appendPlacement(std::string& out, const Box& box) {
+// "position:absolute;left:Lpx;top:Tpx;width:Wpx;height:Hpx;" (the z-index follows). The
+// helpers write into an element (MarkupText) or into a kept text (std::string) alike.
+template <typename Out>
+void appendPlacement(Out& out, const Box& box) {
   out += "position:absolute;left:"sv;
   appendNumberText(out, box.left);
   out += "px;top:"sv;
@@ -30,7 +33,8 @@ void appendPlacement(std::string& out, const Box& box) {
 }
 
 // The same placement with the top, width and height given as text.
-void appendPlacement(std::string& out, const BackgroundPlacement& placement) {
+template <typename Out>
+void appendPlacement(Out& out, const BackgroundPlacement& placement) {
   out += "position:absolute;left:"sv;
   appendNumberText(out, placement.left);
   out += "px;top:"sv;
@@ -43,8 +47,8 @@ void appendPlacement(std::string& out, const BackgroundPlacement& placement) {
 }
 
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).
-template <typename Placement>
-void appendRectOpen(std::string& out, std::string_view id, const Placement& box, std::string_view z,
+template <typename Out, typename Placement>
+void appendRectOpen(Out& out, std::string_view id, const Placement& box, std::string_view z,
                     std::string_view fill) {
   out += "<v:rect id='"sv;
   out += id;
@@ -83,8 +87,8 @@ constexpr LineQuoting kDoubleQuoted = {
 
 // A line's opening tag up to and including its end points (tag left open), each number
 // written by `number(out, value)`: the number text, or a writer that reuses texts it wrote.
-template <typename NumberWriter>
-void appendLineOpen(std::string& out, std::string_view open, const LineQuoting& q, double x1,
+template <typename Out, typename NumberWriter>
+void appendLineOpen(Out& out, std::string_view open, const LineQuoting& q, double x1,
                     double y1, double x2, double y2, NumberWriter number) {
   out += open;
   number(out, x1);
@@ -97,16 +101,16 @@ void appendLineOpen(std::string& out, std::string_view open, const LineQuoting& 
   out += q.end;
 }
 
-void appendLineOpen(std::string& out, std::string_view open, const LineQuoting& q, double x1,
+void appendLineOpen(MarkupText& out, std::string_view open, const LineQuoting& q, double x1,
                     double y1, double x2, double y2) {
   appendLineOpen(out, open, q, x1, y1, x2, y2,
-                 [](std::string& text, double x) { appendNumberText(text, x); });
+                 [](MarkupText& text, double x) { appendNumberText(text, x); });
 }
 
 // A 4 x 4 px shape centred on (x, y), filled and stroked in one colour, then CR. `open` is the
 // tag up to its style, `z` the z-index piece as the template spells it (with or without a
 // leading blank) up to the fill colour's opening quote, `q` the quote character.
-void appendPoint(std::string& out, std::string_view open, std::string_view z, char q, double x,
+void appendPoint(MarkupText& out, std::string_view open, std::string_view z, char q, double x,
                  double y, std::string_view colour) {
   out += open;
   appendNumberText(out, x - 2);
@@ -123,14 +127,14 @@ void appendPoint(std::string& out, std::string_view open, std::string_view z, ch
   out += "/>\r"sv;
 }
 
-void appendLabelBox(std::string& out, const Box& box) {
+void appendLabelBox(MarkupText& out, const Box& box) {
   out += "<v:shape id='_x0000_s1025' type='#_x0000_t202' alt='' style='"sv;
   appendPlacement(out, box);
   out += "z-index:1'>"sv;
 }
 
 // A label body up to its text; the pie leader's table has its width unquoted.
-void appendTextOpen(std::string& out, Align align, bool quotedWidth = true) {
+void appendTextOpen(MarkupText& out, Align align, bool quotedWidth = true) {
   constexpr std::string_view kOpen[3] = {
       "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' width='100%' "
       "height='100%'><tr><td align='left'>",
@@ -147,7 +151,7 @@ void appendTextOpen(std::string& out, Align align, bool quotedWidth = true) {
       "height='100%'><tr><td align='left'>"sv;
 }
 
-void appendTextClose(std::string& out, LabelEnd end) {
+void appendTextClose(MarkupText& out, LabelEnd end) {
   out += end == LabelEnd::kCloseGroup ? "</td></tr></table></v:textbox></v:shape><![endif]-->"sv
                                       : kTextClose;
 }
@@ -190,19 +194,21 @@ void VmlWriter::expect(const ChartShapes& shapes) {
 }
 
 void VmlWriter::finish() {
+  markup_.abandon();
   if (direct_) direct_->resize(start_);
   direct_ = nullptr;
   buffer_.clear();
 }
 
-std::string& VmlWriter::open() {
+MarkupText& VmlWriter::open() {
   direct_ = page_ ? page_->beginAppend() : nullptr;
-  if (!direct_) return buffer_;
-  start_ = direct_->size();
-  return *direct_;
+  if (direct_) start_ = direct_->size();
+  markup_.start(direct_ ? *direct_ : buffer_);
+  return markup_;
 }
 
 void VmlWriter::flush() {
+  markup_.settle();
   if (direct_) {
     direct_ = nullptr;
     page_->endAppend(start_);
@@ -213,7 +219,7 @@ void VmlWriter::flush() {
 }
 
 void VmlWriter::background(const BackgroundPlacement& placement) {
-  std::string& out = open();
+  MarkupText& out = open();
   if (conditional_) out += kIfVml;
   appendRectOpen(out, "_x0000_s1027", placement, "-1", "#9cf");
   out += " stroked='f'><v:fill rotate='t' angle='-45' focus='100%' type='gradient'/></v:rect>"sv;
@@ -222,7 +228,7 @@ void VmlWriter::background(const BackgroundPlacement& placement) {
 }
 
 void VmlWriter::appendLine(double x1, double y1, double x2, double y2, bool grid) {
-  std::string& out = open();
+  MarkupText& out = open();
   if (conditional_) out += kIfVml;
   appendLineOpen(out, kSingleQuoted.gridOpen, kSingleQuoted, x1, y1, x2, y2);
   out += grid ? " strokecolor='#69f'/>"sv : "/>"sv;
@@ -244,7 +250,7 @@ void VmlWriter::openLabelGroup() {
 }
 
 void VmlWriter::label(const Box& box, Align align, std::string_view text, LabelEnd end) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendLabelBox(out, box);
   appendTextOpen(out, align);
   out += text;
@@ -253,7 +259,7 @@ void VmlWriter::label(const Box& box, Align align, std::string_view text, LabelE
 }
 
 void VmlWriter::label(const Box& box, Align align, double number, LabelEnd end) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendLabelBox(out, box);
   appendTextOpen(out, align);
   appendNumberText(out, number);
@@ -267,7 +273,7 @@ void VmlWriter::labelBox(const Box& box) {
 }
 
 void VmlWriter::labelText(Align align, std::string_view text, LabelEnd end) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendTextOpen(out, align);
   out += text;
   appendTextClose(out, end);
@@ -275,7 +281,7 @@ void VmlWriter::labelText(Align align, std::string_view text, LabelEnd end) {
 }
 
 void VmlWriter::labelText(Align align, double number, LabelEnd end) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendTextOpen(out, align);
   appendNumberText(out, number);
   appendTextClose(out, end);
@@ -285,7 +291,7 @@ void VmlWriter::labelText(Align align, double number, LabelEnd end) {
 void VmlWriter::bar(const Box& box, std::string_view strong, std::string_view light,
                     double thickness, double /*depth*/, BarGradient gradient,
                     const ShapeCaption& /*caption*/) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendRectOpen(out, "_x0000_s1025", box, "1", strong);
   out += "><v:fill color2='"sv;
   out += light;
@@ -302,7 +308,7 @@ void VmlWriter::bar(const Box& box, std::string_view strong, std::string_view li
 
 void VmlWriter::segmentOpen(double x1, double y1, double x2, double y2, std::string_view colour,
                             std::string_view weight, std::string_view /*series*/) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendLineOpen(out, kDoubleQuoted.shapeOpen, kDoubleQuoted, x1, y1, x2, y2);
   out += " coordsize=\"21600,21600\" strokecolor=\""sv;
   out += colour;
@@ -315,7 +321,7 @@ void VmlWriter::segmentOpen(double x1, double y1, double x2, double y2, std::str
 void VmlWriter::dash(double lineType) {
   std::string_view style = dashStyle(lineType);
   if (style.empty()) return;
-  std::string& out = open();
+  MarkupText& out = open();
   out += "<v:stroke dashstyle='"sv;
   out += style;
   out += "'/>"sv;
@@ -342,7 +348,7 @@ void VmlWriter::marker(double pointType, double x, double y, std::string_view co
 }
 
 void VmlWriter::legendFrame(const Box& box) {
-  std::string& out = open();
+  MarkupText& out = open();
   out += "<v:rect id='_x0000_s1025' style='"sv;
   appendPlacement(out, box);
   out += "z-index:1'/>"sv;
@@ -350,7 +356,7 @@ void VmlWriter::legendFrame(const Box& box) {
 }
 
 void VmlWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendRectOpen(out, "_x0000_s1040", Box{left, top, 30, 20}, "1", fill);
   out += "><v:fill color2='"sv;
   out += fill2;
@@ -359,7 +365,7 @@ void VmlWriter::swatch(double left, double top, std::string_view fill, std::stri
 }
 
 void VmlWriter::legendValueText(double value, std::string_view percent) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendTextOpen(out, Align::kLeft);
   out += '(';
   appendNumberText(out, value);
@@ -379,7 +385,7 @@ void VmlWriter::sector(const Box& box, double start, double sweep, std::string_v
     sectorBox_ = box;
     sectorPlaced_ = true;
   }
-  std::string& out = open();
+  MarkupText& out = open();
   out += "<v:shape id='_x0000_s1025' alt='' style='"sv;
   out += sectorPlacement_;
   out +=
@@ -404,7 +410,7 @@ void VmlWriter::dot(double x, double y) {
   flush();
 }
 
-void VmlWriter::appendLeaderNumber(std::string& out, double x) {
+void VmlWriter::appendLeaderNumber(MarkupText& out, double x) {
   for (const WrittenNumber& written : leaderNumbers_) {
     if (written.set && written.value == x) {
       out += written.text;
@@ -417,19 +423,19 @@ void VmlWriter::appendLeaderNumber(std::string& out, double x) {
   nextLeaderNumber_ ^= 1;
   slot.set = true;
   slot.value = x;
-  slot.text.assign(out, start, std::string::npos);
+  slot.text.assign(out.since(start));
 }
 
 void VmlWriter::leaderLine(double x1, double y1, double x2, double y2) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendLineOpen(out, kSingleQuoted.shapeOpen, kSingleQuoted, x1, y1, x2, y2,
-                 [this](std::string& text, double x) { appendLeaderNumber(text, x); });
+                 [this](MarkupText& text, double x) { appendLeaderNumber(text, x); });
   out += " coordsize='21600,21600' strokecolor='#111111' strokeweight='1px'></v:line>"sv;
   flush();
 }
 
 void VmlWriter::leaderText(std::string_view label, double value, std::string_view percent) {
-  std::string& out = open();
+  MarkupText& out = open();
   appendTextOpen(out, Align::kLeft, false);
   out += label;
   out += " ("sv;
@@ -442,7 +448,7 @@ void VmlWriter::leaderText(std::string_view label, double value, std::string_vie
 }
 
 void VmlWriter::title(double left, double top, double width, std::string_view text) {
-  std::string& out = open();
+  MarkupText& out = open();
   out += kTextboxOpen;
   out += " style='"sv;
   appendPlacement(out, Box{left, top, width, 20});

@@ -2,8 +2,8 @@
 // in chart_vocabulary.h). Every fixed template of the chart markup lives here once; the
 // writer knows no geometry beyond the fixed sizes of its templates. An element is assembled
 // in one reused buffer and written with one Response::write, or, on a MemResponse itself (the
-// page of every host), appended whole straight to the page text (appendableResponse); numbers
-// go through appendNumberText.
+// page of every host), appended whole straight to the page text (appendableResponse), through
+// a MarkupText.
 //
 // Which method writes what:
 //   background            a gradient v:rect behind everything (z-index -1)
@@ -27,6 +27,7 @@
 #include "platform/host.h"
 #include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
+#include "render/markup_text.h"
 
 namespace orvo {
 
@@ -87,10 +88,10 @@ class VmlWriter final : public ChartVocabulary {
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
   // A leader line's number: the text of one of the last two it wrote when x is that value (a
   // leader's second line starts where its first ends and stays at its height), else written.
-  void appendLeaderNumber(std::string& out, double x);
-  // The text one element is appended to: the page's own text where it can be written
+  void appendLeaderNumber(MarkupText& out, double x);
+  // The markup one element is appended to: the page's own text where it can be written
   // straight, else the element buffer. flush() ends the element (one write of the buffer).
-  std::string& open();
+  MarkupText& open();
   void flush();
 
   Response& response_;
@@ -99,6 +100,7 @@ class VmlWriter final : public ChartVocabulary {
   size_t start_ = 0;               // its size before that element
   bool conditional_;
   std::string buffer_;
+  MarkupText markup_;  // appending to the page text or to buffer_ while an element is open
   // The last two numbers the leader lines wrote, with their texts.
   struct WrittenNumber {
     bool set = false;
