@@ -28,10 +28,6 @@ namespace {
 constexpr size_t kPlainCapacity = 352;
 static_assert(kNumberTextCapacity >= kPlainCapacity);
 
-// The digits of a whole number below 2^63 in magnitude, with "-" for a negative one.
-char* writeInteger(char* out, int64_t value) {
-  return std::to_chars(out, out + 24, value).ptr;
-}
 
 // Copies `text` to out and gives the end.
 char* put(char* out, std::string_view text) {
@@ -118,6 +114,30 @@ void writeFourDigits(char* out, uint32_t value) {
   writeTwoDigits(out + 2, value % 100);
 }
 
+// The digits of a whole number below 2^63 in magnitude, with "-" for a negative one; the short
+// ones (most numbers in markup) straight from the pairs.
+char* writeInteger(char* out, int64_t value) {
+  if (value < 0) *out++ = '-';
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
+  if (magnitude >= 10000) return std::to_chars(out, out + 24, magnitude).ptr;
+  const auto v = static_cast<uint32_t>(magnitude);
+  if (v < 10) {
+    *out = static_cast<char>('0' + v);
+    return out + 1;
+  }
+  if (v < 100) {
+    writeTwoDigits(out, v);
+    return out + 2;
+  }
+  if (v < 1000) {
+    *out = static_cast<char>('0' + v / 100);
+    writeTwoDigits(out + 1, v % 100);
+    return out + 3;
+  }
+  writeFourDigits(out, v);
+  return out + 4;
+}
+
 // Writes "." and the `count` decimals of `fraction` (below 10^count), without trailing zeros;
 // nothing when fraction is 0.
 char* writeDecimals(char* out, int64_t fraction, int count) {
@@ -194,11 +214,12 @@ char* writeShortDecimal(char* out, double x) {
 
 // A non-whole x with 1e-4 <= |x| < 1e15, rounded to 15 significant digits as a whole number:
 // |x| times the power of ten that gives it 15 digits before the point (at most 10^18, exact as
-// a double) lies below 2^50, where the product is within 1/16 of the exact one, so rounding
-// the product to a whole number gives what rounding the exact value gives unless the product
-// lies within 1/16 of a half. Null, writing nothing, there and outside the range: the exact
-// path then writes x. (The doubles nearest to 0.1, 0.01, 0.001 and 0.0001 lie above those
-// values, so comparing x with them finds its first significant digit exactly.)
+// a double) lies below 2^50, where the computed product is within 1/16 of the exact one, so
+// rounding it to a whole number gives what rounding the exact value gives unless it lies
+// within 1/16 of a half; there the exact product's side of the half is found with fma. Null,
+// writing nothing, outside the range: the shortest-digits path then writes x. (The doubles
+// nearest to 0.1, 0.01, 0.001 and 0.0001 lie above those values, so comparing x with them
+// finds its first significant digit exactly.)
 char* writeScaledFifteenDigits(char* out, double x) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                        1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
@@ -218,8 +239,15 @@ char* writeScaledFifteenDigits(char* out, double x) {
   }
   const double scaled = magnitude * kPowers[decimals];
   const double below = std::floor(scaled);
-  if (std::fabs((scaled - below) - 0.5) <= 0.0625) return nullptr;
-  const auto digits = static_cast<uint64_t>(scaled - below < 0.5 ? below : below + 1);
+  const double half = (scaled - below) - 0.5;  // exact, as is every step below
+  bool up = half > 0;
+  if (std::fabs(half) <= 0.0625) {
+    // Near a half the product's rounding error decides: fma gives it exactly, the exact
+    // product being scaled + error. An exact half goes to the even neighbour.
+    const double error = std::fma(magnitude, kPowers[decimals], -scaled);
+    up = half > -error || (half == -error && std::fmod(below, 2) == 1);
+  }
+  const auto digits = static_cast<uint64_t>(up ? below + 1 : below);
   if (x < 0) *out++ = '-';
   if (digits >= kFifteenDigitsEnd) {  // rounded up to a power of ten: 10^(15 - decimals)
     const auto unit = static_cast<int64_t>(kPowers[decimals]);

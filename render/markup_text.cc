@@ -1,45 +1,43 @@
-// MarkupText: claiming room ahead and settling the length.
+// MarkupText: moving the assembled markup into its text.
 #include "render/markup_text.h"
 
-#include <algorithm>
-
 namespace orvo {
-namespace {
-
-// Room claimed at least at a time: a few elements, so that a claim (which zeroes its bytes)
-// stays within the cache lines about to be written.
-constexpr size_t kClaimStep = 1024;
-
-}  // namespace
 
 void MarkupText::start(std::string& text) {
   settle();
   text_ = &text;
-  at_ = end_ = text.data() + text.size();
+  at_ = buffer_;
 }
 
 void MarkupText::settle() {
   if (!text_) return;
-  text_->resize(size());
+  flush();
   text_ = nullptr;
-  at_ = end_ = nullptr;
 }
 
-void MarkupText::grow(size_t bytes) {
-  const size_t written = size();
-  // Within the capacity the text has (the room a writer reserved for its elements), else one
-  // step beyond what is asked for.
-  size_t claimed = std::max(bytes, kClaimStep);
-  const size_t spare = text_->capacity() - written;
-  if (spare >= bytes) claimed = std::min(claimed, spare);
-  text_->resize(written + claimed);
-  at_ = text_->data() + written;
-  end_ = text_->data() + text_->size();
+void MarkupText::abandon() {
+  text_ = nullptr;
+  at_ = buffer_;
 }
 
-void MarkupText::appendNumberAside(double x) {
-  char text[kNumberTextCapacity];
-  append(text, static_cast<size_t>(writeNumberText(text, x) - text));
+void MarkupText::flush() {
+  if (text_ && at_ != buffer_) text_->append(buffer_, assembled());
+  at_ = buffer_;
+}
+
+void MarkupText::appendLong(const char* data, size_t size) {
+  flush();
+  if (size <= kCapacity) {
+    std::memcpy(at_, data, size);
+    at_ += size;
+    return;
+  }
+  text_->append(data, size);
+}
+
+std::string_view MarkupText::since(size_t from) {
+  flush();
+  return std::string_view(*text_).substr(from);
 }
 
 }  // namespace orvo

@@ -1,8 +1,6 @@
-// MarkupText: appends the markup of one element to the end of a std::string through a write
-// pointer, without a call and a length check per piece. Room is claimed ahead in steps (the
-// string grows by zero bytes, in its reserved capacity where it has one); settle() cuts the
-// string back to what was written. Between start() and settle() the string's size includes
-// the claimed room: nothing else may read or change the string in between.
+// MarkupText: assembles the markup of one element in a buffer of its own through a write
+// pointer, without a call and a length check per piece, and appends it to its text in one go
+// when the element is settled (or whenever the buffer fills up).
 //
 // One per writer; not to be used from several threads at once.
 #pragma once
@@ -24,52 +22,51 @@ class MarkupText {
   MarkupText(const MarkupText&) = delete;
   MarkupText& operator=(const MarkupText&) = delete;
 
-  // Appends from the end of `text` on, which must outlive the appending; settles a text
-  // started before.
+  // Appends to the end of `text`, which must outlive the appending; settles a text started
+  // before.
   void start(std::string& text);
-  // Cuts the text back to what was written and ends appending. Nothing when not started.
+  // Appends what is assembled to the text and ends appending. Nothing when not started.
   void settle();
-  // Ends appending without touching the text (which the caller cuts back itself).
-  void abandon() { text_ = nullptr; }
+  // Ends appending and drops what is assembled and not yet in the text.
+  void abandon();
 
   MarkupText& operator+=(std::string_view piece) {
     append(piece.data(), piece.size());
     return *this;
   }
   MarkupText& operator+=(char c) {
-    claim(1);
+    if (at_ == end()) flush();
     *at_++ = c;
     return *this;
   }
   void append(const char* data, size_t size) {
-    claim(size);
+    if (static_cast<size_t>(end() - at_) < size) return appendLong(data, size);
     std::memcpy(at_, data, size);
     at_ += size;
   }
   // The number text form of x.
   void appendNumber(double x) {
-    if (static_cast<size_t>(end_ - at_) < kNumberTextCapacity) return appendNumberAside(x);
+    if (static_cast<size_t>(end() - at_) < kNumberTextCapacity) flush();
     at_ = writeNumberText(at_, x);
   }
 
   // The size the text has once settled.
-  size_t size() const { return text_ ? static_cast<size_t>(at_ - text_->data()) : 0; }
+  size_t size() const { return text_ ? text_->size() + assembled() : 0; }
   // What was written from `from` (a size() taken before) on.
-  std::string_view since(size_t from) const {
-    return {text_->data() + from, static_cast<size_t>(at_ - text_->data()) - from};
-  }
+  std::string_view since(size_t from);
 
  private:
-  void claim(size_t bytes) {
-    if (static_cast<size_t>(end_ - at_) < bytes) grow(bytes);
-  }
-  void grow(size_t bytes);
-  // A number written aside first, when the claimed room may be too small for the longest.
-  void appendNumberAside(double x);
+  static constexpr size_t kCapacity = 4096;
+  char* end() { return buffer_ + kCapacity; }
+  size_t assembled() const { return static_cast<size_t>(at_ - buffer_); }
+  // Moves what is assembled into the text.
+  void flush();
+  // A piece longer than the room left.
+  void appendLong(const char* data, size_t size);
 
   std::string* text_ = nullptr;
-  char* at_ = nullptr;   // the end of what was written
-  char* end_ = nullptr;  // the end of the claimed room
+  char* at_ = buffer_;  // the end of what is assembled
+  char buffer_[kCapacity];
 };
 
 inline void appendNumberText(MarkupText& out, double x) { out.appendNumber(x); }

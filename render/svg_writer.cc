@@ -52,7 +52,10 @@ const std::array<bool, 256>& needsEscape() {
 
 }  // namespace
 
-void appendXmlEscaped(std::string& out, std::string_view text) {
+namespace {
+
+template <typename Out>
+void appendEscaped(Out& out, std::string_view text) {
   const std::array<bool, 256>& special = needsEscape();
   size_t plain = 0;  // start of the run not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
@@ -65,6 +68,11 @@ void appendXmlEscaped(std::string& out, std::string_view text) {
   out.append(text.data() + plain, text.size() - plain);
 }
 
+}  // namespace
+
+void appendXmlEscaped(std::string& out, std::string_view text) { appendEscaped(out, text); }
+void appendXmlEscaped(MarkupText& out, std::string_view text) { appendEscaped(out, text); }
+
 namespace {
 
 constexpr std::string_view kBackgroundColour = "#9cf";
@@ -76,10 +84,13 @@ constexpr double kSwatchHeight = 20;
 // A VML length without a unit is in EMU; VML draws every stroke at least one pixel wide.
 constexpr double kEmuPerPixel = 9525;
 
-void appendNumber(std::string& out, double x) { appendNumberText(out, x); }
+// The helpers write into an element (MarkupText) or into a kept text (std::string) alike.
+template <typename Out>
+void appendNumber(Out& out, double x) { appendNumberText(out, x); }
 
 // ` name="number"`
-void appendAttr(std::string& out, std::string_view name, double x) {
+template <typename Out>
+void appendAttr(Out& out, std::string_view name, double x) {
   out += ' ';
   out += name;
   out += "=\""sv;
@@ -88,7 +99,8 @@ void appendAttr(std::string& out, std::string_view name, double x) {
 }
 
 // ` name="text"`, escaped
-void appendAttr(std::string& out, std::string_view name, std::string_view text) {
+template <typename Out>
+void appendAttr(Out& out, std::string_view name, std::string_view text) {
   out += ' ';
   out += name;
   out += "=\""sv;
@@ -96,7 +108,8 @@ void appendAttr(std::string& out, std::string_view name, std::string_view text) 
   out += '"';
 }
 
-void appendPoint(std::string& out, double x, double y) {
+template <typename Out>
+void appendPoint(Out& out, double x, double y) {
   appendNumber(out, x);
   out += ',';
   appendNumber(out, y);
@@ -105,7 +118,8 @@ void appendPoint(std::string& out, double x, double y) {
 // `open` (a tag up to the value of its first number attribute), then `numbers`, each but the
 // first after its piece of `between` (the end of one attribute and the start of the next).
 // The pieces stay single literals, and a value costs one append of its text.
-void appendNumbered(std::string& out, std::string_view open,
+template <typename Out>
+void appendNumbered(Out& out, std::string_view open,
                     std::initializer_list<double> numbers,
                     std::initializer_list<std::string_view> between) {
   out += open;
@@ -120,14 +134,16 @@ void appendNumbered(std::string& out, std::string_view open,
 
 // The attributes of a box after `open`, which ends in ` x="`: x, y, width and height, the last
 // value's quote left open.
-void appendBoxNumbers(std::string& out, std::string_view open, double x, double y, double width,
+template <typename Out>
+void appendBoxNumbers(Out& out, std::string_view open, double x, double y, double width,
                       double height) {
   appendNumbered(out, open, {x, y, width, height},
                  {"\" y=\""sv, "\" width=\""sv, "\" height=\""sv});
 }
 
 // <title>caption</title>, the tooltip of a data shape; nothing for an empty caption.
-void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
+template <typename Out>
+void appendTitle(Out& out, std::string_view a, std::string_view b = {},
                  std::string_view c = {}) {
   out += "<title>"sv;
   appendXmlEscaped(out, a);
@@ -137,7 +153,8 @@ void appendTitle(std::string& out, std::string_view a, std::string_view b = {},
 }
 
 // "label: value" with " (percent%)" for a pie sector and the series caption before a point's.
-void appendCaptionText(std::string& out, const ShapeCaption& caption) {
+template <typename Out>
+void appendCaptionText(Out& out, const ShapeCaption& caption) {
   if (!caption.series.empty()) {
     appendXmlEscaped(out, caption.series);
     out += ' ';
@@ -153,7 +170,8 @@ void appendCaptionText(std::string& out, const ShapeCaption& caption) {
 }
 
 // The caption as the <title> of its shape.
-void appendCaption(std::string& out, const ShapeCaption& caption) {
+template <typename Out>
+void appendCaption(Out& out, const ShapeCaption& caption) {
   out += "<title>"sv;
   appendCaptionText(out, caption);
   out += "</title>"sv;
@@ -210,7 +228,8 @@ std::string_view dashPattern(double lineType) {
   return {};
 }
 
-void appendDashArray(std::string& out, double lineType, double width) {
+template <typename Out>
+void appendDashArray(Out& out, double lineType, double width) {
   std::string_view pattern = dashPattern(lineType);
   if (pattern.empty()) return;
   out += " stroke-dasharray=\""sv;
@@ -233,7 +252,8 @@ int hexDigit(char c) {
 
 // Appends ` fill="C"` with `colour` ("#rgb" or "#rrggbb") made darker, every channel times
 // `factor`; other colours as given.
-void appendDarkerFill(std::string& out, std::string_view colour, double factor) {
+template <typename Out>
+void appendDarkerFill(Out& out, std::string_view colour, double factor) {
   int channels[3];
   bool ok = colour.size() == 7 || colour.size() == 4;
   if (ok && colour[0] == '#') {
@@ -343,7 +363,8 @@ Box normalized(const Box& box) {
 
 // `x` rounded to a ten-thousandth, without trailing zeros: a point the writer computes itself
 // (on a pie's rim), finer than any screen shows, written without the cost of 15 digits.
-void appendCoordinate(std::string& out, double x) {
+template <typename Out>
+void appendCoordinate(Out& out, double x) {
   if (!std::isfinite(x) || std::fabs(x) >= 1e12) {
     appendNumber(out, x);
     return;
@@ -355,7 +376,7 @@ void appendCoordinate(std::string& out, double x) {
   }
   char digits[24];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n / 10000);
-  out.append(digits, end);
+  out.append(digits, static_cast<size_t>(end - digits));
   int fraction = static_cast<int>(n % 10000);
   if (fraction == 0) return;
   char decimals[5] = {
@@ -368,7 +389,8 @@ void appendCoordinate(std::string& out, double x) {
 
 // A point of the pie's ellipse at `units` of 1/65536 degree, counter-clockwise from three
 // o'clock as the VML arc turns.
-void appendArcPoint(std::string& out, double cx, double cy, double rx, double ry, double units) {
+template <typename Out>
+void appendArcPoint(Out& out, double cx, double cy, double rx, double ry, double units) {
   const double radians = units / 65536 * (3.14159265358979323846 / 180);
   appendCoordinate(out, cx + rx * std::cos(radians));
   out += ',';
@@ -434,6 +456,7 @@ SvgWriter::SvgWriter(Response& response, Frame frame)
 }
 
 SvgWriter::~SvgWriter() {
+  markup_.settle();  // before the buffers it may be appending to are handed on
   bool small = true;
   for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
   std::unique_ptr<Buffers>& spare = spareBuffers();
@@ -488,7 +511,7 @@ void SvgWriter::prefetchGradient(Gradient& g) {
   buffers_->gradientIds.prefetch(g.hash);
 }
 
-void SvgWriter::appendGradientFill(std::string& out, const Gradient& g) {
+void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
   if (g.colour == g.colour2) {
     appendAttr(out, "fill", g.colour);
     return;
@@ -567,16 +590,23 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += ")\">"sv;
 }
 
-std::string& SvgWriter::openElement(Layer which) {
+MarkupText& SvgWriter::openElement(Layer which) {
   std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
-  if (!text) return layer(which);
-  if (!chartStart_) chartStart_ = text->size();
-  element_ = text;
-  elementStart_ = text->size();
-  return *text;
+  if (text) {
+    if (!chartStart_) chartStart_ = text->size();
+    element_ = text;
+    elementStart_ = text->size();
+  }
+  return openText(text ? *text : layer(which));
+}
+
+MarkupText& SvgWriter::openText(std::string& text) {
+  markup_.start(text);
+  return markup_;
 }
 
 void SvgWriter::closeElement() {
+  markup_.settle();
   if (!element_) return;
   element_ = nullptr;
   page_->endAppend(elementStart_);
@@ -625,7 +655,12 @@ void SvgWriter::writeAroundPage() {
 void SvgWriter::finish() {
   if (finished_) return;
   finished_ = true;
-  if (element_) element_->resize(elementStart_);  // an element an error left unfinished
+  if (element_) {  // an element an error left unfinished
+    markup_.abandon();
+    element_->resize(elementStart_);
+  } else {
+    markup_.settle();
+  }
   element_ = nullptr;
   try {
     flushSeries();
@@ -650,21 +685,23 @@ void SvgWriter::background(const BackgroundPlacement& placement) {
   auto height = placementNumber(placement.height);
   if (!top || !width || !height) return;
   const Box box = normalized(Box{placement.left, *top, *width, *height});
-  std::string& out = layer(kBack);
+  MarkupText& out = openElement(kBack);
   appendBoxNumbers(out, "<rect class=\"background\" x=\"", box.left, box.top, box.width,
                    box.height);
   out += '"';
   appendGradientFill(out, {kBackgroundColour, kWhite, -45, true});
   out += "/>"sv;
+  closeElement();
   cover(box);
 }
 
 void SvgWriter::appendLine(double x1, double y1, double x2, double y2, bool grid) {
   flushSeries();
   // VML's flip:y mirrors the line in its bounding box: it is seen from (x1, y2) to (x2, y1).
-  std::string& out = layer(kBack);
+  MarkupText& out = openElement(kBack);
   appendNumbered(out, "<line x1=\"", {x1, y2, x2, y1}, {"\" y1=\""sv, "\" x2=\""sv, "\" y2=\""sv});
   out += grid ? "\" stroke=\"#69f\"/>"sv : "\" stroke=\"#000\"/>"sv;
+  closeElement();
   cover(x1, y1);
   cover(x2, y2);
 }
@@ -677,7 +714,7 @@ void SvgWriter::gridLine(double x1, double y1, double x2, double y2) {
   appendLine(x1, y1, x2, y2, true);
 }
 
-void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_view open,
+void SvgWriter::appendLabelOpen(MarkupText& out, const Box& box, std::string_view open,
                                 Align align) {
   // In the box's own viewport: 3 px in from the edge the text is aligned to, or centred.
   static constexpr std::string_view kAligned[] = {
@@ -695,7 +732,7 @@ void SvgWriter::appendLabelOpen(std::string& out, const Box& box, std::string_vi
 void SvgWriter::appendLabel(const Box& box, Align align, std::string_view text,
                             const double* number) {
   flushSeries();
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   appendLabelOpen(out, box, "<svg class=\"label\" x=\"", align);
   if (number) {
     appendNumber(out, *number);
@@ -733,7 +770,7 @@ void SvgWriter::labelText(Align align, double number, LabelEnd) {
 // and right in darker shades, then the front. The faces are drawn from the front's corner, so
 // every number is written once; the pieces that depend only on the depth, the same for every
 // bar of a chart, are made once.
-void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::string_view strong) {
+void SvgWriter::appendBar(MarkupText& out, const Box& b, double depth, std::string_view strong) {
   std::string& corner = buffers_->numbers[0];  // "x,y"
   corner.clear();
   appendPoint(corner, b.left, b.top);
@@ -767,7 +804,7 @@ void SvgWriter::appendBar(std::string& out, const Box& b, double depth, std::str
   out += "/><rect x=\""sv;
   out.append(corner.data(), corner.find(','));
   out += "\" y=\""sv;
-  out.append(corner, corner.find(',') + 1);
+  out += std::string_view(corner).substr(corner.find(',') + 1);
   out += "\" width=\""sv;
   out += w;
   out += "\" height=\""sv;
@@ -783,7 +820,7 @@ void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view li
   flushSeries();
   sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   out += "<g class=\"bar\"><title>"sv;
   appendCaptionText(out, caption);
   out += "</title>"sv;
@@ -835,7 +872,7 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   if (pointType != 2 && pointType != 3) return;
   // Square markers stand above the lines (VML z-index 2), circles with them (1).
   const Layer which = pointType == 2 ? kTop : kMiddle;
-  std::string& out = series_.open ? buffers_->seriesMarkers[which] : openElement(which);
+  MarkupText& out = series_.open ? openText(buffers_->seriesMarkers[which]) : openElement(which);
   if (pointType == 2) {
     out += "<rect class=\"point\""sv;
     appendAttr(out, "x", x - 2);
@@ -852,14 +889,14 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   out += '>';
   appendCaption(out, caption);
   out += pointType == 2 ? "</rect>"sv : "</circle>"sv;
-  if (!series_.open) closeElement();
+  closeElement();
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
 void SvgWriter::flushSeries() {
   if (!series_.open) return;
   const double width = strokeWidth(series_.weight);
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   out += "<polyline class=\"series\" points=\""sv;
   out += buffers_->points;
   out += "\" fill=\"none\""sv;
@@ -870,7 +907,11 @@ void SvgWriter::flushSeries() {
   appendTitle(out, series_.series);
   out += "</polyline>"sv;
   for (int l = 0; l < kLayerCount; ++l) {
-    (l == kMiddle ? out : buffers_->layers[l]) += buffers_->seriesMarkers[l];
+    if (l == kMiddle) {
+      out += buffers_->seriesMarkers[l];
+    } else {
+      buffers_->layers[l] += buffers_->seriesMarkers[l];
+    }
     buffers_->seriesMarkers[l].clear();
   }
   closeElement();
@@ -881,7 +922,7 @@ void SvgWriter::flushSeries() {
 void SvgWriter::legendFrame(const Box& box) {
   flushSeries();
   const Box b = normalized(box);
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   appendBoxNumbers(out, "<rect class=\"legend\" x=\"", b.left, b.top, b.width, b.height);
   out += "\" fill=\"#fff\" stroke=\"#000\"/>"sv;
   closeElement();
@@ -890,7 +931,7 @@ void SvgWriter::legendFrame(const Box& box) {
 
 void SvgWriter::swatch(double left, double top, std::string_view fill, std::string_view fill2) {
   flushSeries();
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   appendNumbered(out, "<rect class=\"swatch\" x=\"", {left, top}, {"\" y=\""sv});
   out += "\" width=\"30\" height=\"20\""sv;
   appendGradientFill(out, {fill, fill2, 0, true});
@@ -935,7 +976,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
     appendPoint(arc, std::abs(rx), std::abs(ry));
     arc += backwards ? " 0 0 1 "sv : " 0 0 0 "sv;
   }
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   out += centre;
   if (arcEndUnits_ == start) {
     out += buffers_->arcEnd;
@@ -947,7 +988,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   out += arc;
   const size_t end = out.size();
   appendArcPoint(out, cx, cy, rx, ry, start + sweep);
-  buffers_->arcEnd.assign(out, end, std::string::npos);
+  buffers_->arcEnd.assign(out.since(end));
   arcEndUnits_ = start + sweep;
   out += "Z\""sv;
   appendGradientFill(out, fill);
@@ -960,15 +1001,16 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
 
 void SvgWriter::dot(double x, double y) {
   flushSeries();
-  std::string& out = layer(kTop);
+  MarkupText& out = openElement(kTop);
   appendNumbered(out, "<circle class=\"dot\" cx=\"", {x, y}, {"\" cy=\""sv});
   out += "\" r=\"2\" fill=\"#111111\" stroke=\"#111111\"/>"sv;
+  closeElement();
   cover(Box{x - 2, y - 2, 4, 4});
 }
 
 void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
   flushSeries();
-  std::string& out = openElement(kMiddle);
+  MarkupText& out = openElement(kMiddle);
   appendNumbered(out, "<line class=\"leader\" x1=\"", {x1, y1, x2, y2},
                  {"\" y1=\""sv, "\" x2=\""sv, "\" y2=\""sv});
   out += "\" stroke=\"#111111\"/>"sv;
@@ -990,11 +1032,12 @@ void SvgWriter::leaderText(std::string_view label, double value, std::string_vie
 
 void SvgWriter::title(double left, double top, double width, std::string_view text) {
   flushSeries();
-  std::string& out = layer(kBack);
+  MarkupText& out = openElement(kBack);
   appendLabelOpen(out, Box{left, top, width, kTitleHeight}, "<svg class=\"title\" x=\"",
                   Align::kCenter);
   appendXmlEscaped(out, text);
   out += "</text></svg>"sv;
+  closeElement();
 }
 
 }  // namespace orvo

@@ -41,6 +41,7 @@
 #include "platform/host.h"
 #include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
+#include "render/markup_text.h"
 
 namespace orvo {
 
@@ -183,9 +184,11 @@ class SvgWriter final : public ChartVocabulary {
   std::string& layer(Layer which) { return buffers_->layers[which]; }
   // The text the next element of `which` is appended to: for the middle layer on the page's
   // own MemResponse the page text, until closeElement(); else the layer's buffer.
-  std::string& openElement(Layer which);
-  // Ends the element opened last (the page's limit applied to it whole); nothing when it went
-  // to a buffer.
+  MarkupText& openElement(Layer which);
+  // `text` for one element, until closeElement().
+  MarkupText& openText(std::string& text);
+  // Ends the element opened last (the page's limit applied to it whole when it went to the
+  // page text).
   void closeElement();
   // The text of `x` in slot `slot` of the number buffers, valid until that slot is reused.
   std::string_view numberText(size_t slot, double x);
@@ -194,10 +197,10 @@ class SvgWriter final : public ChartVocabulary {
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
   void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
   // The label's nested <svg> up to its text; `open` is its tag up to the x attribute's value.
-  void appendLabelOpen(std::string& out, const Box& box, std::string_view open, Align align);
+  void appendLabelOpen(MarkupText& out, const Box& box, std::string_view open, Align align);
   // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
   // colour and itself is that plain colour.
-  void appendGradientFill(std::string& out, const Gradient& gradient);
+  void appendGradientFill(MarkupText& out, const Gradient& gradient);
   // The hash a gradient's id is named by.
   static uint64_t gradientHash(const Gradient& gradient);
   // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
@@ -205,7 +208,7 @@ class SvgWriter final : public ChartVocabulary {
   // hash in `gradient` for appendGradientFill.
   void prefetchGradient(Gradient& gradient);
   // The faces and the front of a bar up to the front's fill (tag left open).
-  void appendBar(std::string& out, const Box& bar, double depth, std::string_view strong);
+  void appendBar(MarkupText& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
   // The chart's gradient definitions in a <defs> element; nothing when it has none.
   void appendDefinitions(std::string& head) const;
@@ -227,6 +230,7 @@ class SvgWriter final : public ChartVocabulary {
   std::optional<size_t> chartStart_;  // where the chart begins in the page text, once it does
   Frame frame_;
   std::unique_ptr<Buffers> buffers_;
+  MarkupText markup_;  // the element being appended, to the page text or to a buffer
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
@@ -247,5 +251,6 @@ inline constexpr std::string_view kDocumentFontFamily = "WenQuanYi Micro Hei,san
 // Appends `text` escaped for XML character data and attribute values (& < > " '); characters
 // XML does not allow (C0 controls other than tab, line feed and carriage return) become U+FFFD.
 void appendXmlEscaped(std::string& out, std::string_view text);
+void appendXmlEscaped(MarkupText& out, std::string_view text);
 
 }  // namespace orvo
