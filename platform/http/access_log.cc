@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/http/form_decoding.h"
@@ -45,13 +46,21 @@ std::string accessLine(const AccessRecord& record) {
   line += ' ';
   appendPrintable(line, pathPart(record.target));
   char numbers[64];
-  int n = std::snprintf(numbers, sizeof numbers, " %d %zu ", record.status, record.bodyBytes);
-  line.append(numbers, static_cast<size_t>(std::max(n, 0)));
+  char* end = numbers;
+  *end++ = ' ';
+  end = std::to_chars(end, numbers + 24, record.status).ptr;  // up to 11 characters
+  *end++ = ' ';
+  end = std::to_chars(end, numbers + 48, record.bodyBytes).ptr;  // up to 20
+  *end++ = ' ';
+  line.append(numbers, end);
   if (record.duration) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(*record.duration);
-    n = std::snprintf(numbers, sizeof numbers, "%.1fms",
-                      static_cast<double>(micros.count()) / 1000.0);
-    line.append(numbers, static_cast<size_t>(std::max(n, 0)));
+    // Milliseconds with one decimal, rounded as printf's "%.1f" rounds.
+    end = std::to_chars(numbers, numbers + sizeof numbers,
+                        static_cast<double>(micros.count()) / 1000.0, std::chars_format::fixed, 1)
+              .ptr;
+    line.append(numbers, end);
+    line += "ms";
   } else {
     line += '-';
   }

@@ -1,7 +1,7 @@
 // Writing an answer's head into one string, so that head and body leave in one send.
 #include "platform/http/answer_head.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace orvo {
 
@@ -11,11 +11,14 @@ std::string answerHead(const HttpResponse& answer) {
   for (const auto& field : answer) size += field.name_string().size() + field.value().size() + 4;
   std::string head;
   head.reserve(size);
-  char line[32];
-  unsigned version = answer.version();
-  int n = std::snprintf(line, sizeof line, "HTTP/%u.%u %03u ", version / 10, version % 10,
-                        answer.result_int());
-  head.append(line, static_cast<size_t>(n));
+  const unsigned version = answer.version();
+  const unsigned status = answer.result_int() % 1000;  // three digits, as the status line has
+  const char line[] = {'H', 'T', 'T', 'P', '/',
+                       static_cast<char>('0' + version / 10 % 10), '.',
+                       static_cast<char>('0' + version % 10), ' ',
+                       static_cast<char>('0' + status / 100), static_cast<char>('0' + status / 10 % 10),
+                       static_cast<char>('0' + status % 10), ' '};
+  head.append(line, sizeof line);
   head.append(reason);
   head += "\r\n";
   for (const auto& field : answer) {

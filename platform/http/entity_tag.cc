@@ -2,7 +2,7 @@
 #include "platform/http/entity_tag.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace orvo {
@@ -41,10 +41,17 @@ std::string entityTag(std::string_view bytes) {
   for (; at + 8 <= bytes.size(); at += 8) hash = mix(hash, wordAt(bytes, at));
   for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * kPrime;
   hash ^= hash >> 29;
-  char text[48];
-  std::snprintf(text, sizeof text, "\"%016llx-%zx\"", static_cast<unsigned long long>(hash),
-                bytes.size());
-  return text;
+  // "\"<hash as 16 hex digits>-<size in hex>\""
+  char text[48] = "\"0000000000000000";
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, hash, 16).ptr;
+  const auto count = static_cast<size_t>(end - digits);
+  std::memcpy(text + 1 + 16 - count, digits, count);
+  char* tail = text + 17;
+  *tail++ = '-';
+  tail = std::to_chars(tail, text + sizeof text, bytes.size(), 16).ptr;
+  *tail++ = '"';
+  return std::string(text, tail);
 }
 
 bool matchesIfNoneMatch(std::string_view ifNoneMatch, std::string_view tag) {
