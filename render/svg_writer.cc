@@ -274,7 +274,10 @@ void appendDarkerFill(Out& out, std::string_view colour, double factor) {
   static constexpr char kHex[] = "0123456789abcdef";
   char fill[] = " fill=\"#rrggbb\"";
   for (int i = 0; i < 3; ++i) {
-    const int v = static_cast<int>(std::lround(channels[i] * factor));
+    // Rounded half away from zero, as lround does for the value, which is not negative.
+    const double shade = channels[i] * factor;
+    int v = static_cast<int>(shade);
+    if (shade - v >= 0.5) ++v;
     fill[8 + 2 * i] = kHex[v / 16];
     fill[9 + 2 * i] = kHex[v % 16];
   }
@@ -471,13 +474,6 @@ void SvgWriter::expect(const ChartShapes& shapes) {
                  shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
                  shapes.points * kPointBytes + shapes.rects * kRectBytes +
                  shapes.sectors * kSectorBytes);
-}
-
-std::string_view SvgWriter::numberText(size_t slot, double x) {
-  std::string& text = buffers_->numbers[slot];
-  text.clear();
-  appendNumber(text, x);
-  return text;
 }
 
 void SvgWriter::cover(double x, double y) {
@@ -771,10 +767,18 @@ void SvgWriter::labelText(Align align, double number, LabelEnd) {
 // every number is written once; the pieces that depend only on the depth, the same for every
 // bar of a chart, are made once.
 void SvgWriter::appendBar(MarkupText& out, const Box& b, double depth, std::string_view strong) {
-  std::string& corner = buffers_->numbers[0];  // "x,y"
-  corner.clear();
-  appendPoint(corner, b.left, b.top);
-  const std::string_view w = numberText(2, b.width), h = numberText(3, b.height);
+  char cornerText[2 * kNumberTextCapacity + 1];  // "x,y"
+  char* const comma = writeNumberText(cornerText, b.left);
+  *comma = ',';
+  const std::string_view corner(cornerText,
+                                static_cast<size_t>(writeNumberText(comma + 1, b.top) - cornerText));
+  const std::string_view x(cornerText, static_cast<size_t>(comma - cornerText));
+  const std::string_view y = corner.substr(x.size() + 1);
+  char widthText[kNumberTextCapacity], heightText[kNumberTextCapacity];
+  const std::string_view w(widthText,
+                           static_cast<size_t>(writeNumberText(widthText, b.width) - widthText));
+  const std::string_view h(heightText,
+                           static_cast<size_t>(writeNumberText(heightText, b.height) - heightText));
   DepthPieces& pieces = buffers_->depthPieces;
   if (!pieces.made || pieces.depth != depth) {
     pieces.rise = "l";  // "ld,-d": up and right
@@ -802,9 +806,9 @@ void SvgWriter::appendBar(MarkupText& out, const Box& b, double depth, std::stri
   out += pieces.back;
   appendDarkerFill(out, strong, 0.8);
   out += "/><rect x=\""sv;
-  out.append(corner.data(), corner.find(','));
+  out += x;
   out += "\" y=\""sv;
-  out += std::string_view(corner).substr(corner.find(',') + 1);
+  out += y;
   out += "\" width=\""sv;
   out += w;
   out += "\" height=\""sv;

@@ -172,7 +172,7 @@ class SvgWriter final : public ChartVocabulary {
     std::array<std::string, kLayerCount> seriesMarkers;
     std::string defs, points, text, definition;
     std::string arcEnd;  // the text of the last sector's end point
-    // Number texts used more than once: a bar's box, or a pie's centre and radii in 2 and 3.
+    // The texts of a pie's centre and radii in 2 and 3, made once for its sectors.
     std::array<std::string, 4> numbers;
     HashSet gradientIds;
     DepthPieces depthPieces;
@@ -190,8 +190,6 @@ class SvgWriter final : public ChartVocabulary {
   // Ends the element opened last (the page's limit applied to it whole when it went to the
   // page text).
   void closeElement();
-  // The text of `x` in slot `slot` of the number buffers, valid until that slot is reused.
-  std::string_view numberText(size_t slot, double x);
   void cover(double x, double y);
   void cover(const Box& box);
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
