@@ -41,6 +41,7 @@ class MarkupText {
   }
   void append(const char* data, size_t size) {
     if (static_cast<size_t>(end() - at_) < size) return appendLong(data, size);
+    if (size == 0) return;  // an empty view may have no data at all
     std::memcpy(at_, data, size);
     at_ += size;
   }
