@@ -106,7 +106,10 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void writeTwoDigits(char* out, uint32_t value) { std::memcpy(out, kDigitPairs + 2 * value, 2); }
+// The two digits of a value below 100, with a leading zero.
+void writeTwoDigits(char* out, uint32_t value) {
+  std::memcpy(out, kDigitPairs + size_t{2} * value, 2);
+}
 
 // The four digits of a value below 10^4, with leading zeros.
 void writeFourDigits(char* out, uint32_t value) {
