@@ -41,8 +41,7 @@ class MarkupText {
   }
   void append(const char* data, size_t size) {
     if (static_cast<size_t>(end() - at_) < size) return appendLong(data, size);
-    if (size == 0) return;  // an empty view may have no data at all
-    std::memcpy(at_, data, size);
+    copyShort(at_, data, size);
     at_ += size;
   }
   // The number text form of x.
@@ -64,6 +63,31 @@ class MarkupText {
   void flush();
   // A piece longer than the room left.
   void appendLong(const char* data, size_t size);
+  // Copies `size` bytes; the short pieces most elements are made of (a number, a quote, an
+  // attribute's name) with two overlapping moves instead of a call. Nothing for 0 bytes (an
+  // empty view may have no data at all).
+  static void copyShort(char* to, const char* from, size_t size) {
+    if (size > 16) {
+      std::memcpy(to, from, size);
+    } else if (size >= 8) {
+      copyOverlapping<8>(to, from, size);
+    } else if (size >= 4) {
+      copyOverlapping<4>(to, from, size);
+    } else if (size >= 2) {
+      copyOverlapping<2>(to, from, size);
+    } else if (size == 1) {
+      *to = *from;
+    }
+  }
+  // The first and the last `Word` bytes of a piece of Word to 2 * Word bytes.
+  template <size_t Word>
+  static void copyOverlapping(char* to, const char* from, size_t size) {
+    char head[Word], tail[Word];
+    std::memcpy(head, from, Word);
+    std::memcpy(tail, from + size - Word, Word);
+    std::memcpy(to, head, Word);
+    std::memcpy(to + size - Word, tail, Word);
+  }
 
   std::string* text_ = nullptr;
   char* at_ = buffer_;  // the end of what is assembled
