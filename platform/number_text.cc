@@ -173,9 +173,14 @@ char* layOutFifteenDigits(char* out, uint64_t digits, int decimals) {
   text[0] = static_cast<char>('0' + high / 1000000);
   writeTwoDigits(text + 1, high / 10000 % 100);
   writeFourDigits(text + 3, high % 10000);
-  writeFourDigits(text + 7, low / 10000);
-  writeFourDigits(text + 11, low % 10000);
   int last = 15;
+  if (low == 0) {  // a short decimal: its last 8 digits are zeros
+    std::memset(text + 7, '0', 8);
+    last = 7;
+  } else {
+    writeFourDigits(text + 7, low / 10000);
+    writeFourDigits(text + 11, low % 10000);
+  }
   while (text[last - 1] == '0') --last;  // stops at a digit: the first is not 0
   if (decimals < 15) {
     const int whole = 15 - decimals;

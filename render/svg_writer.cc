@@ -459,7 +459,9 @@ SvgWriter::SvgWriter(Response& response, Frame frame)
 }
 
 SvgWriter::~SvgWriter() {
-  markup_.settle();  // before the buffers it may be appending to are handed on
+  // Before the buffers they may be appending to are handed on.
+  markup_.settle();
+  settleDefinitions();
   bool small = true;
   for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
   std::unique_ptr<Buffers>& spare = spareBuffers();
@@ -520,7 +522,13 @@ void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
   auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
   if (buffers_->gradientIds.insert(hash)) {
-    std::string& defs = buffers_->defs;
+    // The definitions are assembled through a markup buffer of their own, kept open for the
+    // whole chart and settled before the head reads them.
+    if (!defsOpen_) {
+      defs_.start(buffers_->defs);
+      defsOpen_ = true;
+    }
+    MarkupText& defs = defs_;
     defs += "<linearGradient id=\""sv;
     defs += name;
     defs += '"';
@@ -586,6 +594,11 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += ")\">"sv;
 }
 
+void SvgWriter::settleDefinitions() {
+  defs_.settle();
+  defsOpen_ = false;
+}
+
 MarkupText& SvgWriter::openElement(Layer which) {
   std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
   if (text) {
@@ -609,6 +622,7 @@ void SvgWriter::closeElement() {
 }
 
 std::string& SvgWriter::chartPrefix() {
+  settleDefinitions();
   const double left = std::floor(minX_), top = std::floor(minY_);
   const double width = std::ceil(maxX_) - left, height = std::ceil(maxY_) - top;
   std::string& head = buffers_->text;

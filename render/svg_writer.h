@@ -208,6 +208,8 @@ class SvgWriter final : public ChartVocabulary {
   // The faces and the front of a bar up to the front's fill (tag left open).
   void appendBar(MarkupText& out, const Box& bar, double depth, std::string_view strong);
   void flushSeries();
+  // Moves the definitions assembled so far into buffers_->defs.
+  void settleDefinitions();
   // The chart's gradient definitions in a <defs> element; nothing when it has none.
   void appendDefinitions(std::string& head) const;
   // The opening of the drawing's frame, left..top the corner of the area covered.
@@ -229,6 +231,8 @@ class SvgWriter final : public ChartVocabulary {
   Frame frame_;
   std::unique_ptr<Buffers> buffers_;
   MarkupText markup_;  // the element being appended, to the page text or to a buffer
+  MarkupText defs_;    // the gradient definitions being appended to buffers_->defs
+  bool defsOpen_ = false;
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
