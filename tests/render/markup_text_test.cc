@@ -26,8 +26,9 @@ TEST(MarkupText, AppendsWhatAStringWouldWhateverTheLengths) {
         expected += piece;
         out += ',';
         expected += ',';
-        out.appendNumber(length * 0.5 - 3);
-        appendNumberText(expected, length * 0.5 - 3);
+        const double number = static_cast<double>(length) * 0.5 - 3;
+        out.appendNumber(number);
+        appendNumberText(expected, number);
       }
       const std::string_view longPiece = std::string_view(alphabet).substr(round, 5000 + round);
       out += longPiece;
