@@ -28,7 +28,6 @@ namespace {
 constexpr size_t kPlainCapacity = 352;
 static_assert(kNumberTextCapacity >= kPlainCapacity);
 
-
 // Copies `text` to out and gives the end.
 char* put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -151,7 +150,7 @@ char* writeDecimals(char* out, int64_t fraction, int count) {
   auto rest = static_cast<uint64_t>(fraction);
   for (; count >= 2; count -= 2, rest /= 100) {
     p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (rest % 100), 2);
+    writeTwoDigits(p, static_cast<uint32_t>(rest % 100));
   }
   if (count == 1) *--p = static_cast<char>('0' + rest);
   char* last = end;

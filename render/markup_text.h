@@ -29,6 +29,8 @@ class MarkupText {
   void settle();
   // Ends appending and drops what is assembled and not yet in the text.
   void abandon();
+  // Whether a text is being appended to (between start() and settle() or abandon()).
+  bool started() const { return text_ != nullptr; }
 
   MarkupText& operator+=(std::string_view piece) {
     append(piece.data(), piece.size());

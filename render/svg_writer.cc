@@ -364,6 +364,18 @@ Box normalized(const Box& box) {
   return b;
 }
 
+// The number text of `x` written into `buffer` (of kNumberTextCapacity characters).
+std::string_view numberIn(char* buffer, double x) {
+  return {buffer, static_cast<size_t>(writeNumberText(buffer, x) - buffer)};
+}
+
+// "x,y" from their texts.
+void appendCorner(MarkupText& out, std::string_view x, std::string_view y) {
+  out += x;
+  out += ',';
+  out += y;
+}
+
 // `x` rounded to a ten-thousandth, without trailing zeros: a point the writer computes itself
 // (on a pie's rim), finer than any screen shows, written without the cost of 15 digits.
 template <typename Out>
@@ -524,10 +536,7 @@ void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
   if (buffers_->gradientIds.insert(hash)) {
     // The definitions are assembled through a markup buffer of their own, kept open for the
     // whole chart and settled before the head reads them.
-    if (!defsOpen_) {
-      defs_.start(buffers_->defs);
-      defsOpen_ = true;
-    }
+    if (!defs_.started()) defs_.start(buffers_->defs);
     MarkupText& defs = defs_;
     defs += "<linearGradient id=\""sv;
     defs += name;
@@ -594,10 +603,7 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += ")\">"sv;
 }
 
-void SvgWriter::settleDefinitions() {
-  defs_.settle();
-  defsOpen_ = false;
-}
+void SvgWriter::settleDefinitions() { defs_.settle(); }
 
 MarkupText& SvgWriter::openElement(Layer which) {
   std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
@@ -781,18 +787,10 @@ void SvgWriter::labelText(Align align, double number, LabelEnd) {
 // every number is written once; the pieces that depend only on the depth, the same for every
 // bar of a chart, are made once.
 void SvgWriter::appendBar(MarkupText& out, const Box& b, double depth, std::string_view strong) {
-  char cornerText[2 * kNumberTextCapacity + 1];  // "x,y"
-  char* const comma = writeNumberText(cornerText, b.left);
-  *comma = ',';
-  const std::string_view corner(cornerText,
-                                static_cast<size_t>(writeNumberText(comma + 1, b.top) - cornerText));
-  const std::string_view x(cornerText, static_cast<size_t>(comma - cornerText));
-  const std::string_view y = corner.substr(x.size() + 1);
+  char xText[kNumberTextCapacity], yText[kNumberTextCapacity];
   char widthText[kNumberTextCapacity], heightText[kNumberTextCapacity];
-  const std::string_view w(widthText,
-                           static_cast<size_t>(writeNumberText(widthText, b.width) - widthText));
-  const std::string_view h(heightText,
-                           static_cast<size_t>(writeNumberText(heightText, b.height) - heightText));
+  const std::string_view x = numberIn(xText, b.left), y = numberIn(yText, b.top);
+  const std::string_view w = numberIn(widthText, b.width), h = numberIn(heightText, b.height);
   DepthPieces& pieces = buffers_->depthPieces;
   if (!pieces.made || pieces.depth != depth) {
     pieces.rise = "l";  // "ld,-d": up and right
@@ -804,7 +802,7 @@ void SvgWriter::appendBar(MarkupText& out, const Box& b, double depth, std::stri
     pieces.made = true;
   }
   out += "<path d=\"M"sv;
-  out += corner;
+  appendCorner(out, x, y);
   out += 'h';
   out += w;
   out += pieces.rise;
@@ -813,7 +811,7 @@ void SvgWriter::appendBar(MarkupText& out, const Box& b, double depth, std::stri
   out += pieces.back;
   appendDarkerFill(out, strong, 0.6);
   out += "/><path d=\"M"sv;
-  out += corner;
+  appendCorner(out, x, y);
   out += pieces.rise;
   out += 'h';
   out += w;
@@ -836,7 +834,6 @@ void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view li
                                                      : Gradient{strong, light, -90, true};
   prefetchGradient(fill);
   flushSeries();
-  sectorBox_.reset();  // the number texts of a pie are overwritten
   const Box b = normalized(box);
   MarkupText& out = openElement(kMiddle);
   out += "<g class=\"bar\"><title>"sv;
@@ -978,8 +975,8 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   // Every sector of a pie has the same centre and radii: their texts are made once.
   // Two arcs of half the sweep each: never a large arc, and a full turn is drawn too.
   // Counter-clockwise on the page is SVG's negative direction (sweep flag 0).
-  std::string& centre = buffers_->numbers[2];
-  std::string& arc = buffers_->numbers[3];
+  std::string& centre = buffers_->pieCentre;
+  std::string& arc = buffers_->pieArc;
   const bool backwards = sweep < 0;
   if (!sectorBox_ || sectorBox_->left != box.left || sectorBox_->top != box.top ||
       sectorBox_->width != box.width || sectorBox_->height != box.height ||

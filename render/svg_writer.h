@@ -172,8 +172,8 @@ class SvgWriter final : public ChartVocabulary {
     std::array<std::string, kLayerCount> seriesMarkers;
     std::string defs, points, text, definition;
     std::string arcEnd;  // the text of the last sector's end point
-    // The texts of a pie's centre and radii in 2 and 3, made once for its sectors.
-    std::array<std::string, 4> numbers;
+    // The texts of a pie's centre and radii, made once for its sectors.
+    std::string pieCentre, pieArc;
     HashSet gradientIds;
     DepthPieces depthPieces;
     void clear();
@@ -232,7 +232,6 @@ class SvgWriter final : public ChartVocabulary {
   std::unique_ptr<Buffers> buffers_;
   MarkupText markup_;  // the element being appended, to the page text or to a buffer
   MarkupText defs_;    // the gradient definitions being appended to buffers_->defs
-  bool defsOpen_ = false;
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
