@@ -15,6 +15,8 @@ class KeyValues {
   KeyValues(std::initializer_list<std::pair<std::string, std::string>> pairs);
 
   void add(std::string key, std::string value);
+  // Makes room for `count` entries in all, so that adding them moves none.
+  void reserve(size_t count) { entries_.reserve(count); }
   // Every value of the key joined by ", "; empty text when the key is missing.
   std::string get(std::string_view key) const;
   bool contains(std::string_view key) const;

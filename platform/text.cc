@@ -4,6 +4,11 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gbk_table.h"
 
@@ -99,9 +104,24 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The length of the run of ASCII bytes of `s` from `i` on.
+// The length of the run of ASCII bytes of `s` from `i` on. Text is mostly markup, so the
+// bytes are tested 64 (where SSE2 is there) and then 8 at a time while none has its high bit
+// set.
 size_t asciiRun(std::string_view s, size_t i) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
   size_t end = i;
+#if defined(__SSE2__)
+  for (; end + 64 <= s.size(); end += 64) {
+    const char* at = s.data() + end;
+    auto load = [at](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at) + k); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+#endif
+  for (uint64_t word = 0; end + sizeof word <= s.size(); end += sizeof word) {
+    std::memcpy(&word, s.data() + end, sizeof word);
+    if (word & kHighBits) break;
+  }
   while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
   return end - i;
 }
@@ -263,6 +283,11 @@ std::string gbkToUtf8(std::string_view gbk) {
 std::string utf8ToGbk(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
+  appendUtf8AsGbk(out, utf8);
+  return out;
+}
+
+void appendUtf8AsGbk(std::string& out, std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     size_t ascii = asciiRun(utf8, i);
     out.append(utf8, i, ascii);
@@ -282,7 +307,6 @@ std::string utf8ToGbk(std::string_view utf8) {
     }
     i += length;
   }
-  return out;
 }
 
 namespace {
@@ -309,12 +333,12 @@ void Utf8ToGbkStream::write(std::string_view chunk, std::string& out) {
     chunk = joined;
   }
   size_t held = cutSequenceAtEnd(chunk);
-  out += utf8ToGbk(chunk.substr(0, chunk.size() - held));
+  appendUtf8AsGbk(out, chunk.substr(0, chunk.size() - held));
   pending_.assign(chunk.substr(chunk.size() - held));
 }
 
 void Utf8ToGbkStream::finish(std::string& out) {
-  out += utf8ToGbk(pending_);
+  appendUtf8AsGbk(out, pending_);
   pending_.clear();
 }
 

@@ -36,6 +36,8 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK; a character GBK lacks becomes a numeric character reference "&#N;",
 // and an invalid UTF-8 byte becomes "?".
 std::string utf8ToGbk(std::string_view utf8);
+// Appends utf8ToGbk(utf8) to `out`.
+void appendUtf8AsGbk(std::string& out, std::string_view utf8);
 // UTF-8 to GBK in chunks, as a page is written: the output of all chunks and finish() is
 // exactly utf8ToGbk of their concatenation, wherever the chunks are cut (a character cut
 // between two chunks is held back until the next one). One object per stream; not to be

@@ -5,7 +5,6 @@
 
 #include "platform/http/access_log.h"
 #include "platform/http/entity_tag.h"
-#include "platform/http/page_charset.h"
 #include "platform/http/page_request.h"
 #include "platform/text.h"
 
@@ -127,7 +126,7 @@ CachedAnswer PageAnswers::contentOf(PageResult& result) const {
     return {std::move(result.contentType), std::move(result.body)};
   }
   std::string type = "text/html; charset=" + std::string(charsetLabel(options_.charset));
-  return {std::move(type), options_.charset == PageCharset::kGbk ? pageTextToGbk(result.body)
+  return {std::move(type), options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body)
                                                                  : std::move(result.body)};
 }
 

@@ -2,6 +2,7 @@
 #include "platform/http/page_request.h"
 
 #include <cctype>
+#include <iterator>
 
 #include "platform/text.h"
 
@@ -54,6 +55,9 @@ KeyValues serverVariables(const HttpRequest& request, const ConnectionAddresses&
   std::string path = text(percentDecode(pathPart(target), false));
   std::string host = headerValue(request, "Host");
   KeyValues variables;
+  constexpr size_t kFixedVariables = 15;
+  variables.reserve(kFixedVariables +
+                    static_cast<size_t>(std::distance(request.begin(), request.end())));
   variables.add("REQUEST_METHOD", std::string(asView(request.method_string())));
   variables.add("URL", path);
   variables.add("PATH_INFO", path);

@@ -85,6 +85,32 @@ TEST(TextTest, GbkRoundTrip) {
   EXPECT_EQ(big, gbkToUtf8(utf8ToGbk(big)));  // longer than one conversion buffer
 }
 
+// ASCII is tested several bytes at a time: a character, a stray byte or a character GBK lacks
+// is found at every place among ASCII text, on either side of the steps, and runs around it
+// come out as they went in, both ways.
+TEST(TextTest, GbkConversionFindsEveryByteAmongAscii) {
+  const struct {
+    std::string utf8, gbk;
+  } kinds[] = {{"中", "\xD6\xD0"}, {"\xFF", "?"}, {"😀", "&#128512;"}};
+  constexpr size_t kLength = 80;
+  for (const auto& kind : kinds) {
+    for (size_t at = 0; at <= kLength; ++at) {
+      const std::string before(at, 'a'), after(kLength - at, 'b');
+      const std::string converted = utf8ToGbk(before + kind.utf8 + after);
+      ASSERT_EQ(converted, before + kind.gbk + after) << kind.gbk << " at " << at;
+      std::string appended = "x";
+      appendUtf8AsGbk(appended, before + kind.utf8 + after);
+      ASSERT_EQ(appended, "x" + converted) << kind.gbk << " at " << at;
+    }
+  }
+  for (size_t at = 0; at <= kLength; ++at) {
+    const std::string before(at, 'a'), after(kLength - at, 'b');
+    ASSERT_EQ(gbkToUtf8(before + "\xD6\xD0" + after), before + "中" + after) << at;
+  }
+  EXPECT_EQ(utf8ToGbk(std::string(kLength, 'z')), std::string(kLength, 'z'));
+  EXPECT_EQ(utf8ToGbk(std::string("nul \0 inside 中", 16)), std::string("nul \0 inside \xD6\xD0", 15));
+}
+
 TEST(TextTest, InvalidGbkBecomesReplacementCharacters) {
   const struct {
     std::string gbk;
