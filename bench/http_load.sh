@@ -5,8 +5,11 @@
 # chart page, and a second `serve` gives the same chart from its answer cache
 # (cache_seconds). All servers share the same two cores; wrk (2 threads) runs on two others.
 # Each page is driven at 32 and 256 connections for 10 s, in three rounds; no visitor sends a
-# cookie. Prints requests/s, p50 and p99 latency, errors and non-2xx answers, the server's
-# resident memory before and after the rounds, and the ratios to nginx of the same round.
+# cookie. At 32 connections two more pages show what the chart page is made of: a chart
+# number the store does not hold (the host and page workers with no statement and nothing
+# drawn) and the chart's CSV (its statement, nothing drawn). Prints requests/s, p50 and p99
+# latency, errors and non-2xx answers, the server's resident memory before and after the
+# rounds, and the ratios to nginx of the same round.
 # Usage: bench/http_load.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,10 +87,13 @@ done = function(summary, latency, requests)
 end
 LUA
 
-chart="$base/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-10-01&str1=%BB%AA%B6%AB&int1=0&int2=0"
+fields="time1=2026-01-01&time2=2026-10-01&str1=%BB%AA%B6%AB&int1=0&int2=0"
+chart="$base/tu_dll.asp?id_tu=1&$fields"
+no_chart="$base/tu_dll.asp?id_tu=999"
+csv="$base/chart.csv?id_tu=1&$fields"
 rss() { awk '/VmRSS/ {print $2}' "/proc/$server/status"; }
 run() { taskset -c 2,3 wrk -t2 -c"$1" -d"${duration}s" -s "$work/report.lua" "$2" | sed -n 's/^RESULT //p'; }
-row() { printf '%-6s %-12s %6s %10s %9s %9s %7s %8s\n' "$@"; }
+row() { printf '%-6s %-13s %6s %10s %9s %9s %7s %8s\n' "$@"; }
 
 echo "resident memory of serve before: $(rss) KiB"
 row round page conns "req/s" "p50 ms" "p99 ms" errors non-2xx
@@ -101,6 +107,15 @@ for round in 1 2 3; do
     row "$round" orvo-chart "$conns" "$crps" "$c50" "$c99" "$cerr" "$cstatus"
     read -r krps k50 k99 kerr kstatus <<<"$(run "$conns" "${chart/$base/$cached_base}")"
     row "$round" orvo-cached "$conns" "$krps" "$k50" "$k99" "$kerr" "$kstatus"
+    if [ "$conns" -eq 32 ]; then
+      read -r prps p50 p99 perr pstatus <<<"$(run "$conns" "$no_chart")"
+      row "$round" orvo-no-chart "$conns" "$prps" "$p50" "$p99" "$perr" "$pstatus"
+      read -r vrps v50 v99 verr vstatus <<<"$(run "$conns" "$csv")"
+      row "$round" orvo-csv "$conns" "$vrps" "$v50" "$v99" "$verr" "$vstatus"
+      awk -v n="$nrps" -v p="$prps" -v v="$vrps" -v c="$crps" 'BEGIN {
+        printf "       time of the two cores per request: nginx-static %.1f us, no chart %.1f us, csv %.1f us, chart %.1f us\n",
+          2e6 / n, 2e6 / p, 2e6 / v, 2e6 / c }'
+    fi
     awk -v c="$crps" -v k="$krps" -v s="$srps" -v n="$nrps" 'BEGIN {
       printf "       chart/nginx-static %.1f%%, cached chart/nginx-static %.1f%%, orvo-static/nginx-static %.1f%%\n",
         100 * c / n, 100 * k / n, 100 * s / n }'
