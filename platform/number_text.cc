@@ -340,7 +340,9 @@ char* writeNumberText(char* out, double x) {
     *out = '0';  // -0 included
     return out + 1;
   }
-  if (!std::isfinite(x)) return put(out, std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity"));
+  if (!std::isfinite(x)) {
+    return put(out, std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity"));
+  }
   if (magnitude >= 1e15 || magnitude < std::numeric_limits<double>::min()) {
     return writeFifteenDigits(out, x);
   }

@@ -114,7 +114,8 @@ size_t asciiRun(std::string_view s, size_t i) {
   for (; end + 64 <= s.size(); end += 64) {
     const char* at = s.data() + end;
     auto load = [at](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at) + k); };
-    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
     if (_mm_movemask_epi8(any) != 0) break;
   }
 #endif

@@ -8,10 +8,11 @@
 // host) the middle layer below, the bulk of a chart, is appended straight to the page text as
 // it is drawn, and finish() inserts the head, the gradient definitions and the back layer in
 // front of it (one move of the chart's bytes) and appends the top layer and the end. On any
-// other Response the layers are collected and written at finish(). The bytes are the same. Texts are XML-escaped; labels are <text> in a nested <svg> of their
-// box's size (class "label"), aligned as the VML table cell aligns them (its cell spacing puts
-// the text 3 px in from the box's edge, or centred; centred vertically); data shapes have a
-// <title> (their caption).
+// other Response the layers are collected and written at finish(). The bytes are the same.
+// Texts are XML-escaped; labels are <text> in a nested <svg> of their box's size (class
+// "label"), aligned as the VML table cell aligns them (its cell spacing puts the text 3 px in
+// from the box's edge, or centred; centred vertically); data shapes have a <title> (their
+// caption).
 //
 // VML's z-index is kept as three layers written in order (-1: background, lines, title; 1: most
 // shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are

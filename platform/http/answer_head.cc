@@ -13,12 +13,14 @@ std::string answerHead(const HttpResponse& answer) {
   head.reserve(size);
   const unsigned version = answer.version();
   const unsigned status = answer.result_int() % 1000;  // three digits, as the status line has
-  const char line[] = {'H', 'T', 'T', 'P', '/',
-                       static_cast<char>('0' + version / 10 % 10), '.',
-                       static_cast<char>('0' + version % 10), ' ',
-                       static_cast<char>('0' + status / 100), static_cast<char>('0' + status / 10 % 10),
-                       static_cast<char>('0' + status % 10), ' '};
-  head.append(line, sizeof line);
+  auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
+  char line[] = "HTTP/1.1 200 ";
+  line[5] = digit(version / 10);
+  line[7] = digit(version);
+  line[9] = digit(status / 100);
+  line[10] = digit(status / 10);
+  line[11] = digit(status);
+  head.append(line, sizeof line - 1);
   head.append(reason);
   head += "\r\n";
   for (const auto& field : answer) {

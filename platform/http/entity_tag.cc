@@ -1,8 +1,8 @@
 // Entity tags from a multiply-and-fold hash over the bytes; If-None-Match lists.
 #include "platform/http/entity_tag.h"
 
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace orvo {

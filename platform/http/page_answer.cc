@@ -126,8 +126,8 @@ CachedAnswer PageAnswers::contentOf(PageResult& result) const {
     return {std::move(result.contentType), std::move(result.body)};
   }
   std::string type = "text/html; charset=" + std::string(charsetLabel(options_.charset));
-  return {std::move(type), options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body)
-                                                                 : std::move(result.body)};
+  return {std::move(type),
+          options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body)};
 }
 
 void PageAnswers::settleSession(HttpResponse& answer, SessionStore::Lease& lease,

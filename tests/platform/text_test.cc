@@ -108,7 +108,8 @@ TEST(TextTest, GbkConversionFindsEveryByteAmongAscii) {
     ASSERT_EQ(gbkToUtf8(before + "\xD6\xD0" + after), before + "中" + after) << at;
   }
   EXPECT_EQ(utf8ToGbk(std::string(kLength, 'z')), std::string(kLength, 'z'));
-  EXPECT_EQ(utf8ToGbk(std::string("nul \0 inside 中", 16)), std::string("nul \0 inside \xD6\xD0", 15));
+  EXPECT_EQ(utf8ToGbk(std::string("nul \0 inside 中", 16)),
+            std::string("nul \0 inside \xD6\xD0", 15));
 }
 
 TEST(TextTest, InvalidGbkBecomesReplacementCharacters) {
