@@ -28,9 +28,4 @@ extern const uint16_t kByteToUnicode[0x80];
 extern const uint16_t kUnicodeBlockOf[0x100];
 extern const uint16_t kUnicodeBlocks[][0x100];
 
-// Code points that a conversion to GBK writes as nothing at all (as iconv does with the
-// Unicode tag characters): kDroppedRangeCount ranges, first and last of each, in order.
-extern const uint32_t kDroppedRanges[];
-extern const size_t kDroppedRangeCount;
-
 }  // namespace orvo::gbk

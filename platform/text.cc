@@ -144,14 +144,6 @@ GbkChar gbkCharAt(std::string_view s, size_t i) {
   return {cp, cp != 0 ? 2u : 0u};
 }
 
-// True when a conversion to GBK writes the code point as nothing at all.
-bool droppedFromGbk(char32_t cp) {
-  for (size_t r = 0; r < gbk::kDroppedRangeCount; ++r) {
-    if (cp >= gbk::kDroppedRanges[2 * r] && cp <= gbk::kDroppedRanges[2 * r + 1]) return true;
-  }
-  return false;
-}
-
 // Appends the GBK form of a code point above ASCII; false (nothing appended) when GBK lacks it.
 bool appendGbk(std::string& out, char32_t cp) {
   if (cp <= 0xFFFF) {
@@ -162,7 +154,7 @@ bool appendGbk(std::string& out, char32_t cp) {
       return true;
     }
   }
-  return droppedFromGbk(cp);
+  return false;
 }
 
 // Bytes of GBK input to drop at a sequence that is no character: a lead byte with a byte of the

@@ -1,7 +1,8 @@
 // Writes the GBK tables of platform/gbk_table.h as a C++ source file, read from this system's
 // iconv: every byte 0x80..0xFF and every lead and trail pair decoded, every code point above
-// ASCII encoded. iconv writes some code points as nothing at all (the Unicode tag characters
-// U+E0000..U+E007F): those are kept as ranges. Stops with an error (and writes nothing) when
+// ASCII encoded. A code point iconv writes as nothing at all (the Unicode tag characters
+// U+E0000..U+E007F) is taken as one GBK lacks, so that the page writes it as a character
+// reference instead of losing it. Stops with an error (and writes nothing) when
 // iconv lacks GBK or does anything the tables cannot hold: a character outside the Basic
 // Multilingual Plane, a pair read as two characters, or a code point written as more than two
 // bytes.
@@ -76,18 +77,7 @@ std::string ucs4Of(uint32_t cp) {
 struct Tables {
   std::vector<uint16_t> pairs, bytes, blockOf;
   std::vector<std::vector<uint16_t>> blocks;
-  std::vector<uint32_t> dropped;  // first, last of each range written as nothing
 };
-
-// Adds cp to the ranges of code points written as nothing (code points come in order).
-void addDropped(std::vector<uint32_t>& ranges, uint32_t cp) {
-  if (!ranges.empty() && ranges.back() + 1 == cp) {
-    ranges.back() = cp;
-  } else {
-    ranges.push_back(cp);
-    ranges.push_back(cp);
-  }
-}
 
 void readDecoding(Tables& t) {
   using namespace orvo::gbk;
@@ -116,11 +106,7 @@ void readEncoding(Tables& t) {
       uint32_t cp = high << 8 | low;
       if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
       auto gbk = encode.convert(ucs4Of(cp));
-      if (!gbk) continue;
-      if (gbk->empty()) {
-        addDropped(t.dropped, cp);
-        continue;
-      }
+      if (!gbk || gbk->empty()) continue;
       if (high > 0xFF) fail("a code point outside the Basic Multilingual Plane is in GBK");
       if (gbk->size() > 2) fail("a code point is written as more than two GBK bytes");
       unsigned first = static_cast<unsigned char>((*gbk)[0]);
@@ -156,10 +142,7 @@ void writeSource(std::ostream& out, const Tables& t) {
     writeArray(out, block);
     out << "\n  },";
   }
-  out << "\n};\n\nconst uint32_t kDroppedRanges[] = {";
-  writeArray(out, t.dropped);
-  out << "\n};\nconst size_t kDroppedRangeCount = " << t.dropped.size() / 2
-      << ";\n\n}  // namespace orvo::gbk\n";
+  out << "\n};\n\n}  // namespace orvo::gbk\n";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The GBK conversions, made from tables built at build time, against glibc's iconv over the
 // whole range: every byte and byte pair of GBK input, every code point of UTF-8 input, with the
 // same handling of what iconv refuses (U+FFFD for GBK that is no character, "&#N;" for a
-// character GBK lacks, "?" for a byte that is not UTF-8).
+// character GBK lacks or iconv writes as nothing, "?" for a byte that is not UTF-8).
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -40,18 +40,27 @@ class IconvReference {
     return out;
   }
 
+  // Sequence by sequence, so that a character iconv writes as nothing at all (the Unicode tag
+  // characters) is seen and taken, like one it refuses, as a character GBK lacks.
   std::string utf8ToGbk(std::string_view in) {
     std::string out;
-    while (convert(intoGbk_, in, out) != 0) {
+    while (!in.empty()) {
       size_t length = utf8SequenceLength(in);
       if (length == 0) {
         out += '?';
         in.remove_prefix(1);
         continue;
       }
-      char32_t cp = static_cast<unsigned char>(in[0]) & (0xFF >> (length + 1));
-      for (size_t k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(in[k]) & 0x3F);
-      out += "&#" + std::to_string(cp) + ";";
+      std::string_view sequence = in.substr(0, length);
+      std::string converted;
+      if (convert(intoGbk_, sequence, converted) != 0 || converted.empty()) {
+        char32_t cp = static_cast<unsigned char>(in[0]) & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+          cp = cp << 6 | (static_cast<unsigned char>(in[k]) & 0x3F);
+        }
+        converted = "&#" + std::to_string(cp) + ";";
+      }
+      out += converted;
       in.remove_prefix(length);
     }
     return out;

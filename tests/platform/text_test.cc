@@ -130,6 +130,8 @@ TEST(TextTest, InvalidGbkBecomesReplacementCharacters) {
 TEST(TextTest, Utf8ToGbkWritesReferencesForMissingCharacters) {
   EXPECT_EQ("&#128512;", utf8ToGbk("😀"));
   EXPECT_EQ("\xD6\xD0&#128512;\xCE\xC4", utf8ToGbk("中😀文"));
+  // The tag characters, which a plain conversion would lose without a trace.
+  EXPECT_EQ("a&#917504;&#917505;&#917631;b", utf8ToGbk("a\U000E0000\U000E0001\U000E007Fb"));
   EXPECT_EQ("a?b", utf8ToGbk("a\xFF"
                              "b"));
   EXPECT_EQ("??x", utf8ToGbk("\xE9\x85"
