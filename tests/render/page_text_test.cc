@@ -16,10 +16,10 @@
 namespace orvo {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::GraphPage;
+using ::testing::HasSubstr;
 using testing::Installation;
+using ::testing::Not;
 using testing::visitorSession;
 using testing::markup::leaderBody;
 using testing::markup::textBody;
@@ -84,9 +84,9 @@ class PageTextTest : public ::testing::Test {
   // system.ini as init writes it, with markup=`markup` (vml or svg).
   void setMarkup(const S& markup) {
     std::ofstream ini(inst.folder() + "/system.ini", std::ios::trunc);
-    ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst.password() +
-                     "\nforbid=delete,drop,update,insert,alter,create,exec,truncate\nmarkup=" +
-                     markup + "\n");
+    ini << utf8ToGbk(
+        "[配置信息]\nSystem_pass=" + inst.password() +
+        "\nforbid=delete,drop,update,insert,alter,create,exec,truncate\nmarkup=" + markup + "\n");
   }
 
   S render(int16_t id, S str1 = {}) {
