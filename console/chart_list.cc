@@ -1,7 +1,9 @@
 // The console's chart list: the list query into the work recordset, the current page, the
 // table of the page's rows with their preview, edit and delete links, the total and the
-// page links. Titles and other listed values are written as stored; only the values in the
-// preview link are percent-encoded.
+// page links. A title is written with its "<" and ">" as character references, its "&" as
+// stored: the editor keeps a shown "<%" as "&lt;%", which the list must show as "<%" again.
+// The other listed values are written as stored; the values in the preview link are
+// percent-encoded.
 #include "console/chart_list.h"
 
 #include <cstdint>
@@ -85,6 +87,14 @@ std::string previewLink(Recordset& rs, const std::string& id) {
          "&int2=" + queryValue(numberTestValue(rs, "int_ky2")) + " target=_blank>";
 }
 
+// The first kTitleChars characters of a stored title, with "<" and ">" written as "&lt;" and
+// "&gt;" so that no title opens an element; cut before the references come in, so that the
+// cut counts the title's own characters.
+std::string listedTitle(Recordset& rs) {
+  std::string title = leftChars(fieldText(rs, "标题"), kTitleChars);
+  return replaceAll(replaceAll(title, "<", "&lt;"), ">", "&gt;");
+}
+
 std::string_view shade(bool odd, std::string_view text) { return odd ? text : std::string_view(); }
 
 // One row of the table for the current record; odd rows are shaded.
@@ -93,8 +103,7 @@ std::string listRow(Recordset& rs, bool odd, const std::string& page) {
   std::string row = "<tr> ";
   row += "<td height=20 ";
   row += shade(odd, kShadeTitle);
-  row +=
-      " class=STYLE4>&nbsp;" + previewLink(rs, id) + leftChars(fieldText(rs, "标题"), kTitleChars);
+  row += " class=STYLE4>&nbsp;" + previewLink(rs, id) + listedTitle(rs);
   row += " </a>&nbsp;</td><td class=STYLE4 ";
   row += shade(odd, kShadeKind);
   row += ">";

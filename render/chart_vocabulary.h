@@ -9,9 +9,14 @@
 //    when drawing fails), and nothing drawn after it. VML writes each element whole as it is
 //    drawn (one Response::write, or appended whole to the text of a MemResponse); SVG closes
 //    the whole chart into one <svg> at finish(), when its head is known.
-//  - Numbers (positions, sizes, values, angles) are written in the number text form. VML
-//    writes texts (colours, labels, titles, stroke weights) as given, unescaped; SVG escapes
-//    them as XML.
+//  - Numbers (positions, sizes, values, angles) are written in the number text form.
+//  - Texts are of two kinds. The texts of labels (label, labelText, leaderText) and the label
+//    of a ShapeCaption are values of the statement's rows: data, which every output writes
+//    as text that shows as it is (VML escapes "&", "<" and ">"). The title, a line series'
+//    caption (legendCaption, the series of segmentOpen and ShapeCaption), colours and stroke
+//    weights come from the chart's definition and its field names, which the chart's author
+//    writes: VML writes them as given, so that a title may hold markup such as "<br>". SVG
+//    escapes every text as XML, each once.
 //  - Lengths are in pixels, `left`/`top` are page coordinates of the element's top-left
 //    corner unless a method says it takes a centre.
 #pragma once
@@ -144,6 +149,9 @@ class ChartVocabulary {
   // Left-aligned body reading "(" value ")" percent "%" (e.g. "(12)33.33%"); write the box
   // with labelBox first. `percent` is the ready percentage text.
   virtual void legendValueText(double value, std::string_view percent) = 0;
+  // Left-aligned body reading the caption of a line series (part of its field name, written
+  // as the author's markup like the title); write the box with labelBox first.
+  virtual void legendCaption(std::string_view caption) = 0;
 
   // --- pie ---
 

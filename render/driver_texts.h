@@ -7,15 +7,18 @@
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "render/html_text.h"
 
 namespace orvo {
 
 // Written before the description of the error that ended the page.
 inline constexpr std::string_view kRunErrorHead = "<br>(Zorka)发生错误,错误描述:<br>";
 
-// The error message of a page: the head followed by the error's description.
+// The error message of a page: the head followed by the error's description as HTML text. A
+// description may quote what it failed on (an engine's message quotes the statement, and so a
+// tag value), so it is never written as markup.
 inline std::string runErrorMessage(const ScriptError& error) {
-  return std::string(kRunErrorHead) + error.description();
+  return std::string(kRunErrorHead) + htmlText(error.description());
 }
 
 // A data-source text with every "$path_ky$" replaced by `folder` (no trailing separator)

@@ -167,7 +167,7 @@ class LineChart {
     for (size_t k = 0; k < styles.size(); ++k) {
       const double top = (plot_.y + 10) + kLegendRowHeight * static_cast<double>(k);
       out_.labelBox(Box{origin + kLegendCaptionOffset, top, kLegendCaptionWidth, kLegendRowHeight});
-      out_.labelText(Align::kLeft, styles[k].caption);
+      out_.legendCaption(styles[k].caption);
       out_.swatch(origin + kLegendSwatchOffset, top + 4, styles[k].colour, styles[k].colour);
     }
   }

@@ -965,6 +965,8 @@ void SvgWriter::legendValueText(double value, std::string_view percent) {
   labelText(Align::kLeft, text);
 }
 
+void SvgWriter::legendCaption(std::string_view caption) { labelText(Align::kLeft, caption); }
+
 void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& caption) {
   Gradient fill{light, strong, 0, true};

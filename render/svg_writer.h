@@ -98,6 +98,7 @@ class SvgWriter final : public ChartVocabulary {
   void legendFrame(const Box& box) override;
   void swatch(double left, double top, std::string_view fill, std::string_view fill2) override;
   void legendValueText(double value, std::string_view percent) override;
+  void legendCaption(std::string_view caption) override;
 
   void sector(const Box& box, double start, double sweep, std::string_view light,
               std::string_view strong, const ShapeCaption& caption = {}) override;

@@ -4,6 +4,7 @@
 #include "render/vml_writer.h"
 
 #include "platform/convert.h"
+#include "render/html_text.h"
 #include "render/markup_text.h"
 
 namespace orvo {
@@ -253,7 +254,7 @@ void VmlWriter::label(const Box& box, Align align, std::string_view text, LabelE
   MarkupText& out = open();
   appendLabelBox(out, box);
   appendTextOpen(out, align);
-  out += text;
+  appendHtmlText(out, text);
   appendTextClose(out, end);
   flush();
 }
@@ -275,7 +276,7 @@ void VmlWriter::labelBox(const Box& box) {
 void VmlWriter::labelText(Align align, std::string_view text, LabelEnd end) {
   MarkupText& out = open();
   appendTextOpen(out, align);
-  out += text;
+  appendHtmlText(out, text);
   appendTextClose(out, end);
   flush();
 }
@@ -376,6 +377,14 @@ void VmlWriter::legendValueText(double value, std::string_view percent) {
   flush();
 }
 
+void VmlWriter::legendCaption(std::string_view caption) {
+  MarkupText& out = open();
+  appendTextOpen(out, Align::kLeft);
+  out += caption;
+  appendTextClose(out, LabelEnd::kShape);
+  flush();
+}
+
 void VmlWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& /*caption*/) {
   if (!sectorPlaced_ || box.left != sectorBox_.left || box.top != sectorBox_.top ||
@@ -437,7 +446,7 @@ void VmlWriter::leaderLine(double x1, double y1, double x2, double y2) {
 void VmlWriter::leaderText(std::string_view label, double value, std::string_view percent) {
   MarkupText& out = open();
   appendTextOpen(out, Align::kLeft, false);
-  out += label;
+  appendHtmlText(out, label);
   out += " ("sv;
   appendNumberText(out, value);
   out += ") "sv;

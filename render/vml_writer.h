@@ -15,10 +15,14 @@
 //   segmentOpen, dash, segmentClose, marker
 //                         v:line, v:stroke dashstyle, "</v:line>" CR, v:rect or v:oval CR
 //   legendFrame, swatch   a plain v:rect; a 30 x 20 gradient v:rect
-//   legendValueText       the "(value)percent%" body
+//   legendValueText, legendCaption
+//                         the "(value)percent%" body; the body of a series caption
 //   sector, dot, leaderLine, leaderText
 //                         v:shape with an elliptic arc path; dark v:oval; dark v:line
 //   title                 a centred v:textbox
+//
+// Label texts, the values of rows, are written as HTML text (appendHtmlText); the title, the
+// series captions, colours and stroke weights as given.
 #pragma once
 
 #include <string>
@@ -75,6 +79,7 @@ class VmlWriter final : public ChartVocabulary {
   void legendFrame(const Box& box) override;
   void swatch(double left, double top, std::string_view fill, std::string_view fill2) override;
   void legendValueText(double value, std::string_view percent) override;
+  void legendCaption(std::string_view caption) override;
 
   void sector(const Box& box, double start, double sweep, std::string_view light,
               std::string_view strong, const ShapeCaption& caption = {}) override;

@@ -1,6 +1,7 @@
 // Graph::field, the SQL workbench: runs a chart's statement, stored or posted by the chart
 // editor, with the posted test values in its tags, and shows every returned row in a grid
-// headed by the names and type codes of the returned fields. Only the logged-in
+// headed by the names and type codes of the returned fields. The cells show the values as
+// text (escaped); the field names are written as the statement names them. Only the logged-in
 // administrator may use it, and the statement passes the forbidden-word filter before it
 // runs. Any run-time error ends the page with the error message after whatever was written;
 // no closing tags follow it, and an open connection stays open until the page ends.
@@ -18,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
+#include "render/html_text.h"
 #include "store/chart_store.h"
 
 namespace orvo {
@@ -104,8 +106,11 @@ void fillTags(Variant& statement, const orvo::Request& request) {
   }
 }
 
-// The cell text of a value: its text form, nothing for a Null.
-std::string cellText(const Variant& value) { return value.isNull() ? std::string() : CStr(value); }
+// The cell text of a value: its text form as HTML text (a value is data, never markup),
+// nothing for a Null.
+std::string cellText(const Variant& value) {
+  return value.isNull() ? std::string() : htmlText(CStr(value));
+}
 
 // The frame and the header row: each field's name and its type code in brackets.
 void writeHeader(Recordset& result, orvo::Response& out) {

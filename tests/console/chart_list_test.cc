@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/text.h"
 #include "tests/console/list_markup.h"
 #include "tests/support/installation.h"
 #include "tests/support/script_errors.h"
@@ -181,6 +182,29 @@ TEST_F(ChartListTest, TitlesAreCutToFortyCharacters) {
     store({.id = 1, .title = "'" + c.stored + "'"});
     EXPECT_EQ(list(), kListHead + expectedRow({.id = "1", .title = c.shown}, 1, "1") + kTotalsHead +
                           totals(1) + plainPage(1) + kFrameEnd);
+  }
+}
+
+TEST_F(ChartListTest, TitlesShowTheirAnglesAsTextAndKeepTheirReferences) {
+  const std::string latin39(39, 'a');
+  struct Case {
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      // The editor stores a typed "<%" as "&lt;%": the list shows "<%" again.
+      {"&lt;% 图表 %&gt;", "&lt;% 图表 %&gt;"},
+      {"R&D \"q\" 'q'", "R&D \"q\" 'q'"},
+      // The cut counts the title's own characters, before "<" becomes "&lt;".
+      {latin39 + "<b>", latin39 + "&lt;"},
+  };
+  for (const auto& c : cases) {
+    inst.exec("DELETE FROM 图表");
+    store({.id = 1, .title = "'" + replaceAll(c.stored, "'", "''") + "'"});
+    EXPECT_EQ(list(), kListHead + expectedRow({.id = "1", .title = c.shown}, 1, "1") + kTotalsHead +
+                          totals(1) + plainPage(1) + kFrameEnd)
+        << c.stored;
   }
 }
 

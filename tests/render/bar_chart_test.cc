@@ -300,7 +300,7 @@ TEST_F(BarChart, LabelsAndTitleAreWrittenUnchangedAndNullAsEmptyText) {
   BarCall call{.rows = {{12, "<b>一</b>"}, {30, Variant::null()}}, .title = "<i>标题</i>"};
   Drawn drawn = draw(call);
   ASSERT_FALSE(drawn.error);
-  EXPECT_THAT(drawn.body, HasSubstr(centred("<b>一</b>")));
+  EXPECT_THAT(drawn.body, HasSubstr(centred("&lt;b&gt;一&lt;/b&gt;")));
   EXPECT_THAT(drawn.body, HasSubstr(centred("")));
   EXPECT_THAT(drawn.body, HasSubstr(title("270", "370", "250", "<i>标题</i>")));
 }

@@ -147,9 +147,10 @@ TEST_F(PieChart, OneRowFillsTheEllipseAndItsLegendLineReadsAHundredPercent) {
   Drawn drawn = draw(PieCall{.rows = {{12, "<b>一</b>"}}, .title = "<i>份额</i>"});
   ASSERT_FALSE(drawn.error);
   EXPECT_TRUE(drawn.result.isEmpty());
-  EXPECT_EQ(drawn.body, sectorOfRow(1, "0", "23592960") + frame("470", "120", "50") +
-                            legendRow(1, "<b>一</b>", "#d1ffd1", "#00ff00", "(12)100.00%") +
-                            title("<i>份额</i>"));
+  EXPECT_EQ(drawn.body,
+            sectorOfRow(1, "0", "23592960") + frame("470", "120", "50") +
+                legendRow(1, "&lt;b&gt;一&lt;/b&gt;", "#d1ffd1", "#00ff00", "(12)100.00%") +
+                title("<i>份额</i>"));
 }
 
 TEST_F(PieChart, LegendChartsOfWorkedValuesAreWrittenExactly) {

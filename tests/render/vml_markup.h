@@ -42,6 +42,12 @@ inline S textBody(const S& align, const S& body) {
          "width='100%' height='100%'><tr><td align='" +
          align + "'>" + body + "</td></tr></table></v:textbox></v:shape>";
 }
+// The body of a pie leader's box: its table's width is written unquoted.
+inline S leaderBody(const S& body) {
+  return "<v:textbox inset='0px,0px,0px,0px'><table cellspacing='3' cellpadding='0' "
+         "width=100% height='100%'><tr><td align='left'>" +
+         body + "</td></tr></table></v:textbox></v:shape>";
+}
 inline S swatch(const S& left, const S& top, const S& light, const S& strong) {
   return "<v:rect id='_x0000_s1040' alt='' style='position:absolute;left:" + left +
          "px;top:" + top + "px;width:30px;height:20px;z-index:1' fillcolor='" + light + "'>" +

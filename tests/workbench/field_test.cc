@@ -164,6 +164,29 @@ TEST_F(FieldTest, CellsAreLookedUpByFieldName) {
   }
 }
 
+TEST_F(FieldTest, CellsAndErrorTextsShowMarkupAsText) {
+  struct Case {
+    std::string value;
+    std::string cell;   // the cell as the page writes it
+    std::string error;  // "no such table: " and the value, as the page writes it
+  } cases[] = {
+      {"<script>alert(11)</script>", "&lt;script&gt;alert(11)&lt;/script&gt;",
+       "no such table: &lt;script&gt;alert(11)&lt;/script&gt;"},
+      {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;",
+       "no such table: &lt;img src=x onerror=alert(1)&gt;"},
+      {"R&D &lt;", "R&amp;D &amp;lt;", "no such table: R&amp;D &amp;lt;"},
+      // Quotes stay in a cell; the workbench drops the statement's double quotes.
+      {"\"q\" 'q'", "\"q\" 'q'", "no such table: q 'q'"},
+  };
+  for (const Case& c : cases) {
+    inst.exec("UPDATE people SET note = " + sqlText(c.value) + " WHERE id = 1", "data.db");
+    EXPECT_EQ(post("select note as v from people where id = 1"), onePage(203, c.cell) + "|after")
+        << c.value;
+    EXPECT_EQ(post("select v from [" + c.value + "]"), kHead + errorMessage(c.error) + "|after")
+        << c.value;
+  }
+}
+
 TEST_F(FieldTest, AStoredChartIsUsedWhenTheQueryNamesItsId) {
   addChart(2, "select name as v from people where id = $int_ky1$");
   // The form's statement and data source are ignored; its test values still fill the tags.
