@@ -20,6 +20,7 @@
 #include "console/chart_list.h"
 #include "console/installation_settings.h"
 #include "console/login_throttle.h"
+#include "console/login_verifier.h"
 #include "platform/convert.h"
 #include "platform/dispatch.h"
 #include "platform/text.h"
@@ -65,11 +66,24 @@ void logOut(Session& session) {
   session.set("System_pass", Variant(""));
 }
 
+// Whether `entered` is the configured password. A hash is verified on the login checks' own
+// threads, so that guessing costs the page workers no Argon2; a plain password is compared
+// here.
+LoginVerifier::Outcome checkPassword(const std::string& configured, const std::string& entered) {
+  if (isPasswordHash(configured) && !entered.empty()) {
+    return LoginVerifier::shared().verify(configured, entered);
+  }
+  return passwordMatches(configured, entered) ? LoginVerifier::Outcome::kMatches
+                                              : LoginVerifier::Outcome::kDiffers;
+}
+
 // Logs in when the typed password, tidied and cut to 40 characters, is the configured one
 // (the same text, or the text the configured hash was made from). The session then holds the
 // configured value as the entered password, so the logged-in test stays an equality, and gets
 // a new id. Failures are logged with the client's address, and an address that keeps failing
-// waits before its posts are checked again (loopback addresses excepted).
+// waits before its posts are checked again (loopback addresses excepted). A post that finds
+// the login checks busy is refused unchecked, like a post during a wait: the login form again,
+// without a message.
 void logIn(Graph& graph) {
   std::string posted = graph.request().form("pass");
   if (posted.empty()) return;
@@ -84,14 +98,20 @@ void logIn(Graph& graph) {
   graph.FormatStr(typed);
   std::string entered = leftChars(CStr(typed), kLoginPasswordLength);
   Variant configured = graph.session().get("system_pass");
-  if (passwordMatches(CStr(configured), entered)) {
-    graph.session().set("pass", configured);
-    graph.session().renewId();
-    if (throttle) throttle->succeeded(address);
-    return;
+  switch (checkPassword(CStr(configured), entered)) {
+    case LoginVerifier::Outcome::kMatches:
+      graph.session().set("pass", configured);
+      graph.session().renewId();
+      if (throttle) throttle->succeeded(address);
+      return;
+    case LoginVerifier::Outcome::kBusy:
+      graph.response().appendToLog("console login refused unchecked (checks busy) from " + address);
+      return;
+    case LoginVerifier::Outcome::kDiffers:
+      graph.response().appendToLog("console login failed from " + address);
+      if (throttle) throttle->failed(address);
+      return;
   }
-  graph.response().appendToLog("console login failed from " + address);
-  if (throttle) throttle->failed(address);
 }
 
 // The pieces of the login form that are longer than a line.
