@@ -24,10 +24,12 @@ bool holds(const httplib::Result& r, std::string_view text) {
   return r && gbkToUtf8(r->body).find(text) != std::string::npos;
 }
 
-// The edit form's post for chart 1 with a new title.
-const std::string kEditPost =
-    "id=1&biaoti=changed&sjk=provider%3Dsqlite%3B+data+source%3D%24path_ky%24demo.db"
-    "&SQL=select+1%2C+2&left=200&top=100&height=250&high=250&kind=1&int_ky1=0&int_ky2=0";
+// The editor's post of a chart titled `title` (an add, or with "id=1&" in front an edit).
+std::string chartPost(const std::string& title) {
+  return "biaoti=" + title +
+         "&sjk=provider%3Dsqlite%3B+data+source%3D%24path_ky%24demo.db"
+         "&SQL=select+1%2C+2&left=200&top=100&height=250&high=250&kind=1&int_ky1=0&int_ky2=0";
+}
 
 class ConsoleCrossSite : public ::testing::Test {
  protected:
@@ -90,7 +92,9 @@ TEST_F(ConsoleCrossSite, ChangesSentFromAnotherSitesPageChangeNothing) {
   } actions[] = {
       {"delete", false, "/index.asp?a=del&id=1", "", "two", true},
       {"logout", false, "/index.asp?a=out", "", "one,two", false},
-      {"save", true, "/index.asp?a=edit&id=1", kEditPost, "changed,two", true},
+      {"edit save", true, "/index.asp?a=edit&id=1", "id=1&" + chartPost("changed"), "changed,two",
+       true},
+      {"add save", true, "/index.asp?a=add", chartPost("new"), "one,two,new", true},
       {"tampered id", false, "/index.asp?id=abc", "", "one,two", false},
   };
   for (const Site& site : kSites) {
@@ -109,6 +113,7 @@ TEST_F(ConsoleCrossSite, ChangesSentFromAnotherSitesPageChangeNothing) {
         EXPECT_TRUE(holds(r, kLogoutLink)) << name << ": the page without the change";
         EXPECT_FALSE(holds(r, "失败")) << name;
         EXPECT_FALSE(holds(r, "修改成功")) << name;
+        EXPECT_FALSE(holds(r, "添加成功")) << name;
       }
     }
   }

@@ -25,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kPosters = 16;
+// The demo's pie of brand shares, drawn whole.
 constexpr const char* kChart =
-    "/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-12-31&str1=&str2=&int1=0&int2=0";
+    "/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31&str1=&str2=&int1=0&int2=0";
 
 // Clients posting wrong passwords until they are told to stop (or a deadline passes).
 class WrongPasswordPosters {
@@ -74,7 +75,7 @@ Clock::duration chartMedian(const testing::RunningHost& server, size_t count,
     const Clock::time_point start = Clock::now();
     auto r = client.Get(kChart);
     times.push_back(Clock::now() - start);
-    EXPECT_TRUE(r && r->status == 200);
+    EXPECT_TRUE(r && r->status == 200 && gbkToUtf8(r->body).find("远航") != std::string::npos);
   }
   std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
   return times[times.size() / 2];
