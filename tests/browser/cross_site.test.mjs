@@ -2,7 +2,7 @@
 // administrator in headless Chromium against a real orvo-graph server: from another site
 // (the strict cookie stays behind) and from a sibling host of the same site (the cookie goes,
 // the browser says where the link was). Neither deletes a chart or logs anyone out; the next
-// console page the administrator opens is the list, still logged in.
+// click inside the console shows the list, still logged in.
 // The other sites' pages are given by the browser's request routing; no server runs for them.
 // Usage: node cross_site.test.mjs PATH/TO/orvo-graph
 // Exits 77 (skipped) when no Chromium or playwright-core can be found.
@@ -55,6 +55,10 @@ async function followLinks({ base, browser }) {
         check(await page.isVisible(LOGOUT), `${what}: not the logged-in list`);
       } else {
         check(await page.isVisible(LOGIN_BOX), `${what}: not the login form`);
+        // The form's button, the box left empty, is a click inside the console: it shows
+        // the list of the session that was never left.
+        await Promise.all([page.waitForNavigation(), page.click('input[name=Submit]')]);
+        check(await page.isVisible(LOGOUT), `${what}: the next click is not logged in`);
       }
       check(!(await page.content()).includes('失败'), `${what}: a refusal text was shown`);
       await page.goto(`${base}/index.asp`);
