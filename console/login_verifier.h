@@ -5,9 +5,9 @@
 //
 // A check is admitted while fewer than threads + queue checks are running or waiting; beyond
 // that it is refused at once as busy, without being made. The page workers that can wait for a
-// check at once are therefore at most threads + queue, which the host keeps below its number
-// of page workers (fitTo) so that chart pages always find workers. (A configured password kept
-// as plain text costs nothing to compare; the console compares it on its own thread.)
+// check at once are therefore at most threads + queue, which fitTo keeps at half the host's
+// page workers so that chart pages always find workers. (A configured password kept as plain
+// text costs nothing to compare; the console compares it on the page's own thread.)
 //
 // States of a check: queued, running, done (its page takes the answer). A check is never
 // dropped once admitted; the destructor lets the admitted checks finish.
