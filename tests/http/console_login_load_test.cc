@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -77,8 +78,9 @@ Clock::duration chartMedian(const testing::RunningHost& server, size_t count,
     times.push_back(Clock::now() - start);
     EXPECT_TRUE(r && r->status == 200 && gbkToUtf8(r->body).find("远航") != std::string::npos);
   }
-  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-  return times[times.size() / 2];
+  const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+  std::nth_element(times.begin(), middle, times.end());
+  return *middle;
 }
 
 TEST(ConsoleLoginLoad, SixteenWrongPasswordPostersDoNotSlowTheChartPage) {
