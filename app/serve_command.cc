@@ -22,6 +22,7 @@
 #include "component/graph.h"
 #include "component/ini_reader.h"
 #include "component/settings.h"
+#include "console/login_verifier.h"
 #include "platform/http/http_host.h"
 #include "platform/http/listen_address.h"
 #include "platform/http/static_files.h"
@@ -276,6 +277,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   args.host.bindingSessionKeys = bindingSessionKeys();
   args.host.startPage = kStartPage;
   args.host.builtInFiles = builtInFiles(args.folder);
+  LoginVerifier::fitTo(args.host.threads);  // logins never wait on more than half the workers
   HttpHost host(registry, hostRoutes(), args.host);
   SignalStopper stopper(host);
   if (std::string problem = host.bind(); !problem.empty()) {

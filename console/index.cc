@@ -3,6 +3,13 @@
 // logs in, and then writes either the login form or the logged-in page: save dispatch,
 // notice script, toolbar row, chart list, status row and the add or edit form. It writes no
 // redirect and traps no errors.
+//
+// Changes come only from the console's own pages: a request that the browser says another
+// site's page sent (Sec-Fetch-Site "cross-site" or "same-site") deletes, logs out, logs in and
+// saves nothing, and its page is the one the same address shows without the change: the list
+// (or the chart's form) to a logged-in administrator, the login form to anyone else. Browsers
+// that send no such header, and "same-origin" or "none" (an address typed or bookmarked), are
+// served as before.
 #include <string>
 #include <string_view>
 
@@ -13,6 +20,7 @@
 #include "console/chart_list.h"
 #include "console/installation_settings.h"
 #include "console/login_throttle.h"
+#include "console/login_verifier.h"
 #include "platform/convert.h"
 #include "platform/dispatch.h"
 #include "platform/text.h"
@@ -35,12 +43,21 @@ void writeHead(Response& out) {
 // A present value that is not a number marks a tampered request.
 bool notNumeric(const std::string& value) { return !value.empty() && !IsNumeric(Variant(value)); }
 
-// A tampered id or page: the message, and the visitor is logged out.
-void checkRequest(Graph& graph) {
+// True when the browser says that another site's page sent the request.
+bool sentFromAnotherSite(const Request& request) {
+  const std::string site = lowerText(request.serverVariables("HTTP_SEC_FETCH_SITE"));
+  return site == "cross-site" || site == "same-site";
+}
+
+// A tampered id or page: the message, and the visitor is logged out unless the request came
+// from another site's page (whose page then ends with the login form all the same). Returns
+// whether the request was tampered with.
+bool checkRequest(Graph& graph, bool fromAnotherSite) {
   const Request& request = graph.request();
-  if (!notNumeric(request.item("id")) && !notNumeric(request.item("page"))) return;
+  if (!notNumeric(request.item("id")) && !notNumeric(request.item("page"))) return false;
   writeAll(graph.response(), {" 你想干什么?    Q我吗? ", ContactNumber, " "});
-  graph.session().set("pass", Variant(""));
+  if (!fromAnotherSite) graph.session().set("pass", Variant(""));
+  return true;
 }
 
 void logOut(Session& session) {
@@ -49,11 +66,24 @@ void logOut(Session& session) {
   session.set("System_pass", Variant(""));
 }
 
+// Whether `entered` is the configured password. A hash is verified on the login checks' own
+// threads, so that guessing costs the page workers no Argon2; a plain password is compared
+// here.
+LoginVerifier::Outcome checkPassword(const std::string& configured, const std::string& entered) {
+  if (isPasswordHash(configured) && !entered.empty()) {
+    return LoginVerifier::shared().verify(configured, entered);
+  }
+  return passwordMatches(configured, entered) ? LoginVerifier::Outcome::kMatches
+                                              : LoginVerifier::Outcome::kDiffers;
+}
+
 // Logs in when the typed password, tidied and cut to 40 characters, is the configured one
 // (the same text, or the text the configured hash was made from). The session then holds the
 // configured value as the entered password, so the logged-in test stays an equality, and gets
 // a new id. Failures are logged with the client's address, and an address that keeps failing
-// waits before its posts are checked again (loopback addresses excepted).
+// waits before its posts are checked again (loopback addresses excepted). A post that finds
+// the login checks busy is refused unchecked, like a post during a wait: the login form again,
+// without a message.
 void logIn(Graph& graph) {
   std::string posted = graph.request().form("pass");
   if (posted.empty()) return;
@@ -68,14 +98,20 @@ void logIn(Graph& graph) {
   graph.FormatStr(typed);
   std::string entered = leftChars(CStr(typed), kLoginPasswordLength);
   Variant configured = graph.session().get("system_pass");
-  if (passwordMatches(CStr(configured), entered)) {
-    graph.session().set("pass", configured);
-    graph.session().renewId();
-    if (throttle) throttle->succeeded(address);
-    return;
+  switch (checkPassword(CStr(configured), entered)) {
+    case LoginVerifier::Outcome::kMatches:
+      graph.session().set("pass", configured);
+      graph.session().renewId();
+      if (throttle) throttle->succeeded(address);
+      return;
+    case LoginVerifier::Outcome::kBusy:
+      graph.response().appendToLog("console login refused unchecked (checks busy) from " + address);
+      return;
+    case LoginVerifier::Outcome::kDiffers:
+      graph.response().appendToLog("console login failed from " + address);
+      if (throttle) throttle->failed(address);
+      return;
   }
-  graph.response().appendToLog("console login failed from " + address);
-  if (throttle) throttle->failed(address);
 }
 
 // The pieces of the login form that are longer than a line.
@@ -104,15 +140,27 @@ Variant postedId(const Request& request) {
   return Variant(static_cast<short>(id.empty() ? 0 : CInt(Variant(id))));
 }
 
-// Saves an edit that posts an id, or an add that posts a title; returns the outcome, empty
-// when nothing was saved.
+// True for an edit that posts an id or an add that posts a title: a save.
+bool asksToSave(const Request& request, const std::string& action) {
+  return (action == "edit" && !request.form("id").empty()) ||
+         (action == "add" && !request.form("biaoti").empty());
+}
+
+// Saves what the request asks to save; returns the outcome, empty when nothing was saved.
 std::string dispatchSave(Graph& graph, const std::string& action) {
-  const Request& request = graph.request();
-  const bool saves = (action == "edit" && !request.form("id").empty()) ||
-                     (action == "add" && !request.form("biaoti").empty());
-  if (!saves) return "";
-  Variant id = postedId(request), word(action);
+  if (!asksToSave(graph.request(), action)) return "";
+  Variant id = postedId(graph.request()), word(action);
   return CStr(graph.save(id, word));
+}
+
+// Logs a request from another site's page that asked for a change, which was not made.
+void logRefusedChange(Graph& graph, const std::string& action, bool tampered) {
+  const Request& request = graph.request();
+  const bool asksForChange = tampered || action == "del" || action == "out" ||
+                             !request.form("pass").empty() || asksToSave(request, action);
+  if (!asksForChange) return;
+  graph.response().appendToLog("console change refused (sent from another site's page) from " +
+                               request.serverVariables("REMOTE_ADDR"));
 }
 
 constexpr std::string_view kFrameTable =
@@ -148,17 +196,22 @@ void writeStatusRow(Response& out, const std::string& outcome) {
 
 void Graph::index() {
   writeHead(response());
-  checkRequest(*this);
+  const bool fromAnotherSite = sentFromAnotherSite(request());
+  const bool tampered = checkRequest(*this, fromAnotherSite);
   const std::string action = request().item("a");
-  if (action == "del") del();
-  if (action == "out") logOut(session());
-  logIn(*this);
-  if (!IsLoggedIn()) {
+  if (fromAnotherSite) {
+    logRefusedChange(*this, action, tampered);
+  } else {
+    if (action == "del") del();
+    if (action == "out") logOut(session());
+    logIn(*this);
+  }
+  if (!IsLoggedIn() || (fromAnotherSite && tampered)) {
     writeLoginForm(response());
     return;
   }
 
-  const std::string outcome = dispatchSave(*this, action);
+  const std::string outcome = fromAnotherSite ? "" : dispatchSave(*this, action);
   ChartListPage list = openChartList(*this);
   copyright_tishi();
   writeToolbar(*this);

@@ -1,8 +1,13 @@
-// The login throttle's bookkeeping: failure times per address within the window, the wait
-// that the next failure beyond the free ones starts, and a bounded table of addresses.
+// The login throttle's bookkeeping: failure times per client (an address, or an IPv6 /64)
+// within the window, the wait that the next failure beyond the free ones starts, and a
+// bounded table of clients.
 #include "console/login_throttle.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace orvo {
 
@@ -24,15 +29,16 @@ LoginThrottle::Entry& LoginThrottle::entryOf(const std::string& address, Clock::
 }
 
 bool LoginThrottle::mayTry(const std::string& address) {
+  const std::string key = brakeKey(address);
   std::lock_guard lock(mutex_);
-  auto found = entries_.find(address);
+  auto found = entries_.find(key);
   return found == entries_.end() || now_() >= found->second.blockedUntil;
 }
 
 LoginThrottle::Clock::duration LoginThrottle::failed(const std::string& address) {
   std::lock_guard lock(mutex_);
   const Clock::time_point now = now_();
-  Entry& entry = entryOf(address, now);
+  Entry& entry = entryOf(brakeKey(address), now);
   entry.failures.push_back(now);
   // An address that has waited keeps doubling its wait until it stays quiet for a window
   // after its last wait; otherwise the failures within the window decide.
@@ -49,13 +55,27 @@ LoginThrottle::Clock::duration LoginThrottle::failed(const std::string& address)
 }
 
 void LoginThrottle::succeeded(const std::string& address) {
+  const std::string key = brakeKey(address);
   std::lock_guard lock(mutex_);
-  entries_.erase(address);
+  entries_.erase(key);
 }
 
 LoginThrottle& LoginThrottle::shared() {
   static LoginThrottle throttle;
   return throttle;
+}
+
+std::string brakeKey(std::string_view address) {
+  const std::string text(address.substr(0, address.find('%')));
+  std::array<unsigned char, 16> bytes{};
+  if (::inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1) return std::string(address);
+  char out[INET6_ADDRSTRLEN];
+  constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  if (std::memcmp(bytes.data(), kMappedPrefix, sizeof kMappedPrefix) == 0) {
+    return ::inet_ntop(AF_INET, bytes.data() + 12, out, sizeof out);
+  }
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return std::string(::inet_ntop(AF_INET6, bytes.data(), out, sizeof out)) + "/64";
 }
 
 bool isLoopbackAddress(std::string_view address) {

@@ -3,6 +3,10 @@
 // doubling with every further failure up to 15 minutes, until the address has been quiet for
 // ten minutes after its last wait); a post during the wait is refused like a wrong password
 // without being checked. A successful login clears the address.
+//
+// An IPv6 client is braked by its /64, the network a single site is given: a guesser that
+// takes a new address of it for every post still counts as one client. IPv4 clients, and
+// IPv4 clients seen as IPv4-mapped IPv6 addresses, are braked by their whole address.
 #pragma once
 
 #include <chrono>
@@ -31,6 +35,9 @@ class LoginThrottle {
   // `now` gives the time (tests pass their own clock).
   explicit LoginThrottle(std::function<Clock::time_point()> now = Clock::now);
 
+  // `address` is the client's address as text; addresses of one IPv6 /64 share one count
+  // (see brakeKey).
+
   // True when a login post from `address` may be checked now.
   bool mayTry(const std::string& address);
   // Records a failed check; returns the wait that starts now (zero while the address has had
@@ -56,6 +63,12 @@ class LoginThrottle {
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
 };
+
+// What the brake counts `address` under: an IPv6 address gives its /64 as
+// "2001:db8:1:2::/64" (a zone, "fe80::1%eth0", is left out), an IPv4 address or an
+// IPv4-mapped IPv6 address ("::ffff:192.0.2.7") the IPv4 address in dotted form, and a text
+// that is no address itself.
+std::string brakeKey(std::string_view address);
 
 // True for an address of this machine (127.0.0.0/8, ::1, ::ffff:127.x), whose logins are not
 // throttled: local tools and tests talk from there, and a proxy in front of the server gives

@@ -266,7 +266,7 @@ std::string cookieValue(std::string_view cookieHeader, std::string_view name) {
 
 std::string sessionCookie(std::string_view id, bool secure) {
   return std::string(kSessionCookieName) + "=" + std::string(id) +
-         "; Path=/; HttpOnly; SameSite=Lax" + (secure ? "; Secure" : "");
+         "; Path=/; HttpOnly; SameSite=Strict" + (secure ? "; Secure" : "");
 }
 
 }  // namespace orvo

@@ -163,8 +163,9 @@ std::string newSessionId();
 std::string cookieValue(std::string_view cookieHeader, std::string_view name);
 
 // The Set-Cookie value for session `id`: a browser-session cookie for the whole site that
-// scripts cannot read and other sites' forms do not carry; `secure` (the client uses HTTPS)
-// keeps browsers from sending it over plain HTTP.
+// scripts cannot read and that no request started by another site's page carries, a followed
+// link included (SameSite=Strict); `secure` (the client uses HTTPS) keeps browsers from
+// sending it over plain HTTP.
 std::string sessionCookie(std::string_view id, bool secure = false);
 
 }  // namespace orvo

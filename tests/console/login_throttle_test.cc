@@ -64,6 +64,48 @@ TEST(LoginThrottle, LoopbackAddressesAreTold) {
   }
 }
 
+TEST(LoginThrottle, AnIpv6ClientIsHeldByItsSlash64) {
+  FakeClock clock;
+  LoginThrottle throttle([&] { return clock.now; });
+  // Five failures, each from another address of one /64, written in different ways.
+  for (const char* a : {"2001:db8:1:2::1", "2001:db8:1:2:ffff::9", "2001:0db8:0001:0002:a:b:c:d",
+                        "2001:DB8:1:2::77", "2001:db8:1:2:1:2:3:4"}) {
+    ASSERT_TRUE(throttle.mayTry(a)) << a;
+    throttle.failed(a);
+  }
+  EXPECT_FALSE(throttle.mayTry("2001:db8:1:2::abcd")) << "a fresh address of the /64 waits";
+  for (const char* a : {"2001:db8:1:3::1", "2001:db8:1::1", "2001:db9:1:2::1"}) {
+    EXPECT_TRUE(throttle.mayTry(a)) << a << " is another /64";
+  }
+  throttle.succeeded("2001:db8:1:2::5");
+  EXPECT_TRUE(throttle.mayTry("2001:db8:1:2::abcd")) << "a success clears the /64";
+
+  // IPv4 clients, mapped or not, are held by their whole address.
+  for (int i = 0; i < 5; ++i) throttle.failed(i % 2 ? "::ffff:198.51.100.7" : "198.51.100.7");
+  EXPECT_FALSE(throttle.mayTry("198.51.100.7"));
+  EXPECT_FALSE(throttle.mayTry("::ffff:198.51.100.7")) << "the mapped form is the same client";
+  EXPECT_TRUE(throttle.mayTry("198.51.100.8"));
+  EXPECT_TRUE(throttle.mayTry("::ffff:198.51.100.8"));
+}
+
+TEST(LoginThrottle, BrakeKeys) {
+  struct Case {
+    const char* address;
+    const char* key;
+  } cases[] = {
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+      {"2001:0DB8:0001:0002::", "2001:db8:1:2::/64"},
+      {"2001:db8::1", "2001:db8::/64"},
+      {"fe80::1%eth0", "fe80::/64"},
+      {"::ffff:192.0.2.7", "192.0.2.7"},
+      {"::FFFF:c000:0207", "192.0.2.7"},
+      {"192.0.2.7", "192.0.2.7"},
+      {"", ""},
+      {"not an address", "not an address"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(brakeKey(c.address), c.key) << c.address;
+}
+
 // Through the console: a client that keeps guessing gets the login form for the right
 // password too while it waits, and every failure is logged with its address only.
 TEST(ConsoleLogin, ARepeatedGuesserWaitsAndIsLogged) {

@@ -215,7 +215,7 @@ TEST_F(HttpHostTest, SessionCookieIsKeptAcrossRequestsAndScriptsCannotReadIt) {
   ASSERT_EQ(id.size(), 32u) << cookie;
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos);
-  EXPECT_NE(cookie.find("; SameSite=Lax"), std::string::npos);
+  EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos);
   EXPECT_NE(cookie.find("; Path=/"), std::string::npos);
   EXPECT_EQ(first->body, "1");
 

@@ -218,7 +218,7 @@ TEST(SessionCookieTest, ValueIsFoundByExactName) {
   for (const Case& c : cases) {
     EXPECT_EQ(cookieValue(c.header, kSessionCookieName), c.value) << c.header;
   }
-  EXPECT_EQ(sessionCookie("0123"), "ORVOSESSID=0123; Path=/; HttpOnly; SameSite=Lax");
+  EXPECT_EQ(sessionCookie("0123"), "ORVOSESSID=0123; Path=/; HttpOnly; SameSite=Strict");
 }
 
 }  // namespace
