@@ -20,6 +20,10 @@ inline constexpr int kMaxPngSide = 8192;
 // ScriptError: librsvg's message (errc::kEngine) when the document does not parse or draw,
 // overflow (6, "图形太大...") when a side would exceed kMaxPngSide, out of memory (7) when the
 // image's pixels cannot be allocated, and an invalid argument (5) for a scale outside 1 to 3.
+// Within a page (platform/page_bounds.h) the parsed document and the pixels count against the
+// page's bytes while they are held (7 when they do not fit, before anything is parsed or
+// drawn), and the page's deadline is looked at before parsing, before drawing and after it.
+// librsvg's drawing itself cannot be interrupted: it is bounded by what its input may hold.
 std::string svgToPng(std::string_view svgDocument, int scale);
 
 }  // namespace orvo
