@@ -291,6 +291,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   }
 
   readInstallationSettings(args.folder, args.host, err);
+  setHeapThresholdsForPages();
   raiseFileLimit();
   Registry registry;
   registerSiteObjects(registry, args.folder);

@@ -83,6 +83,11 @@ HeldPageBytes::~HeldPageBytes() {
 
 void countPageTimeFrom(std::optional<PageBounds::Clock::time_point> stop) { stopOfHost = stop; }
 
+void setHeapThresholdsForPages() {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingBytes));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptTopBytes));
+}
+
 bool trimMemoryAfterLargePages() {
   if (largestPageSinceTrim < kTrimAfterPageBytes) return false;
   largestPageSinceTrim = 0;

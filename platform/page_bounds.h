@@ -124,6 +124,15 @@ void countPageTimeFrom(std::optional<PageBounds::Clock::time_point> stop);
 // A page that held more than this gives its freed memory back to the system once it is over.
 inline constexpr size_t kTrimAfterPageBytes = size_t{16} << 20;
 
+// The heap thresholds for a process that runs pages on many threads: a block of
+// kOwnMappingBytes or more is mapped on its own and unmapped when freed, and a thread's heap
+// gives back the free room at its top beyond kKeptTopBytes. glibc's own thresholds rise with
+// the largest block freed (up to 32 MiB and twice that), so each page thread would keep what
+// its largest page took; and malloc_trim never shrinks the top of a thread's heap.
+inline constexpr size_t kOwnMappingBytes = size_t{4} << 20;
+inline constexpr size_t kKeptTopBytes = size_t{2} << 20;
+void setHeapThresholdsForPages();
+
 // Gives the heap's free memory back to the system (malloc_trim) when a page that ended on
 // this thread since the last call held kTrimAfterPageBytes or more; returns whether it did.
 // For a thread that runs pages, between pages.
