@@ -65,6 +65,10 @@ void documentSize(RsvgHandle* handle, double& width, double& height) {
 std::string svgToPng(std::string_view svgDocument, int scale) {
   if (scale < 1 || scale > 3) raise(kInvalidArgument, "scale 只能是 1、2 或 3");
   checkPageTime();
+  if (svgDocument.size() > kMaxPngDocumentBytes) {
+    raise(errc::kOutOfMemory, "图形太复杂，无法画成 PNG（SVG 文档最多 " +
+                                  std::to_string(kMaxPngDocumentBytes >> 20) + " MB）");
+  }
   const HeldPageBytes parsed(svgDocument.size() * kParsedBytesPerSvgByte);
   Handle handle = parse(svgDocument);
   double width = 0, height = 0;
