@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/serve_command.h"
 #include "app/settings_file.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
@@ -27,6 +28,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kQuery = "?id_tu=1&time1=2026-01-01&time2=2026-12-31";
+
+// Rows 1..n as a label and a value.
+std::string rowsStatementOf(int n) {
+  return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+         std::to_string(n) + ") SELECT 'row ' || x, x FROM c";
+}
 
 // `orvo-graph serve` on a free port of 127.0.0.1, stopped (SIGKILL at the latest) at the end.
 class ServeProcess {
@@ -206,6 +213,31 @@ TEST_F(BoundedServeTest, SigtermDuringAPageThatWouldNeverEndEndsTheServerWithinT
                                     "The page ran longer than 2 seconds and was stopped."))
       << answer.body;
   configure({{"query_seconds", ""}, {"page_seconds", ""}});
+}
+
+TEST_F(BoundedServeTest, TheBoundsAreDescribedAndAValueThatIsNoNumberKeepsTheDefault) {
+  testing::CommandResult help = testing::runCommand(serveCommand, {"--help"});
+  for (const char* setting : {"query_seconds", "max_rows", "page_mb", "page_seconds"}) {
+    EXPECT_NE(help.out.find(setting), std::string::npos) << setting;
+  }
+  setChart(rowsStatementOf(100001));
+  configure({{"max_rows", "many"}, {"page_seconds", "-1"}});
+  {
+    ServeProcess server(*inst_);
+    Answer page = fetch(server, "/tu_dll.asp");
+    EXPECT_TRUE(
+        page.body.ends_with("The statement returned more than 100000 rows; at most 100000 "
+                            "are read."))
+        << page.body.substr(0, 300);
+    EXPECT_EQ(0, server.terminate(10s));
+    const std::string log = server.log();
+    EXPECT_NE(log.find("max_rows in system.ini needs a whole number from 0 to 1000000000, not "
+                       "'many'; using 100000"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("page_seconds in system.ini needs a whole number"), std::string::npos);
+  }
+  configure({{"max_rows", ""}, {"page_seconds", ""}});
 }
 
 }  // namespace
