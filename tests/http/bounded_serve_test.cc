@@ -27,6 +27,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The address sanitizer's allocator keeps freed memory in quarantine and ignores glibc's
+// thresholds, so what the server gives back is measured only without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr std::string_view kQuery = "?id_tu=1&time1=2026-01-01&time2=2026-12-31";
 
 // Rows 1..n as a label and a value.
@@ -188,12 +196,14 @@ TEST_F(BoundedServeTest, AMillionRowChartIsAnsweredWithinItsBoundsAsPageSvgPngAn
     for (auto& picture : pictures) bounded(picture.get(), "/chart.png at once");
 
     EXPECT_LT(server.memoryKb("VmHWM"), 1024 * 1024) << c.name;
-    long resident = server.memoryKb("VmRSS");
-    for (int i = 0; i < 100 && resident >= 100 * 1024; ++i) {
-      std::this_thread::sleep_for(20ms);
-      resident = server.memoryKb("VmRSS");
+    if (!kSanitized) {
+      long resident = server.memoryKb("VmRSS");
+      for (int i = 0; i < 100 && resident >= 100 * 1024; ++i) {
+        std::this_thread::sleep_for(20ms);
+        resident = server.memoryKb("VmRSS");
+      }
+      EXPECT_LT(resident, 100 * 1024) << c.name;
     }
-    EXPECT_LT(resident, 100 * 1024) << c.name;
     EXPECT_EQ(0, server.terminate(10s)) << c.name << "\n" << server.log();
   }
 }
