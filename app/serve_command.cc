@@ -26,6 +26,8 @@
 #include "platform/http/http_host.h"
 #include "platform/http/listen_address.h"
 #include "platform/http/static_files.h"
+#include "platform/page_bounds.h"
+#include "platform/sqlite/sqlite_engine.h"
 #include "platform/statement_timeout.h"
 
 namespace fs = std::filesystem;
@@ -62,10 +64,13 @@ const CommandSpec& serveSpec() {
       "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
       "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n",
       "Read from DIR/system.ini at start, section 配置信息: query_seconds (a statement running\n"
-      "longer is interrupted; default 30, 0 for no limit) and page_mb (a page growing larger\n"
-      "ends with an error; default 64, 0 for no limit), cache_seconds (chart pages and images\n"
-      "are kept this long and served again; default 0, none kept) and cache_mb (what the kept\n"
-      "answers take at most; default 64).\n"};
+      "longer is interrupted; default 30, 0 for no limit), max_rows (a statement returning\n"
+      "more rows fails; default 100000, 0 for no limit), page_mb (a page that would hold more,\n"
+      "its text and what it read and drew, ends with an error; default 64, 0 for no limit),\n"
+      "page_seconds (a page running longer, its drawing included, ends with an error; default\n"
+      "60, 0 for no limit), cache_seconds (chart pages and images are kept this long and served\n"
+      "again; default 0, none kept) and cache_mb (what the kept answers take at most; default\n"
+      "64).\n"};
   return spec;
 }
 
@@ -175,12 +180,28 @@ void readCacheOptions(const std::string& folder, HttpHostOptions& host) {
   host.cacheBypass = [](const Session& session) { return isLoggedIn(session); };
 }
 
+// What SQLite itself may take in the whole process: room for every worker's page and two more
+// (one page's statement may briefly hold a few of its longest values), and for the page caches
+// of the idle handles kept for reuse. None when pages have no byte limit.
+size_t sqliteHeapLimit(size_t pageBytes, int workers) {
+  constexpr size_t kIdleHandleRoom = size_t{128} << 20;
+  if (pageBytes == 0) return 0;
+  return pageBytes * static_cast<size_t>(workers + 2) + kIdleHandleRoom;
+}
+
 void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
   int seconds = settingNumber(folder, "query_seconds",
                               static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
   setStatementTimeout(std::chrono::seconds(seconds));
+  int rows =
+      settingNumber(folder, "max_rows", static_cast<int>(kDefaultStatementRows), 1000000000, err);
+  setStatementRowLimit(static_cast<size_t>(rows));
   int megabytes = settingNumber(folder, "page_mb", 64, 4096, err);
   host.pageLimit = static_cast<size_t>(megabytes) << 20;
+  int pageSeconds =
+      settingNumber(folder, "page_seconds", static_cast<int>(kDefaultPageTime.count()), 86400, err);
+  host.pageTimeout = std::chrono::seconds(pageSeconds);
+  setSqliteHeapLimit(sqliteHeapLimit(host.pageLimit, host.threads));
   readCacheOptions(folder, host);
 }
 
@@ -271,6 +292,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   }
 
   readInstallationSettings(args.folder, args.host, err);
+  setHeapThresholdsForPages();
   raiseFileLimit();
   Registry registry;
   registerSiteObjects(registry, args.folder);

@@ -23,6 +23,16 @@ std::optional<int> scaleOf(std::string_view field) {
   return std::nullopt;
 }
 
+// Sends `answer`; one the page cannot hold (beyond its bytes) goes as the 422 text of why, so
+// that an image never ends in the host's HTML error page.
+void sendBounded(Response& out, const ImageAnswer& answer) {
+  try {
+    sendAnswer(out, answer);
+  } catch (const ScriptError& e) {
+    sendAnswer(out, textAnswer(422, e.description()));
+  }
+}
+
 ImageFields fieldsOf(const Args& a) { return {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}; }
 
 constexpr ParamInfo field(std::string_view name) { return {name, ParamType::Variant, false}; }
@@ -73,7 +83,7 @@ void ChartImage::svg(const ImageFields& fields) {
   Response& out = response();
   ImageChart chart(folder_, context_);
   std::optional<ImageAnswer> failed = chart.open(fields);
-  sendAnswer(out, failed ? *failed : chart.drawSvg());
+  sendBounded(out, failed ? *failed : chart.drawSvg());
 }
 
 void ChartImage::png(const ImageFields& fields) {
@@ -90,7 +100,7 @@ void ChartImage::png(const ImageFields& fields) {
       answer = textAnswer(422, e.description());
     }
   }
-  sendAnswer(out, answer);
+  sendBounded(out, answer);
 }
 
 void ChartImage::csv(const ImageFields& fields) {
@@ -98,11 +108,13 @@ void ChartImage::csv(const ImageFields& fields) {
   ImageChart chart(folder_, context_);
   std::optional<ImageAnswer> failed = chart.open(fields);
   if (failed) return sendAnswer(out, *failed);
+  ImageAnswer answer;
   try {
-    sendAnswer(out, {200, "text/csv; charset=utf-8", csvOfRows(chart.rows())});
+    answer = {200, "text/csv; charset=utf-8", csvOfRows(chart.rows())};
   } catch (const ScriptError& e) {
-    sendAnswer(out, textAnswer(422, e.description()));
+    answer = textAnswer(422, e.description());
   }
+  sendBounded(out, answer);
 }
 
 void registerChartImage(Registry& registry, std::string folder) {

@@ -16,7 +16,9 @@ namespace orvo {
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The CSV text of every row of the open recordset `rows` from its first, and the header.
-// Leaves the recordset at its end. Fails with the data layer's errors (a closed recordset).
+// Leaves the recordset at its end. Fails with the data layer's errors (a closed recordset);
+// the text counts against the current page's bytes as it grows (7, 内存不足, beyond them) and
+// the page's deadline is looked at on the way (platform/page_bounds.h).
 std::string csvOfRows(Recordset& rows);
 
 // Appends `field` to `out`, quoted when it must be.

@@ -6,6 +6,7 @@
 
 #include "platform/convert.h"
 #include "platform/error.h"
+#include "platform/page_bounds.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -48,7 +49,10 @@ class ImageChart::CapturingContext : public ScriptingContext {
 ImageChart::ImageChart(std::string folder, std::shared_ptr<ScriptingContext> page)
     : captured_(std::make_shared<MemResponse>()),
       graph_(std::make_shared<Graph>(std::move(folder), Markup::kSvgDocument)),
-      context_(std::make_shared<CapturingContext>(std::move(page), captured_)) {}
+      context_(std::make_shared<CapturingContext>(std::move(page), captured_)) {
+  // The drawing counts against the page asking for it, beside what it read.
+  captured_->bound(currentPageBounds());
+}
 
 ImageChart::~ImageChart() {
   if (bound_) graph_->OnEndPage();
@@ -102,6 +106,11 @@ ImageAnswer ImageChart::drawSvg() {
   std::string svg = captured_->takeBody();
   // A chart whose every shape lies outside the drawing (nothing covered) writes nothing.
   if (svg.empty()) return textAnswer(422, std::string(kNothingDrawnText));
+  try {
+    chargePage(svg.size());  // the answer holds it now, no longer the buffer
+  } catch (const ScriptError& e) {
+    return textAnswer(422, e.description());
+  }
   return {200, "image/svg+xml; charset=utf-8", std::move(svg)};
 }
 

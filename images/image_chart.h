@@ -8,7 +8,10 @@
 // Failures are answers, never exceptions: a definition the store does not have (or an id that
 // is not a number from -32768 to 32767) is 404, and every error of the chart's own (a bad
 // date, a number field that is not a number, the filter's refusal, a data source that does not
-// open, a failing statement, an error while drawing) is 422 with its text.
+// open, a failing statement, an error while drawing) is 422 with its text. So is every bound
+// of the page (platform/page_bounds.h) the chart passes: the rows of its statement, what its
+// rows, tables and drawing hold (the private buffer counts against the page asking), and the
+// page's deadline.
 //
 // Thread safety: an ImageChart belongs to the one page (and thread) that runs it.
 #pragma once

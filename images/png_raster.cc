@@ -9,6 +9,7 @@
 
 #include "images/png_encoder.h"
 #include "platform/error.h"
+#include "platform/page_bounds.h"
 
 namespace orvo {
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr double kCssDpi = 96;
 constexpr int32_t kInvalidArgument = 5;
+// What librsvg holds for a document while it draws it, per byte of the document (measured:
+// about 30 for charts of 1,000 to 50,000 bars, the text included).
+constexpr size_t kParsedBytesPerSvgByte = 32;
 
 struct HandleFree {
   void operator()(RsvgHandle* h) const { g_object_unref(h); }
@@ -60,6 +64,12 @@ void documentSize(RsvgHandle* handle, double& width, double& height) {
 
 std::string svgToPng(std::string_view svgDocument, int scale) {
   if (scale < 1 || scale > 3) raise(kInvalidArgument, "scale 只能是 1、2 或 3");
+  checkPageTime();
+  if (svgDocument.size() > kMaxPngDocumentBytes) {
+    raise(errc::kOutOfMemory, "图形太复杂，无法画成 PNG（SVG 文档最多 " +
+                                  std::to_string(kMaxPngDocumentBytes >> 20) + " MB）");
+  }
+  const HeldPageBytes parsed(svgDocument.size() * kParsedBytesPerSvgByte);
   Handle handle = parse(svgDocument);
   double width = 0, height = 0;
   documentSize(handle.get(), width, height);
@@ -69,6 +79,8 @@ std::string svgToPng(std::string_view svgDocument, int scale) {
     raise(errc::kOverflow, "图形太大或太小，无法画成 PNG（每边最多 " +
                                std::to_string(kMaxPngSide) + " 像素）");
   }
+  const HeldPageBytes pixels(static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) * 4);
+  checkPageTime();
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh));
   // Without memory for its pixels cairo gives a surface in an error state and no pixels.
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -83,6 +95,7 @@ std::string svgToPng(std::string_view svgDocument, int scale) {
     raiseGError(error, "SVG 文档无法画出");
   }
   cairo_surface_flush(surface.get());
+  checkPageTime();
   std::string png = encodeOpaquePng(cairo_image_surface_get_data(surface.get()), pixelsWide,
                                     pixelsHigh, cairo_image_surface_get_stride(surface.get()));
   return png;

@@ -66,6 +66,7 @@ std::string errorBlock(const PageError& error) {
 Page::Page(const Registry& registry, std::shared_ptr<Request> request,
            std::shared_ptr<Session> session, std::shared_ptr<Application> application)
     : registry_(registry), response_(std::make_shared<MemResponse>()) {
+  response_->bound(&bounds_);
   auto context = std::make_shared<Context>();
   context->application_ = std::move(application);
   context->request_ = std::move(request);
@@ -81,6 +82,8 @@ Page::~Page() {
   } catch (...) {
     // A page that is torn down without finishing has nobody to report to.
   }
+  // Whoever still holds the response no longer counts against this page.
+  response_->bound(nullptr);
 }
 
 Variant Page::createObject(std::string_view progId) {
@@ -93,6 +96,8 @@ Variant Page::createObject(std::string_view progId) {
 }
 
 PageResult Page::run(const Route& route) {
+  // What the page's objects read and build is counted against the page, and its clock runs.
+  CurrentPageBounds current(&bounds_);
   std::optional<PageError> error;
   try {
     Variant object = createObject(route.progId);

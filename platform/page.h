@@ -7,6 +7,7 @@
 // it; the Registry, Session and Application it is given may be shared with other pages.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/host.h"
+#include "platform/page_bounds.h"
 #include "platform/page_objects.h"
 
 namespace orvo {
@@ -77,9 +79,14 @@ class Page {
 
   // Creates route.progId, calls route.method with the route's fields, ends the page.
   PageResult run(const Route& route);
-  // Limits the page's output to `bytes` (0: no limit; see MemResponse::limit). Call before
-  // run().
-  void limitOutput(size_t bytes) { response_->limit(bytes); }
+  // Limits what the page holds, its output and what it reads and builds, to `bytes` (0: no
+  // limit; see PageBounds and MemResponse::limit). Call before run().
+  void limitOutput(size_t bytes) { bounds_.limitBytes(bytes); }
+  // Ends the page with kPageTimedOut once `time` has passed from now (0: no deadline; see
+  // PageBounds::limitTime). Call before run().
+  void limitTime(std::chrono::milliseconds time) { bounds_.limitTime(time); }
+  // The page's bounds, current on this thread while run() runs.
+  PageBounds& bounds() { return bounds_; }
 
   // The page's context, for callers that drive a page by hand (tests).
   const std::shared_ptr<ScriptingContext>& context() const { return context_; }
@@ -94,6 +101,7 @@ class Page {
   class PageServer;
 
   const Registry& registry_;
+  PageBounds bounds_;
   std::shared_ptr<MemResponse> response_;
   std::shared_ptr<ScriptingContext> context_;
   std::vector<std::shared_ptr<Object>> created_;

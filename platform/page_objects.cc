@@ -33,12 +33,20 @@ bool MemRequest::contains(std::string_view key) const {
   return query_.contains(key) || form_.contains(key) || serverVariables_.contains(key);
 }
 
+namespace {
+
+// How much the text grows between two looks at the page's deadline.
+constexpr size_t kClockStep = size_t{64} * 1024;
+
+}  // namespace
+
 void MemResponse::write(std::string_view text) {
   if (ended_) return;
-  if (limit_ != 0 && body_.size() + text.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) {
-    overflowed_ = true;
+  if (!bounds_->textFits(body_.size() + text.size())) {
+    bounds_->noteExceeded();
     raise(errc::kOutOfMemory);
   }
+  if (body_.size() + text.size() >= clockMark_) watchClock(body_.size());
   if (body_.size() + text.size() <= body_.capacity() &&
       (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_)) {
     faultIn(text.size());
@@ -79,15 +87,21 @@ void MemResponse::faultIn(size_t bytes) {
 
 void MemResponse::refuse(size_t start) {
   body_.resize(start);
-  overflowed_ = true;
+  bounds_->noteExceeded();
   raise(errc::kOutOfMemory);
+}
+
+void MemResponse::watchClock(size_t start) {
+  clockMark_ = body_.size() + kClockStep;
+  // On the error path the page writes its message: that must not fail on the clock again.
+  if (bounds_->exceeded() || !bounds_->pastDeadline()) return;
+  body_.resize(std::min(start, body_.size()));
+  bounds_->checkTime();
 }
 
 void MemResponse::insert(size_t at, std::string_view text) {
   if (ended_) return;
-  if (limit_ != 0 && body_.size() + text.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) {
-    refuse(at);
-  }
+  if (!bounds_->textFits(body_.size() + text.size())) refuse(at);
   if (body_.size() + text.size() > body_.capacity()) body_.reserve(body_.size() + text.size());
   // The room the moved bytes land in is faulted in before they are moved, as for a write.
   if (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_) {
@@ -97,7 +111,14 @@ void MemResponse::insert(size_t at, std::string_view text) {
 }
 
 void MemResponse::reserve(size_t bytes) {
-  if (!ended_) body_.reserve(body_.size() + bytes);
+  if (ended_) return;
+  // Never more room than the page may fill.
+  if (const size_t limit = bounds_->byteLimit(); limit != 0) {
+    const size_t most = limit + kErrorReserve;
+    const size_t taken = bounds_->charged() + body_.size();
+    bytes = std::min(bytes, most > taken ? most - taken : 0);
+  }
+  body_.reserve(body_.size() + bytes);
 }
 
 MemResponse* appendableResponse(Response& response) {

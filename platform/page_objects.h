@@ -14,6 +14,7 @@
 
 #include "platform/host.h"
 #include "platform/key_values.h"
+#include "platform/page_bounds.h"
 
 namespace orvo {
 
@@ -37,15 +38,24 @@ class MemRequest : public Request {
 // that room faulted in ahead of its end in steps of 256 KiB (one madvise each) instead of one
 // page fault per 4 KiB as it is first written, and the whole 2 MiB stretches of its room are
 // offered to the kernel as transparent huge pages; the contents are the same.
+//
+// The text counts against page bounds (platform/page_bounds.h): the response's own, or those
+// of the page it belongs to (bound()), beside what that page has read and built. As the text
+// grows the page's deadline is looked at too (every 64 KiB, until a bound has been hit), so
+// that drawing a chart is bounded in time as well as in size.
 class MemResponse : public Response {
  public:
   // Room kept beyond the limit for the error message of a page that handles the error.
-  static constexpr size_t kErrorReserve = 4096;
+  static constexpr size_t kErrorReserve = PageBounds::kErrorReserve;
 
-  // Output beyond `bytes` (0: no limit) is refused: the write that would cross it is dropped
-  // and raises 7 (内存不足); later writes may add up to kErrorReserve bytes beyond the limit,
-  // so that a page can still write its error message, and raise again past that.
-  void limit(size_t bytes) { limit_ = bytes; }
+  // Output beyond `bytes` (0: no limit; with bound(), the limit of the page's bounds) is
+  // refused: the write that would cross it is dropped and raises 7 (内存不足); later writes
+  // may add up to kErrorReserve bytes beyond the limit, so that a page can still write its
+  // error message, and raise again past that.
+  void limit(size_t bytes) { bounds_->limitBytes(bytes); }
+  // Makes the text count against `bounds` (which must outlive the response) instead of the
+  // response's own; null goes back to its own.
+  void bound(PageBounds* bounds) { bounds_ = bounds ? bounds : &ownBounds_; }
   void write(std::string_view text) override;
   // Appending straight to the page text, for a writer that assembles many small elements
   // (the chart markup) and would otherwise build each one elsewhere and copy it: beginAppend()
@@ -55,7 +65,8 @@ class MemResponse : public Response {
   // Nothing but appending may be done to the text in between.
   std::string* beginAppend() { return ended_ ? nullptr : &body_; }
   void endAppend(size_t start) {
-    if (limit_ != 0 && body_.size() > limit_ + (overflowed_ ? kErrorReserve : 0)) refuse(start);
+    if (!bounds_->textFits(body_.size())) refuse(start);
+    if (body_.size() >= clockMark_) watchClock(start);
     if (body_.size() > faultedIn_ || body_.data() != faultedText_) faultIn(0);
   }
   // For a writer that appends a drawing straight to the page text and learns only at its end
@@ -85,6 +96,9 @@ class MemResponse : public Response {
  private:
   // Takes the text back to `start` and raises 7 (the limit was crossed).
   [[noreturn]] void refuse(size_t start);
+  // Looks at the page's deadline (the text has grown by a step since the last look); past
+  // it, takes the text back to `start` and raises.
+  void watchClock(size_t start);
   // Faults in the room from the end of what is faulted in to `bytes` past the text's end and
   // a step beyond, when the room is large enough to be worth it.
   void faultIn(size_t bytes);
@@ -99,8 +113,9 @@ class MemResponse : public Response {
   std::string contentType_;  // "" for the host's HTML page
   bool ended_ = false;
   std::vector<std::string> logLines_;
-  size_t limit_ = 0;
-  bool overflowed_ = false;
+  PageBounds ownBounds_;
+  PageBounds* bounds_ = &ownBounds_;
+  size_t clockMark_ = 0;  // the text size at which the deadline is looked at next
 };
 
 // `response` as a MemResponse whose text a writer may append to straight (beginAppend), or

@@ -1,4 +1,4 @@
-// The process-wide statement time limit.
+// The process-wide statement limits: time and rows.
 #include "platform/statement_timeout.h"
 
 #include <atomic>
@@ -11,6 +11,8 @@ namespace {
 std::atomic<long long> limitMillis{
     std::chrono::duration_cast<std::chrono::milliseconds>(kDefaultStatementTimeout).count()};
 
+std::atomic<size_t> rowLimit{kDefaultStatementRows};
+
 }  // namespace
 
 void setStatementTimeout(std::chrono::milliseconds limit) { limitMillis = limit.count(); }
@@ -22,6 +24,15 @@ std::string statementTimeoutText() {
   std::snprintf(text, sizeof text, "The statement ran longer than %g seconds and was interrupted.",
                 static_cast<double>(limitMillis) / 1000.0);
   return text;
+}
+
+void setStatementRowLimit(size_t rows) { rowLimit = rows; }
+
+size_t statementRowLimit() { return rowLimit; }
+
+std::string statementRowsText(size_t rows) {
+  return "The statement returned more than " + std::to_string(rows) + " rows; at most " +
+         std::to_string(rows) + " are read.";
 }
 
 }  // namespace orvo

@@ -1,9 +1,11 @@
-// How long one statement may run before its engine interrupts it: one value for the whole
-// process (the setting query_seconds of an installation), read by every engine when it runs a
-// statement. An interrupted statement fails like any engine error, with the message below.
+// How long one statement may run before its engine interrupts it, and how many rows it may
+// return: one value each for the whole process (the settings query_seconds and max_rows of an
+// installation), read by every engine when it runs a statement. An interrupted statement, and
+// one that returns more rows, fails like any engine error, with the messages below.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace orvo {
@@ -17,5 +19,15 @@ std::chrono::milliseconds statementTimeout();
 
 // "The statement ran longer than 30 seconds and was interrupted." for the current limit.
 std::string statementTimeoutText();
+
+inline constexpr size_t kDefaultStatementRows = 100000;
+
+// Sets the most rows a statement started from now on may return; 0 means no limit. Safe from
+// any thread.
+void setStatementRowLimit(size_t rows);
+size_t statementRowLimit();
+
+// "The statement returned more than 100000 rows; at most 100000 are read." for `rows`.
+std::string statementRowsText(size_t rows);
 
 }  // namespace orvo

@@ -30,12 +30,14 @@ struct ChartData {
 };
 
 // Reads every row of the open recordset `rows` (which must hold at least one row) into the
-// tables of `tables` (the others stay null; the checks below are made all the same). Field values are looked up by the field's name, so of two fields with the
-// same name both columns take the first one's values. The value column (field 1) is
-// converted with CLng in every row: a Null, a text that is not a number or a value outside
-// 32 bits fails the whole call (94, 13, 6). A result with fewer than two fields fails with
-// the data layer's "item not found" (3265). Series styles come from seriesStyleFor, which
-// uses graph.makeColor beyond the tenth series. Leaves the recordset at its end.
+// tables of `tables` (the others stay null; the checks below are made all the same). Field values
+// are looked up by the field's name, so of two fields with the same name both columns take the
+// first one's values. The value column (field 1) is converted with CLng in every row: a Null, a
+// text that is not a number or a value outside 32 bits fails the whole call (94, 13, 6). A result
+// with fewer than two fields fails with the data layer's "item not found" (3265). Series styles
+// come from seriesStyleFor, which uses graph.makeColor beyond the tenth series. Leaves the
+// recordset at its end. The tables count against the current page's bytes (7, 内存不足, when they
+// do not fit) and the page's deadline is looked at as the rows are read (platform/page_bounds.h).
 ChartData readChartData(Graph& graph, Recordset& rows, unsigned tables = kAllTables);
 
 }  // namespace orvo

@@ -1,10 +1,15 @@
 // MarkupText: moving the assembled markup into its text.
 #include "render/markup_text.h"
 
+#include "platform/page_bounds.h"
+
 namespace orvo {
 
 void MarkupText::start(std::string& text) {
   settle();
+  // Drawing is bounded by the page's deadline as reading is: looked at every few hundred
+  // elements, before the next one begins.
+  if (++started_ % kElementsBetweenClockLooks == 0) checkPageTime();
   text_ = &text;
   at_ = buffer_;
 }

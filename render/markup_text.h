@@ -23,7 +23,8 @@ class MarkupText {
   MarkupText& operator=(const MarkupText&) = delete;
 
   // Appends to the end of `text`, which must outlive the appending; settles a text started
-  // before.
+  // before. Every few hundred elements, first looks at the current page's deadline and
+  // raises its error when it has passed (platform/page_bounds.h), starting nothing.
   void start(std::string& text);
   // Appends what is assembled to the text and ends appending. Nothing when not started.
   void settle();
@@ -91,8 +92,11 @@ class MarkupText {
     std::memcpy(to + size - Word, tail, Word);
   }
 
+  static constexpr unsigned kElementsBetweenClockLooks = 256;
+
   std::string* text_ = nullptr;
-  char* at_ = buffer_;  // the end of what is assembled
+  unsigned started_ = 0;  // elements started, for the looks at the clock
+  char* at_ = buffer_;    // the end of what is assembled
   char buffer_[kCapacity];
 };
 

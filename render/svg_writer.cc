@@ -345,9 +345,9 @@ constexpr size_t kRectBytes = 320;
 constexpr size_t kSectorBytes = 672;
 constexpr size_t kChartBytes = 4096;  // the head, the background, the title and the end
 
-// Buffers larger than this (a chart of some 20,000 rows) are not kept for the next writer, so
-// a thread holds on to at most a few of this size.
-constexpr size_t kKeptCapacity = size_t{16} << 20;
+// Buffers larger than this (a chart of some 1,000 rows) are not kept for the next writer, so
+// that a page thread holds on to little once a large chart is drawn.
+constexpr size_t kKeptCapacity = size_t{1} << 20;
 
 // A box with its width and height made non-negative by moving its corner (SVG draws no
 // negative size; VML's bar of negative height hangs below its top as computed).
@@ -476,6 +476,10 @@ SvgWriter::~SvgWriter() {
   settleDefinitions();
   bool small = true;
   for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
+  for (const std::string& s : buffers_->seriesMarkers)
+    small = small && s.capacity() <= kKeptCapacity;
+  small = small && buffers_->defs.capacity() <= kKeptCapacity &&
+          buffers_->points.capacity() <= kKeptCapacity;
   std::unique_ptr<Buffers>& spare = spareBuffers();
   if (!small || spare) return;
   buffers_->clear();

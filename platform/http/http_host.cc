@@ -178,6 +178,7 @@ void HttpHost::Impl::stop() {
     });
     releaseIfDone();
   }
+  workers_.beginStop();
   for (auto& connection : open) connection->stop();
 }
 

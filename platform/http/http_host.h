@@ -70,8 +70,12 @@ struct HttpHostOptions {
   // A new session into which pages wrote no other key is not kept after its page (the next
   // request would fill the same values again) and gets no cookie.
   std::vector<std::string> bindingSessionKeys{};
-  // A page whose output grows beyond this ends with an error instead (0: no limit).
+  // A page that would hold more than this (its output, the rows it read, the tables and
+  // images it built) ends with an error instead (0: no limit); see PageBounds.
   size_t pageLimit = 64 << 20;
+  // A page still running this long after it started ends with an error (0: no deadline). Once
+  // the host is stopping, pages that have yet to start count from the stop.
+  std::chrono::milliseconds pageTimeout = std::chrono::seconds(60);
   // Peers (addresses as the socket gives them) that are proxies in front of the host: for
   // their requests the client is the last address of X-Forwarded-For, and X-Forwarded-Proto
   // https makes the session cookie Secure.

@@ -92,6 +92,7 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   Page page(registry_, makePageRequest(request, addresses, options_.charset), lease.session(),
             application_);
   page.limitOutput(options_.pageLimit);
+  page.limitTime(options_.pageTimeout);
   PageResult result = page.run(route);
   if (result.error) {
     options_.log("page error on " + printable(route.path) + ": " +

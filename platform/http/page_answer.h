@@ -29,6 +29,7 @@ struct PageAnswerOptions {
   size_t cacheBytes = 0;
   std::function<std::string()> cacheGeneration{};
   std::function<bool(const Session&)> cacheBypass{};
+  std::chrono::milliseconds pageTimeout{0};  // 0: no deadline
 };
 
 // May be called from several worker threads at once; pages of one session wait for each

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/page_bounds.h"
+
 namespace orvo {
 
 void PageWorkers::start(int threads) {
@@ -29,17 +31,26 @@ void PageWorkers::run(std::function<void()> job) {
   ready_.notify_one();
 }
 
+void PageWorkers::beginStop() {
+  std::lock_guard lock(mutex_);
+  if (!stopBegan_) stopBegan_ = std::chrono::steady_clock::now();
+}
+
 void PageWorkers::work() {
   for (;;) {
     std::function<void()> job;
+    std::optional<std::chrono::steady_clock::time_point> stopBegan;
     {
       std::unique_lock lock(mutex_);
       ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      stopBegan = stopBegan_;
     }
+    countPageTimeFrom(stopBegan);
     job();
+    trimMemoryAfterLargePages();
   }
 }
 

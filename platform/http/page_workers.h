@@ -2,12 +2,18 @@
 // run in the order given. The queue holds at most one job per open connection (a connection
 // hands over its next request only after the answer to the last one), so it is bounded by
 // the host's connection limit.
+//
+// Pages run by a worker are bounded by their own PageBounds; a worker gives freed memory back
+// to the system after a job whose page held much (trimMemoryAfterLargePages), and once the
+// host begins to stop, the pages of jobs still to start count their time from the stop.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +35,10 @@ class PageWorkers {
 
   // Queues `job`. Safe from any thread. A job must not throw.
   void run(std::function<void()> job);
+  // The host is stopping: pages of the jobs that start from now on count their time from
+  // this moment (countPageTimeFrom), so that all of them end within their time limit of it.
+  // Safe from any thread; later calls keep the first moment.
+  void beginStop();
 
  private:
   void work();
@@ -37,6 +47,7 @@ class PageWorkers {
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  std::optional<std::chrono::steady_clock::time_point> stopBegan_;
   std::vector<std::thread> threads_;
 };
 

@@ -27,7 +27,7 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
       pages_(registry, sessions_,
              {options.charset, options.bindingSessionKeys, options.pageLimit, options.log,
               options.cacheLifetime, options.cacheBytes, options.cacheGeneration,
-              options.cacheBypass}),
+              options.cacheBypass, options.pageTimeout}),
       workers_(workers) {}
 
 void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, Done done) {

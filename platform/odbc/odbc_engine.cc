@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <optional>
@@ -18,6 +19,8 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/odbc_pool.h"
 #include "platform/odbc/odbc_values.h"
+#include "platform/page_bounds.h"
+#include "platform/result_bounds.h"
 #include "platform/row_statements.h"
 #include "platform/statement_check.h"
 #include "platform/statement_timeout.h"
@@ -248,9 +251,19 @@ class OdbcSession : public EngineSession {
     check(stmt, SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
   }
 
-  // The statement time limit in whole seconds, rounded up; 0 for none.
+  // The time limit of a statement starting now, in whole seconds rounded up, 0 for none: the
+  // statement time limit or what is left of the current page's time, whichever is less. A
+  // page past its deadline runs no further statement.
   static SQLULEN timeoutSeconds() {
     long long millis = statementTimeout().count();
+    if (PageBounds* page = currentPageBounds(); page && page->deadline()) {
+      page->checkTime();
+      const long long left =
+          std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     *page->deadline() - PageBounds::Clock::now())
+                                     .count());
+      millis = millis <= 0 ? left : std::min(millis, left);
+    }
     return millis <= 0 ? 0 : static_cast<SQLULEN>((millis + 999) / 1000);
   }
 
@@ -309,10 +322,13 @@ class OdbcSession : public EngineSession {
     std::vector<OdbcColumnKind> kinds = describeColumns(stmt, result);
     if (kinds.empty()) return result;  // a statement such as a delete
     const auto count = static_cast<SQLUSMALLINT>(kinds.size());
+    ResultBounds bounds(kinds.size());
     while (fetch(stmt)) {
+      const size_t rowStart = result.cells.size();
       for (SQLUSMALLINT i = 1; i <= count; ++i) {
         result.cells.push_back(readCell(stmt, i, kinds[i - 1]));
       }
+      bounds.count(result.cells, rowStart);
     }
     return result;
   }
@@ -324,7 +340,12 @@ class OdbcSession : public EngineSession {
     if (kinds.empty()) return result;
     OdbcRowBlock& block = link_->rowBlock();
     check(stmt, block.bind(stmt, kinds));
-    while (fetch(stmt)) block.appendRows(stmt, result.cells);
+    ResultBounds bounds(kinds.size());
+    while (fetch(stmt)) {
+      const size_t blockStart = result.cells.size();
+      block.appendRows(stmt, result.cells);
+      bounds.count(result.cells, blockStart);
+    }
     return result;
   }
 

@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/page_bounds.h"
+#include "platform/result_bounds.h"
 #include "platform/row_statements.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/statement_check.h"
@@ -193,13 +197,19 @@ std::string quoteName(std::string_view name) {
 }
 
 // While it lives, the statements of `db` are interrupted once they have run longer than
-// the statement time limit (see statement_timeout.h).
+// the statement time limit (see statement_timeout.h) or the current page's deadline has passed
+// (see page_bounds.h), whichever comes first.
 class StatementDeadline {
  public:
-  explicit StatementDeadline(sqlite3* db) : db_(db) {
+  using Clock = std::chrono::steady_clock;
+
+  explicit StatementDeadline(sqlite3* db) : db_(db), page_(currentPageBounds()) {
     std::chrono::milliseconds limit = statementTimeout();
-    if (limit.count() <= 0) return;
-    deadline_ = std::chrono::steady_clock::now() + limit;
+    if (limit.count() > 0) statementEnd_ = Clock::now() + limit;
+    if (page_ && page_->deadline()) pageEnd_ = *page_->deadline();
+    if (!statementEnd_ && !pageEnd_) return;
+    end_ = statementEnd_ ? *statementEnd_ : *pageEnd_;
+    if (pageEnd_ && *pageEnd_ < end_) end_ = *pageEnd_;
     sqlite3_progress_handler(db_, 1000, &StatementDeadline::passed, this);
     armed_ = true;
   }
@@ -211,18 +221,38 @@ class StatementDeadline {
 
   bool fired() const { return fired_; }
 
+  // The error of an interrupted statement: the page's when its deadline came first.
+  [[noreturn]] void raiseInterrupted() const {
+    if (pageEnd_ && (!statementEnd_ || *pageEnd_ <= *statementEnd_)) {
+      page_->noteExceeded();
+      raise(kPageTimedOut, page_->timeText());
+    }
+    raise(errc::kEngine, statementTimeoutText());
+  }
+
  private:
   static int passed(void* self) {
     auto* deadline = static_cast<StatementDeadline*>(self);
-    deadline->fired_ = std::chrono::steady_clock::now() >= deadline->deadline_;
+    deadline->fired_ = Clock::now() >= deadline->end_;
     return deadline->fired_ ? 1 : 0;
   }
 
   sqlite3* db_;
-  std::chrono::steady_clock::time_point deadline_;
+  PageBounds* page_;
+  std::optional<Clock::time_point> statementEnd_, pageEnd_;
+  Clock::time_point end_;
   bool armed_ = false;
   bool fired_ = false;
 };
+
+// The longest text or blob a statement may make: the current page's byte limit, or SQLite's
+// own largest outside a page and for a page without one.
+int lengthLimit() {
+  PageBounds* page = currentPageBounds();
+  const size_t bytes = page ? page->byteLimit() : 0;
+  constexpr int kLargest = std::numeric_limits<int>::max();  // SQLite cuts it to its own
+  return bytes == 0 || bytes > static_cast<size_t>(kLargest) ? kLargest : static_cast<int>(bytes);
+}
 
 struct StatementDeleter {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -266,6 +296,7 @@ class SqliteSession : public EngineSession {
   // texts that passed the single-statement check are ever kept.
   ResultData execute(std::string_view sql) override {
     if (sql.data() == nullptr) sql = "";
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, lengthLimit());
     ColumnLayout layout;
     Statement stmt(handle_->statements().take(sql, layout));
     if (!stmt) {
@@ -281,7 +312,7 @@ class SqliteSession : public EngineSession {
       try {
         result = readResult(stmt.get(), layout);
       } catch (const ScriptError&) {
-        if (deadline.fired()) raise(errc::kEngine, statementTimeoutText());
+        if (deadline.fired()) deadline.raiseInterrupted();
         throw;
       }
     }
@@ -339,6 +370,7 @@ class SqliteSession : public EngineSession {
       raise(errc::kEngine, "string or blob too big");
     }
     if (sql.data() == nullptr) sql = "";
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, lengthLimit());
     sqlite3_stmt* raw = nullptr;
     const char* end = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &end);
@@ -452,7 +484,9 @@ class SqliteSession : public EngineSession {
     // The row count is not known before the last step; start with room for as many rows as
     // the last run gave, or for a chart's worth.
     result.cells.reserve(static_cast<size_t>(count) * (layout.rows > 0 ? layout.rows : kFirstRows));
+    ResultBounds bounds(static_cast<size_t>(count));
     for (; row; row = step(stmt)) {
+      const size_t rowStart = result.cells.size();
       for (int i = 0; i < count; ++i) {
         if (kinds[i] == ColumnKind::kUndeclared && firstStorage[i] == SQLITE_NULL) {
           firstStorage[i] = sqlite3_column_type(stmt, i);
@@ -460,6 +494,7 @@ class SqliteSession : public EngineSession {
         // Each cell is built once, in its place.
         result.cells.emplace_back(columnValue(stmt, i, kinds[i]));
       }
+      bounds.count(result.cells, rowStart);
     }
     for (int i = 0; i < count; ++i) {
       if (kinds[i] == ColumnKind::kUndeclared) {
@@ -479,6 +514,10 @@ class SqliteSession : public EngineSession {
 };
 
 }  // namespace
+
+void setSqliteHeapLimit(size_t bytes) {
+  sqlite3_hard_heap_limit64(static_cast<sqlite3_int64>(bytes));
+}
 
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");

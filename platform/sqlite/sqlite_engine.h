@@ -6,9 +6,13 @@
 //   first statement is refused before anything runs.
 // - Values are typed by the column's declared type (DataTypeEnum codes, see data.h); a column
 //   without one (an expression) takes the storage class of its first non-null value.
+// - Within a page (platform/page_bounds.h) a statement is interrupted at the page's deadline
+//   as at the statement time limit, no text or blob may be longer than the page's byte limit
+//   (SQLITE_LIMIT_LENGTH), and the rows read count against the page's bytes.
 // A session is used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -19,5 +23,10 @@ namespace orvo {
 // Opens the database file at `path` for reading and writing. Fails with an engine error
 // naming the path when it is not an existing regular file or not a database.
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path);
+
+// Bounds the memory SQLite itself takes in the whole process, all connections together
+// (sqlite3_hard_heap_limit64; 0: no limit): an allocation beyond it fails and the statement
+// that asked for it fails with "out of memory". Safe from any thread.
+void setSqliteHeapLimit(size_t bytes);
 
 }  // namespace orvo

@@ -13,7 +13,7 @@
 
 #include "images/png_raster.h"
 #include "platform/error.h"
-
+#include "platform/page_bounds.h"
 #include "tests/images/image_site.h"
 #include "tests/render/chart_shapes.h"
 
@@ -182,6 +182,42 @@ TEST(PngRasterTest, AnImageWithoutMemoryForItsPixelsIsRefusedAsOutOfMemory) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// What librsvg would hold and take is known before it parses: a document it cannot draw in
+// time or a page cannot hold is refused before librsvg sees it, and the pixels count too.
+TEST(PngRasterTest, WhatADrawingWouldHoldIsRefusedBeforeItIsParsed) {
+  const std::string small = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'/>";
+  // Valid SVG whatever its size: the padding is a comment.
+  const auto padded = [&](size_t bytes) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><!--" +
+           std::string(bytes, 'x') + "--></svg>";
+  };
+  struct Case {
+    std::string name, document;
+    size_t pageBytes;  // 0: no page
+    int32_t error;     // 0: drawn
+  } cases[] = {
+      {"a small document", small, 0, 0},
+      {"beyond the largest document, outside a page", padded(kMaxPngDocumentBytes), 0,
+       errc::kOutOfMemory},
+      {"parsed, it would pass the page's bytes", padded(64 << 10), 1 << 20, errc::kOutOfMemory},
+      {"parsed, it fits the page", padded(16 << 10), 1 << 20, 0},
+      {"its pixels would pass the page's bytes", small, 20000, errc::kOutOfMemory},
+  };
+  for (const Case& c : cases) {
+    PageBounds page;
+    page.limitBytes(c.pageBytes);
+    CurrentPageBounds current(c.pageBytes != 0 ? &page : nullptr);
+    int32_t error = 0;
+    try {
+      EXPECT_FALSE(svgToPng(c.document, 1).empty()) << c.name;
+    } catch (const ScriptError& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(c.error, error) << c.name;
+    EXPECT_EQ(0u, page.charged()) << c.name << ": what a drawing holds goes back after it";
+  }
 }
 
 }  // namespace
