@@ -252,6 +252,16 @@ class SqliteSession : public EngineSession {
     if (now) givePooledHandle(*now, std::move(handle_));
   }
   void allowPooling() { pooled_ = true; }
+
+  // Sets PRAGMA query_only as the caller asks: a handle from the pool has what its last
+  // session, or a statement run on it, left.
+  void setAccess(DataAccess access) {
+    const char* pragma =
+        access == DataAccess::kReadOnly ? "PRAGMA query_only=1" : "PRAGMA query_only=0";
+    if (sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      failWithEngineMessage();
+    }
+  }
   SqliteSession(const SqliteSession&) = delete;
   SqliteSession& operator=(const SqliteSession&) = delete;
 
@@ -480,7 +490,7 @@ class SqliteSession : public EngineSession {
 
 }  // namespace
 
-std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
+std::unique_ptr<EngineSession> openSqliteSession(const std::string& path, DataAccess access) {
   if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");
   // One stat tells whether the file is there, whether it is a file, and which file it is.
   struct stat info {};
@@ -492,6 +502,7 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (auto handle = takePooledHandle(file)) {
     auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
     session->allowPooling();
+    session->setAccess(access);
     return session;
   }
   // A name starting with "file:" is a file name here, never a URI with options.
@@ -506,6 +517,8 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   session->checkDatabase();
   session->allowPooling();
+  // A new handle reads and writes.
+  if (access == DataAccess::kReadOnly) session->setAccess(access);
   return session;
 }
 
