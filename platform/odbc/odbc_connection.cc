@@ -95,7 +95,11 @@ void OdbcConnection::readFacts() {
 }
 
 void OdbcConnection::runOwnStatement(std::string_view sql) {
-  OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
+  struct CursorCloser {
+    OdbcConnection& link;
+    ~CursorCloser() { link.closeStatement(); }
+  } closer{*this};
+  const OdbcHandle& stmt = statement(statementTimeout_);
   stmt.check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
 }
 
