@@ -255,13 +255,16 @@ class SqliteSession : public EngineSession {
 
   // Sets PRAGMA query_only as the caller asks: a handle from the pool has what its last
   // session, or a statement run on it, left.
+  // Sets PRAGMA query_only as the caller asks: a handle from the pool has what its last
+  // session asked for. Setting the pragma expires every statement prepared on the handle, so
+  // it is set only when it differs.
   void setAccess(DataAccess access) {
-    const char* pragma =
-        access == DataAccess::kReadOnly ? "PRAGMA query_only=1" : "PRAGMA query_only=0";
-    if (sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const bool readOnly = access == DataAccess::kReadOnly;
+    if (handle_->queryOnly() != readOnly && !handle_->setQueryOnly(readOnly)) {
       failWithEngineMessage();
     }
   }
+
   SqliteSession(const SqliteSession&) = delete;
   SqliteSession& operator=(const SqliteSession&) = delete;
 
@@ -517,8 +520,7 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path, DataAc
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   session->checkDatabase();
   session->allowPooling();
-  // A new handle reads and writes.
-  if (access == DataAccess::kReadOnly) session->setAccess(access);
+  session->setAccess(access);
   return session;
 }
 

@@ -79,10 +79,14 @@ TEST_F(SqliteReadOnly, APooledHandleTakesTheStateEachCallerAsks) {
   EXPECT_EQ(idleHandleCount(), idleBefore + 1);
   EXPECT_EQ(run("insert into t values (2, 'b')", DataAccess::kReadWrite), "");
   EXPECT_EQ(run("insert into t values (3, 'c')", DataAccess::kReadOnly), kReadOnlyText);
-  // A statement that turns the state off for its own session leaves the next one as asked.
-  EXPECT_EQ(run("pragma query_only = 0", DataAccess::kReadOnly), "");
+  // The state is the layer's: a statement cannot change it, for its session or a later one.
+  for (const char* sql :
+       {"pragma query_only = 0", "PRAGMA main.Query_Only=false", "/**/pragma query_only(0)"}) {
+    EXPECT_EQ(run(sql, DataAccess::kReadOnly), "not authorized") << sql;
+  }
+  EXPECT_EQ(run("pragma query_only", DataAccess::kReadOnly), "") << "reading it is allowed";
   EXPECT_EQ(run("insert into t values (3, 'c')", DataAccess::kReadOnly), kReadOnlyText);
-  EXPECT_EQ(run("pragma query_only = 1", DataAccess::kReadWrite), "");
+  EXPECT_EQ(run("pragma query_only = 1", DataAccess::kReadWrite), "not authorized");
   EXPECT_EQ(run("insert into t values (3, 'c')", DataAccess::kReadWrite), "");
   EXPECT_EQ(idleHandleCount(), idleBefore + 1) << "one handle served every caller";
   EXPECT_EQ(state(), "3/a,b,c|0");
