@@ -107,12 +107,22 @@ ChartPlacement readPlacement(Recordset& row, Variant title) {
   return p;
 }
 
+// A worker's pages read the same list until the settings change: each thread keeps the
+// answer for the last list it was given.
 DataAccess statementAccess(Graph& graph) {
+  thread_local std::string lastList;
+  thread_local bool lastWrites = false;
+  std::string list;
   try {
-    if (forbidsWriting(CStr(graph.session().get("forbid")))) return DataAccess::kReadOnly;
+    list = CStr(graph.session().get("forbid"));
   } catch (const ScriptError&) {
+    return DataAccess::kReadWrite;
   }
-  return DataAccess::kReadWrite;
+  if (list != lastList) {
+    lastWrites = forbidsWriting(list);
+    lastList = std::move(list);
+  }
+  return lastWrites ? DataAccess::kReadOnly : DataAccess::kReadWrite;
 }
 
 void runChartStatement(Graph& graph, const Variant& statement) {
