@@ -254,8 +254,6 @@ class SqliteSession : public EngineSession {
   void allowPooling() { pooled_ = true; }
 
   // Sets PRAGMA query_only as the caller asks: a handle from the pool has what its last
-  // session, or a statement run on it, left.
-  // Sets PRAGMA query_only as the caller asks: a handle from the pool has what its last
   // session asked for. Setting the pragma expires every statement prepared on the handle, so
   // it is set only when it differs.
   void setAccess(DataAccess access) {
