@@ -33,7 +33,8 @@ std::string install(const std::string& folder, const std::string& password, bool
     return folder + "/demo.db already exists; nothing was changed";
   }
   // New installations draw charts for every browser: VML for old Internet Explorer only.
-  InstallResult result = createInstallation(folder, password, PasswordStorage::kHashed, "auto");
+  InstallResult result =
+      createInstallation(folder, password, PasswordStorage::kHashed, "auto", kInitForbiddenWords);
   if (!result.ok) return result.message;
   return demo ? addDemo(folder) : "";
 }

@@ -26,8 +26,12 @@ namespace {
 
 InstallResult failure(std::string message) { return {false, std::move(message)}; }
 
-std::string settingsText(const std::string& password, std::string_view markup) {
-  std::string text = replaceAll(assets::kSystemIniTemplate, "@PASSWORD@", password);
+std::string settingsText(const std::string& password, std::string_view markup,
+                         std::string_view forbid) {
+  // The list first: a password may hold any text, "@FORBID@" included.
+  std::string text = replaceAll(assets::kSystemIniTemplate, "@FORBID@",
+                                forbid.empty() ? kClassicForbiddenWords : forbid);
+  text = replaceAll(text, "@PASSWORD@", password);
   if (!markup.empty()) {
     text +=
         "; The markup of charts: vml (Internet Explorer 9 and older only), svg (every current\n"
@@ -87,7 +91,8 @@ std::string storedPassword(const std::string& password, PasswordStorage storage)
 }
 
 InstallResult createInstallation(const std::string& folder, const std::string& password,
-                                 PasswordStorage storage, std::string_view markup) {
+                                 PasswordStorage storage, std::string_view markup,
+                                 std::string_view forbid) {
   if (std::string problem = passwordProblem(password); !problem.empty()) return failure(problem);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -105,7 +110,7 @@ InstallResult createInstallation(const std::string& folder, const std::string& p
     return failure(error);
   }
   if (std::string error =
-          writeNewFile(settings, settingsText(storedPassword(password, storage), markup));
+          writeNewFile(settings, settingsText(storedPassword(password, storage), markup, forbid));
       !error.empty()) {
     fs::remove(store, ec);
     return failure(error);

@@ -25,11 +25,22 @@ enum class PasswordStorage { kHashed, kPlain };
 // The value system.ini stores for `password`.
 std::string storedPassword(const std::string& password, PasswordStorage storage);
 
+// The forbidden-word list of installations made before `init` wrote kInitForbiddenWords
+// (what every installation made without a list of its own gets).
+inline constexpr std::string_view kClassicForbiddenWords =
+    "delete,drop,update,insert,alter,create,exec,truncate";
+// The list `orvo-graph init` writes: the classic words and the other two that start a
+// statement which writes rows (replace, merge).
+inline constexpr std::string_view kInitForbiddenWords =
+    "delete,drop,update,insert,alter,create,exec,truncate,replace,merge";
+
 // Creates `folder` (and its parents) when needed, then orvo.mdb and system.ini in it, with the
-// key markup set to `markup` when it is not empty (without it, charts are drawn in VML).
+// key markup set to `markup` when it is not empty (without it, charts are drawn in VML) and
+// the forbidden-word list `forbid` (kClassicForbiddenWords when it is empty).
 // Refuses, changing nothing, when either file is already there or the password is one the
 // login could never match (passwordProblem).
 InstallResult createInstallation(const std::string& folder, const std::string& password,
-                                 PasswordStorage storage, std::string_view markup = {});
+                                 PasswordStorage storage, std::string_view markup = {},
+                                 std::string_view forbid = {});
 
 }  // namespace orvo

@@ -198,11 +198,12 @@ const EngineChoice& rememberedChoice(std::string_view connectionString, std::str
 
 // The engine the connection string names; the user and password go to engines that take them.
 std::unique_ptr<EngineSession> openEngineAs(std::string_view connectionString,
-                                            std::string_view user, std::string_view password) {
+                                            std::string_view user, std::string_view password,
+                                            DataAccess access) {
   // A copy: opening must not depend on the remembered choice staying as it is.
   const EngineChoice choice = rememberedChoice(connectionString, user, password);
-  if (choice.odbc) return openOdbcSession(choice.target, choice.pooled);
-  return openSqliteSession(choice.target);
+  if (choice.odbc) return openOdbcSession(choice.target, choice.pooled, access);
+  return openSqliteSession(choice.target, access);
 }
 
 }  // namespace
@@ -232,8 +233,8 @@ std::map<std::string, std::string> parseConnectionString(std::string_view text) 
   return pairs;
 }
 
-std::unique_ptr<EngineSession> openEngine(std::string_view connectionString) {
-  return openEngineAs(connectionString, "", "");
+std::unique_ptr<EngineSession> openEngine(std::string_view connectionString, DataAccess access) {
+  return openEngineAs(connectionString, "", "", access);
 }
 
 // ---- Connection ----
@@ -241,14 +242,15 @@ std::unique_ptr<EngineSession> openEngine(std::string_view connectionString) {
 void Connection::open(std::string_view user, std::string_view password, int32_t /*options*/) {
   // Opening an open connection replaces its session.
   session_.reset();
-  session_ = openEngineAs(connectionString_, user, password);
+  session_ = openEngineAs(connectionString_, user, password, access_);
 }
 
 void Connection::close() { session_.reset(); }
 
-void openWithClientCursor(Connection& connection, std::string connectionString) {
+void openWithClientCursor(Connection& connection, std::string connectionString, DataAccess access) {
   connection.setConnectionString(std::move(connectionString));
   connection.setCursorLocation(kUseClient);
+  connection.setAccess(access);
   connection.open("", "", -1);
 }
 

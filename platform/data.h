@@ -43,6 +43,13 @@ inline constexpr int32_t kOpenKeyset = 1;    // cursor type
 inline constexpr int32_t kLockReadOnly = 1;  // lock types
 inline constexpr int32_t kLockOptimistic = 3;
 
+// What a session may do to its database. A read-only session is made so by the engine itself
+// (SQLite's query_only, a read-only session on a database server), so that no statement run
+// on it changes data or schema, whatever words it is written with; a statement that tries
+// fails with the engine's message. Sessions taken from a pool are set to what their caller
+// asks for, never left as an earlier caller had them.
+enum class DataAccess { kReadWrite, kReadOnly };
+
 // The parsed pairs of a connection string; keys lower-cased (ASCII).
 std::map<std::string, std::string> parseConnectionString(std::string_view text);
 
@@ -80,8 +87,9 @@ class EngineSession {
                                const Variant& key) = 0;
 };
 
-// Opens the engine the connection string names.
-std::unique_ptr<EngineSession> openEngine(std::string_view connectionString);
+// Opens the engine the connection string names, with `access`.
+std::unique_ptr<EngineSession> openEngine(std::string_view connectionString,
+                                          DataAccess access = DataAccess::kReadWrite);
 
 class Connection : public Object {
  public:
@@ -93,6 +101,9 @@ class Connection : public Object {
   const std::string& connectionString() const { return connectionString_; }
   void setCursorLocation(int32_t location) { cursorLocation_ = location; }
   int32_t cursorLocation() const { return cursorLocation_; }
+  // What the next open's session may do (read and write unless set).
+  void setAccess(DataAccess access) { access_ = access; }
+  DataAccess access() const { return access_; }
 
   // Opens the engine named by the connection string. User and password are passed on to
   // engines that take them.
@@ -106,13 +117,15 @@ class Connection : public Object {
  private:
   std::string connectionString_;
   int32_t cursorLocation_ = 2;
+  DataAccess access_ = DataAccess::kReadWrite;
   std::unique_ptr<EngineSession> session_;
 };
 
 // The way the component opens its connections: client-side cursors (so record counts and
-// pages are known), `connectionString`, empty user and password. Errors of the open are
-// raised; the connection is then left closed.
-void openWithClientCursor(Connection& connection, std::string connectionString);
+// pages are known), `connectionString`, empty user and password, and `access`. Errors of the
+// open are raised; the connection is then left closed.
+void openWithClientCursor(Connection& connection, std::string connectionString,
+                          DataAccess access = DataAccess::kReadWrite);
 
 class Recordset;
 

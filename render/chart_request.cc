@@ -13,11 +13,15 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "render/driver_texts.h"
+#include "render/forbidden_words.h"
 #include "store/chart_definitions.h"
 
 namespace orvo {
 
 namespace {
+
+// The scripting runtime's "invalid procedure call or argument".
+constexpr int32_t kInvalidArgument = 5;
 
 // A date text written back in the general date form; an empty or non-date text fails with
 // type mismatch.
@@ -39,6 +43,8 @@ std::string quotedText(const std::string& text) {
 std::string fillTags(std::string statement, const TagValues& v) {
   std::string date1 = dateTag(v.time1);
   std::string date2 = dateTag(v.time2);
+  checkTagValue(v.str1);
+  checkTagValue(v.str2);
   fillTag(statement, "$time_ky1$", date1);
   fillTag(statement, "$time_ky2$", date2);
   fillTag(statement, "$str_ky1$", quotedText(v.str1));
@@ -75,6 +81,12 @@ bool openChartDefinition(Graph& graph, int16_t id) {
   return true;
 }
 
+void checkTagValue(std::string_view value) {
+  if (value.find('\0') != std::string_view::npos) {
+    raise(kInvalidArgument, std::string(kNulInTagValueText));
+  }
+}
+
 Variant filledStatement(const Variant& statement, const TagValues& values) {
   std::string filled = fillTags(statement.isNull() ? std::string() : CStr(statement), values);
   return statement.isNull() ? statement : Variant(std::move(filled));
@@ -95,11 +107,30 @@ ChartPlacement readPlacement(Recordset& row, Variant title) {
   return p;
 }
 
+// A worker's pages read the same list until the settings change: each thread keeps the
+// answer for the last list it was given.
+DataAccess statementAccess(Graph& graph) {
+  thread_local std::string lastList;
+  thread_local bool lastWrites = false;
+  std::string list;
+  try {
+    list = CStr(graph.session().get("forbid"));
+  } catch (const ScriptError&) {
+    return DataAccess::kReadWrite;
+  }
+  if (list != lastList) {
+    lastWrites = forbidsWriting(list);
+    lastList = std::move(list);
+  }
+  return lastWrites ? DataAccess::kReadOnly : DataAccess::kReadWrite;
+}
+
 void runChartStatement(Graph& graph, const Variant& statement) {
   graph.dataConn = std::make_shared<Connection>();
   openWithClientCursor(
       *graph.dataConn,
-      resolveDataSource(CStr(graph.chartRs->field("数据库").value()), graph.folder()));
+      resolveDataSource(CStr(graph.chartRs->field("数据库").value()), graph.folder()),
+      statementAccess(graph));
 
   graph.chartRs->close();
   graph.chartRs->open(CStr(statement), graph.dataConn, kOpenKeyset, kLockReadOnly, -1);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/data.h"
 #include "platform/variant.h"
@@ -38,10 +39,22 @@ struct ChartPlacement {
 // definition; else chartRs is on its row.
 bool openChartDefinition(Graph& graph, int16_t id);
 
+// The description of the refusal of a tag value that holds a NUL character.
+inline constexpr std::string_view kNulInTagValueText =
+    "参数值中含有 NUL 字符（代码 0），语句没有执行。";
+
+// Fails (error 5, kNulInTagValueText) when a tag value holds a NUL character: engines and
+// drivers end a statement's text there or read it their own way, so such a value never goes
+// into a statement. Chart pages, chart images and the workbench check every value they fill.
+void checkTagValue(std::string_view value);
+
 // The stored statement with its six tags filled in order (so that tag text brought in by an
 // earlier replacement is replaced again by a later one). Both dates are read first: an empty
-// or non-date time1 or time2 fails with type mismatch whether or not its tag occurs. A Null
-// statement stays Null (it has no tags; it fails when it is run).
+// or non-date time1 or time2 fails with type mismatch whether or not its tag occurs. A text
+// value with a NUL character fails (checkTagValue) whether or not its tag occurs. A text value
+// goes between the statement's quotes with each of its quotes doubled: every data source
+// reads that as one literal (the ODBC engine sets servers up so). A Null statement stays Null
+// (it has no tags; it fails when it is run).
 Variant filledStatement(const Variant& statement, const TagValues& values);
 
 // True when both time texts read as dates, so that filledStatement does not fail on them.
@@ -51,9 +64,16 @@ bool tagDatesRead(const TagValues& values);
 // Left, top, width, height and kind of the definition row `row`, with `title`.
 ChartPlacement readPlacement(Recordset& row, Variant title);
 
+// What the connections of chart and workbench statements may do on graph's page: read only
+// when the visitor's forbidden-word list (session value "forbid") forbids a writing word
+// (forbidsWriting, render/forbidden_words.h), so that a statement that passes the words by
+// another way still writes nothing; read and write for a list that forbids none, or a value
+// that does not read as text.
+DataAccess statementAccess(Graph& graph);
+
 // Opens graph.dataConn on the data source of the definition on graph.chartRs ("$path_ky$"
-// resolved to the component's folder), then reopens graph.chartRs on it with `statement`.
-// chartRs is left open, also when the result has no rows (see hasNoRows).
+// resolved to the component's folder) with statementAccess, then reopens graph.chartRs on it
+// with `statement`. chartRs is left open, also when the result has no rows (see hasNoRows).
 void runChartStatement(Graph& graph, const Variant& statement);
 
 // True when the open result `rows` is at its end or before its start.

@@ -1,5 +1,6 @@
 // The text helpers of Graph: FormatSQL and FormatStr tidy a statement or form text, forbid
-// refuses a statement that holds one of the administrator's forbidden words. All three
+// refuses a statement that holds one of the administrator's forbidden words (how a word is
+// found: render/forbidden_words.h). All three
 // rewrite their argument in place and skip any step that fails (a Null argument, which does
 // not read as text, passes through unchanged); none raises an error to its caller.
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "render/forbidden_words.h"
 
 namespace orvo {
 namespace {
@@ -33,28 +35,14 @@ void replaceIn(Variant& str, std::string_view from, std::string_view to) {
   }
 }
 
-// The words of a forbidden-word list, split at every ",", each with the space that must
-// follow it in a statement. An empty list holds no words (so it forbids nothing); an empty
-// piece, as after a trailing ",", is a word of its own.
-std::vector<std::string> spacedWords(std::string_view list) {
-  std::vector<std::string> words;
-  if (list.empty()) return words;
-  for (size_t start = 0;;) {
-    size_t comma = list.find(',', start);
-    words.emplace_back(list.substr(start, comma - start)).push_back(' ');
-    if (comma == std::string_view::npos) return words;
-    start = comma + 1;
-  }
-}
-
-// The lower-cased spaced words of `list`. A worker's pages read the same list until the
-// settings change, so each thread keeps the split of the last list it was given (the
-// empty list's split is the empty start value).
-const std::vector<std::string>& listWords(const std::string& list) {
+// The lower-cased words of `list`. A worker's pages read the same list until the settings
+// change, so each thread keeps the split of the last list it was given (the empty list's
+// split is the empty start value).
+const std::vector<ForbiddenWord>& listWords(const std::string& list) {
   thread_local std::string lastList;
-  thread_local std::vector<std::string> lastWords;
+  thread_local std::vector<ForbiddenWord> lastWords;
   if (list != lastList) {
-    std::vector<std::string> words = spacedWords(lowerText(list));
+    std::vector<ForbiddenWord> words = forbiddenWords(lowerText(list));
     lastList = list;
     lastWords = std::move(words);
   }
@@ -95,7 +83,7 @@ Variant Graph::forbid(Variant& str) {
   replaceIn(str, kCode255, " ");
 
   std::string list;
-  const std::vector<std::string>* words = nullptr;
+  const std::vector<ForbiddenWord>* words = nullptr;
   try {
     list = CStr(session().get("forbid"));
     words = &listWords(list);
@@ -106,15 +94,12 @@ Variant Graph::forbid(Variant& str) {
   if (words == nullptr || words->empty()) return Variant(short{0});
   const std::optional<std::string> lowered = loweredText(str);
   if (!lowered) return Variant(short{0});
-  for (const std::string& word : *words) {
-    if (lowered->find(word) == std::string::npos) continue;
-    try {
-      response().write(std::string(kRefusalHead) + list + std::string(kRefusalTail));
-    } catch (const ScriptError&) {
-    }
-    return Variant(short{1});
+  if (!holdsForbiddenWord(*lowered, *words)) return Variant(short{0});
+  try {
+    response().write(std::string(kRefusalHead) + list + std::string(kRefusalTail));
+  } catch (const ScriptError&) {
   }
-  return Variant(short{0});
+  return Variant(short{1});
 }
 
 }  // namespace orvo

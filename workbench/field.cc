@@ -18,6 +18,7 @@
 #include "platform/data.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "render/chart_request.h"
 #include "render/driver_texts.h"
 #include "render/html_text.h"
 #include "store/chart_store.h"
@@ -100,7 +101,9 @@ Job readJob(Graph& graph) {
 }
 
 // Each tag replaced by its posted test value as it stands (an empty value removes the tag).
+// A value with a NUL character fails before any is filled in (checkTagValue).
 void fillTags(Variant& statement, const orvo::Request& request) {
+  for (const auto& [tag, key] : kTestValues) checkTagValue(request.form(key));
   for (const auto& [tag, key] : kTestValues) {
     statement = replacedIn(statement, tag, request.form(key));
   }
@@ -141,10 +144,11 @@ void writeRows(Recordset& result, int32_t count, const std::vector<std::string>&
   }
 }
 
-// Opens the data source, runs the statement and writes the grid, then closes both.
+// Opens the data source (read-only where the forbidden words say so: statementAccess), runs
+// the statement and writes the grid, then closes both.
 void runAndShow(Graph& graph, const Job& job) {
   graph.storeConn = std::make_shared<Connection>();
-  openWithClientCursor(*graph.storeConn, CStr(job.dataSource));
+  openWithClientCursor(*graph.storeConn, CStr(job.dataSource), statementAccess(graph));
   graph.rs = std::make_shared<Recordset>();
   graph.rs->open(CStr(job.statement), graph.storeConn, kOpenKeyset, kLockReadOnly, -1);
   Recordset& result = *graph.rs;

@@ -35,6 +35,24 @@ std::string infoText(SQLHANDLE dbc, SQLUSMALLINT info) {
   return std::string(text, std::min<size_t>(std::max<SQLSMALLINT>(length, 0), sizeof text - 1));
 }
 
+// NO_BACKSLASH_ESCAPES beside the session's other modes (an empty mode adds no empty item).
+constexpr std::string_view kMysqlLiterals =
+    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+    "'NO_BACKSLASH_ESCAPES')";
+constexpr std::string_view kMysqlReadOnly = "SET SESSION TRANSACTION READ ONLY";
+constexpr std::string_view kMysqlReadWrite = "SET SESSION TRANSACTION READ WRITE";
+
+constexpr std::string_view kPostgresLiterals = "SET standard_conforming_strings = on";
+// Both settings in one round trip; writable means the value the session started with (the
+// server's, the database's or the role's configuration).
+constexpr std::string_view kPostgresReadOnly =
+    "SELECT set_config('standard_conforming_strings', 'on', false), "
+    "set_config('default_transaction_read_only', 'on', false)";
+constexpr std::string_view kPostgresReadWrite =
+    "SELECT set_config('standard_conforming_strings', 'on', false), "
+    "set_config('default_transaction_read_only', (SELECT reset_val FROM pg_settings WHERE name "
+    "= 'default_transaction_read_only'), false)";
+
 }  // namespace
 
 OdbcConnection::OdbcConnection()
@@ -74,6 +92,37 @@ void OdbcConnection::readFacts() {
   const SQLUINTEGER needed = SQL_GD_BOUND | SQL_GD_BLOCK | SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER;
   facts_.blockReads = (getData & needed) == needed &&
                       lowerText(infoText(dbc_.get(), SQL_DRIVER_NAME)).starts_with("psqlodbc");
+}
+
+void OdbcConnection::runOwnStatement(std::string_view sql) {
+  struct CursorCloser {
+    OdbcConnection& link;
+    ~CursorCloser() { link.closeStatement(); }
+  } closer{*this};
+  const OdbcHandle& stmt = statement(statementTimeout_);
+  stmt.check(SQLExecDirect(stmt.get(), sqlText(sql), static_cast<SQLINTEGER>(sql.size())));
+}
+
+void OdbcConnection::startSession(DataAccess access, bool reused) {
+  const bool readOnly = access == DataAccess::kReadOnly;
+  const bool setAccess = readOnly || reused;
+  if (facts_.isMysql) {
+    runOwnStatement(kMysqlLiterals);
+    if (setAccess) runOwnStatement(readOnly ? kMysqlReadOnly : kMysqlReadWrite);
+  } else if (facts_.isPostgres) {
+    if (!setAccess) {
+      runOwnStatement(kPostgresLiterals);
+    } else {
+      runOwnStatement(readOnly ? kPostgresReadOnly : kPostgresReadWrite);
+    }
+  } else if (facts_.isSqlite) {
+    if (setAccess) runOwnStatement(readOnly ? "PRAGMA query_only=1" : "PRAGMA query_only=0");
+  } else if (setAccess) {
+    // Optional for a driver: one that has no access mode runs as it connected.
+    SQLSetConnectAttr(
+        dbc_.get(), SQL_ATTR_ACCESS_MODE,
+        reinterpret_cast<SQLPOINTER>(readOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE), 0);
+  }
 }
 
 const OdbcHandle& OdbcConnection::statement(SQLULEN timeoutSeconds) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data.h"
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/odbc_row_block.h"
 
@@ -44,6 +45,20 @@ class OdbcConnection {
   const OdbcHandle& handle() const { return dbc_; }
   const OdbcDriverFacts& facts() const { return facts_; }
 
+  // Sets the server session up for the next session of this layer, before its first statement:
+  // - text literals are read as the component writes them, a quote doubled and a backslash
+  //   an ordinary character (MariaDB and MySQL: NO_BACKSLASH_ESCAPES added to the session's
+  //   sql_mode, its other modes kept; PostgreSQL: standard_conforming_strings on), so that a
+  //   value between quotes with its quotes doubled is one literal;
+  // - `access`: kReadOnly makes every transaction of the session read-only (MariaDB and
+  //   MySQL: SET SESSION TRANSACTION READ ONLY; PostgreSQL: default_transaction_read_only;
+  //   SQLite: PRAGMA query_only; other drivers: the ODBC access mode, which binds as far as
+  //   the driver makes it); kReadWrite gives a `reused` connection the server's own setting
+  //   back and leaves a new one as it connected.
+  // `reused`: the connection served an earlier session, whose statements may have changed
+  // any of this. Fails with an engine error carrying the driver's message.
+  void startSession(DataAccess access, bool reused);
+
   // The statement handle kept for statements without parameters, its cursor closed and the
   // query timeout set to `timeoutSeconds` (0: none; a driver that cannot limit the time runs
   // without a limit). The handle is the connection's: the caller closes its cursor with
@@ -67,6 +82,8 @@ class OdbcConnection {
   OdbcConnection();
 
   void readFacts();
+  // Runs one statement of the layer's own on a statement handle of its own.
+  void runOwnStatement(std::string_view sql);
 
   OdbcHandle env_;
   OdbcHandle dbc_;

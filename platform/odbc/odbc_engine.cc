@@ -114,11 +114,12 @@ class OdbcSession : public EngineSession {
   // A session on `link`, connected with `connectionString`; the link came from the pool when
   // `reused`, and goes back to it at the end when `pooled`.
   OdbcSession(std::unique_ptr<OdbcConnection> link, std::string connectionString, bool pooled,
-              bool reused)
+              bool reused, DataAccess access)
       : link_(std::move(link)),
         connectionString_(std::move(connectionString)),
         pooled_(pooled),
-        reused_(reused) {}
+        reused_(reused),
+        access_(access) {}
   // A session gives its connection back to the pool, reset, unless the link was lost or the
   // data source is a file (the SQLite driver), which a later session may find replaced.
   ~OdbcSession() override {
@@ -145,6 +146,7 @@ class OdbcSession : public EngineSession {
     }
     link_ = OdbcConnection::connect(connectionString_);
     lost_ = false;
+    link_->startSession(access_, false);
     return runAndRead(statement);
   }
 
@@ -390,18 +392,30 @@ class OdbcSession : public EngineSession {
   std::string connectionString_;  // as the driver got it: the pool's key
   bool pooled_;
   bool reused_;        // the link came from the pool and has run no statement yet
+  DataAccess access_;  // what the session may do, set on every link it runs on
   bool lost_ = false;  // the driver reported the link to the server lost
   std::map<std::string, std::string> keys_;  // primary key by table name
 };
 
 }  // namespace
 
-std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString, bool pooled) {
+std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString, bool pooled,
+                                               DataAccess access) {
   std::string key(connectionString);
   std::unique_ptr<OdbcConnection> link = pooled ? takeIdleConnection(key) : nullptr;
+  if (link) {
+    try {
+      link->startSession(access, true);
+    } catch (const ScriptError&) {
+      link.reset();  // closed by its server meanwhile, or of no more use: a new one
+    }
+  }
   const bool reused = link != nullptr;
-  if (!link) link = OdbcConnection::connect(connectionString);
-  return std::make_unique<OdbcSession>(std::move(link), std::move(key), pooled, reused);
+  if (!link) {
+    link = OdbcConnection::connect(connectionString);
+    link->startSession(access, false);
+  }
+  return std::make_unique<OdbcSession>(std::move(link), std::move(key), pooled, reused, access);
 }
 
 bool poolingWanted(const std::map<std::string, std::string>& pairs) {

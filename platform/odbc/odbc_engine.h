@@ -42,9 +42,13 @@ bool poolingWanted(const std::map<std::string, std::string>& pairs);
 // `pooled`, an idle connection of the same string is taken from the pool (odbc_pool.h) when
 // there is one, else a new one is made, and the session gives it back when it ends; the first
 // statement on a pooled connection that the server closed meanwhile runs again on a new one.
+// Every connection the session runs on, new or pooled, is set up for `access` and for text
+// literals with doubled quotes before its first statement (OdbcConnection::startSession); a
+// pooled one that fails to be set up is dropped for a new one.
 // Connects with SQLDriverConnect (no prompt). Fails with an engine error carrying the driver
 // manager's or the driver's diagnostic message.
-std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString, bool pooled);
+std::unique_ptr<EngineSession> openOdbcSession(std::string_view connectionString, bool pooled,
+                                               DataAccess access = DataAccess::kReadWrite);
 
 // The connection string as the driver is given it: written anew from its pairs as
 // "key=value;..." (keys in lower case, values trimmed and unquoted, a value holding ";" or

@@ -48,6 +48,28 @@ Pool& pool() {
 
 }  // namespace
 
+SqliteHandle::SqliteHandle(sqlite3* db) : owner_{db} {
+  if (db != nullptr) sqlite3_set_authorizer(db, &SqliteHandle::authorize, this);
+}
+
+int SqliteHandle::authorize(void* self, int action, const char* first, const char* second,
+                            const char* /*database*/, const char* /*trigger*/) {
+  auto* handle = static_cast<SqliteHandle*>(self);
+  const bool setsQueryOnly = action == SQLITE_PRAGMA && first != nullptr && second != nullptr &&
+                             sqlite3_stricmp(first, "query_only") == 0;
+  return setsQueryOnly && !handle->settingQueryOnly_ ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool SqliteHandle::setQueryOnly(bool on) {
+  settingQueryOnly_ = true;
+  int rc = sqlite3_exec(owner_.db, on ? "PRAGMA query_only=1" : "PRAGMA query_only=0", nullptr,
+                        nullptr, nullptr);
+  settingQueryOnly_ = false;
+  if (rc != SQLITE_OK) return false;
+  queryOnly_ = on;
+  return true;
+}
+
 std::optional<SqliteFileId> currentFileId(const std::string& path) { return fileVersion(path); }
 
 SqliteFileId fileIdOf(const struct stat& info) { return fileVersionOf(info); }

@@ -44,12 +44,25 @@ SqliteFileId fileIdOf(const struct stat& info);
 // statements first (members go in reverse order).
 class SqliteHandle {
  public:
-  explicit SqliteHandle(sqlite3* db) : owner_{db} {}
+  // Takes `db` (may be null) and installs the authorizer that keeps PRAGMA query_only to
+  // setQueryOnly.
+  explicit SqliteHandle(sqlite3* db);
 
   sqlite3* db() const { return owner_.db; }
   StatementCache& statements() { return statements_; }
 
+  // PRAGMA query_only as setQueryOnly left it (off for a new handle). No statement run on the
+  // handle can change it: a query_only pragma with a value is refused ("not authorized")
+  // unless setQueryOnly runs it, so the state is known without asking the engine, whose
+  // setting of a flag pragma expires every prepared statement.
+  bool queryOnly() const { return queryOnly_; }
+  // Sets PRAGMA query_only; false, with the engine's message on the handle, when it failed.
+  bool setQueryOnly(bool on);
+
  private:
+  static int authorize(void* self, int action, const char* first, const char* second,
+                       const char* database, const char* trigger);
+
   struct Owner {
     sqlite3* db;
     ~Owner() { sqlite3_close_v2(db); }
@@ -59,6 +72,8 @@ class SqliteHandle {
   };
   Owner owner_;
   StatementCache statements_;
+  bool queryOnly_ = false;
+  bool settingQueryOnly_ = false;  // setQueryOnly's own pragma is being prepared
 };
 
 // Idle handles kept per file and in all at most; more are closed when given back (in all: the

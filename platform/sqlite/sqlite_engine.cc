@@ -282,6 +282,17 @@ class SqliteSession : public EngineSession {
     if (now) givePooledHandle(*now, std::move(handle_));
   }
   void allowPooling() { pooled_ = true; }
+
+  // Sets PRAGMA query_only as the caller asks: a handle from the pool has what its last
+  // session asked for. Setting the pragma expires every statement prepared on the handle, so
+  // it is set only when it differs.
+  void setAccess(DataAccess access) {
+    const bool readOnly = access == DataAccess::kReadOnly;
+    if (handle_->queryOnly() != readOnly && !handle_->setQueryOnly(readOnly)) {
+      failWithEngineMessage();
+    }
+  }
+
   SqliteSession(const SqliteSession&) = delete;
   SqliteSession& operator=(const SqliteSession&) = delete;
 
@@ -519,7 +530,7 @@ void setSqliteHeapLimit(size_t bytes) {
   sqlite3_hard_heap_limit64(static_cast<sqlite3_int64>(bytes));
 }
 
-std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
+std::unique_ptr<EngineSession> openSqliteSession(const std::string& path, DataAccess access) {
   if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");
   // One stat tells whether the file is there, whether it is a file, and which file it is.
   struct stat info {};
@@ -531,6 +542,7 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   if (auto handle = takePooledHandle(file)) {
     auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
     session->allowPooling();
+    session->setAccess(access);
     return session;
   }
   // A name starting with "file:" is a file name here, never a URI with options.
@@ -545,6 +557,7 @@ std::unique_ptr<EngineSession> openSqliteSession(const std::string& path) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   session->checkDatabase();
   session->allowPooling();
+  session->setAccess(access);
   return session;
 }
 

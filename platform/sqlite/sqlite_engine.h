@@ -20,9 +20,13 @@
 
 namespace orvo {
 
-// Opens the database file at `path` for reading and writing. Fails with an engine error
-// naming the path when it is not an existing regular file or not a database.
-std::unique_ptr<EngineSession> openSqliteSession(const std::string& path);
+// Opens the database file at `path` for reading and writing, or with kReadOnly under
+// PRAGMA query_only (every statement that would change the file fails with "attempt to write
+// a readonly database"; a handle from the pool is set either way, and no statement can set
+// query_only itself: SqliteHandle::queryOnly). Fails with an engine error naming the path
+// when it is not an existing regular file or not a database.
+std::unique_ptr<EngineSession> openSqliteSession(const std::string& path,
+                                                 DataAccess access = DataAccess::kReadWrite);
 
 // Bounds the memory SQLite itself takes in the whole process, all connections together
 // (sqlite3_hard_heap_limit64; 0: no limit): an allocation beyond it fails and the statement

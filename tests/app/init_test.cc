@@ -38,7 +38,7 @@ TEST(InitCommand, CreatesStoreAndGbkSettingsWithTheGivenPassword) {
   EXPECT_FALSE(passwordMatches(stored, "管理pw"));
   EXPECT_EQ(readFile(ini).find("管理Pw"), std::string::npos);
   EXPECT_EQ(GetIniValue("配置信息", "forbid", ini),
-            "delete,drop,update,insert,alter,create,exec,truncate");
+            "delete,drop,update,insert,alter,create,exec,truncate,replace,merge");
   EXPECT_EQ(GetIniValue("配置信息", "markup", ini), "auto")
       << "new installations draw VML for old Internet Explorer only";
   EXPECT_NE(readFile(ini).find("\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2"), std::string::npos)

@@ -228,6 +228,25 @@ TEST_F(OdbcTest, EngineErrorsCarryTheDriverManagersAndTheDriversMessage) {
   EXPECT_NE(std::string::npos, e.description().find("no such table: nope")) << e.description();
 }
 
+TEST_F(OdbcTest, AReadOnlyConnectionWritesNothing) {
+  createDatabase("create table t(id integer primary key, v text); insert into t values (1, 'a');");
+  for (const char* sql :
+       {"insert into t values (2, 'b')", "pragma user_version = 8", "create table u(a)"}) {
+    SCOPED_TRACE(sql);
+    auto connection = std::make_shared<Connection>();
+    openWithClientCursor(*connection, connectionString(), DataAccess::kReadOnly);
+    Recordset rs;
+    ScriptError e = errorOf([&] { rs.open(sql, connection); });
+    EXPECT_EQ(errc::kEngine, e.number());
+    EXPECT_NE(std::string::npos, e.description().find("readonly database")) << e.description();
+  }
+  EXPECT_EQ("1|0", scalar("select count(*) || '|' || (select user_version from "
+                          "pragma_user_version) from t"));
+  EXPECT_EQ("0", scalar("select count(*) from sqlite_master where name = 'u'"));
+  query("insert into t values (2, 'b')");  // a connection that may write still does
+  EXPECT_EQ("2", scalar("select count(*) from t"));
+}
+
 class OdbcUpdateTest : public OdbcTest {
  protected:
   void SetUp() override {

@@ -10,6 +10,7 @@
 
 #include "component/graph.h"
 #include "platform/page.h"
+#include "render/forbidden_words.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -130,13 +131,15 @@ TEST(Forbid, RefusesAStatementHoldingAForbiddenWordFollowedByASpace) {
       {"Delete,drop", "select drop\r\nx", true},
       {"Delete,drop", "select drop\xC3\xBFx", true},  // U+00FF counts as a space
       {"Delete,drop", "select \"drop\" x", true},     // quotes go before the test
-      {"Delete,drop", "select drop\tx", false},
-      {"Delete,drop", "select drop(x)", false},
-      {"Delete,drop", "select 1;drop;", false},
-      {"Delete,drop", "select drop", false},
+      // A tab, a bracket, ";" and the end of the text separate a word as a blank does.
+      {"Delete,drop", "select drop\tx", true},
+      {"Delete,drop", "select drop(x)", true},
+      {"Delete,drop", "select 1;drop;", true},
+      {"Delete,drop", "select drop", true},
       {"date", "update t set a=1", true},  // found inside a longer word
-      // With ", " between the words the later words carry a leading space.
-      {"delete, drop", "drop table t", false},
+      // With ", " between the words the later words carry a leading space, which only the
+      // word-followed-by-a-blank test needs; between separators the word itself is found.
+      {"delete, drop", "drop table t", true},
       {"delete, drop", "select 1; drop table t", true},
       {"Dröp", "DRÖP table t", true},  // Latin-1 letters lower-case too
       // A list changed on the same worker is read afresh: none of the earlier words stay.
@@ -151,6 +154,87 @@ TEST(Forbid, RefusesAStatementHoldingAForbiddenWordFollowedByASpace) {
     ASSERT_EQ(result.type(), VarType::Integer);
     EXPECT_EQ(result.integer(), c.refused ? 1 : 0);
     EXPECT_EQ(page.written(), c.refused ? refusal(*c.list) : "");
+  }
+}
+
+TEST(Forbid, RefusesAWordBetweenCharactersThatCannotBelongToAName) {
+  const std::string list = "Delete,drop,update,insert,replace";
+  const struct {
+    const char* statement;
+    bool refused;
+  } cases[] = {
+      {"/**/DeLeTe/**/from t", true},
+      {"\ndelete\tfrom t", true},
+      {"DELETE", true},  // start and end of the text
+      {"select 1 from t --\ndrop", true},
+      {"select * from [drop]", true},
+      {"select * from `Drop`", true},
+      {"select a,drop from t", true},
+      {"select 1+update", true},
+      {"select x from t where a=(insert)", true},
+      {"select 1;replace", true},
+      {"select 1\f\vdrop\x01", true},
+      {"select 1 /*!50000DELETE from t*/", true},  // runs as a statement of its own
+      {"select 1 /*M!100000drop table t*/", true},
+      // Inside a text literal only the quote does not separate: the other separators do, and
+      // a blank after the word refuses as it always has.
+      {"select a from t where a = 'x/drop/y'", true},
+      {"select a from t where a = 'drop it'", true},
+      {"select a from t where a='drop'", false},
+      {"select 'delete' as v", false},
+      // Parts of longer names.
+      {"select updated_at, deleted_flag from t", false},
+      {"select dropped, undelete, insert_time, $drop, drop$ from t", false},
+      {"select a from t2update", false},
+      {"select 数据drop, drop数据 from t", false},  // non-ASCII letters belong to names
+      {"select 12drop+1 as v", false},              // digits too, unless an executable comment's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    ForbidPage page(list);
+    Variant str(c.statement);
+    EXPECT_EQ(page.graph().forbid(str).integer(), c.refused ? 1 : 0);
+    EXPECT_EQ(page.written(), c.refused ? refusal(list) : "");
+  }
+}
+
+TEST(Forbid, AWordThatEndsInASeparatorNeedsNoneOnThatSide) {
+  const struct {
+    const char* list;
+    const char* statement;
+    bool refused;
+  } cases[] = {
+      {"--", "select 1 --x", true},
+      {"into(", "select a into(b)", true},
+      {"(select", "select x from t where a in(select 1)", true},
+      {"into(", "select a intox(b)", false},
+      {",", "select a,b from t", true},  // a lone "," piece: the classic test finds " "
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " | " + c.statement);
+    ForbidPage page(std::string(c.list));
+    Variant str(c.statement);
+    EXPECT_EQ(page.graph().forbid(str).integer(), c.refused ? 1 : 0);
+  }
+}
+
+TEST(ForbiddenWords, AListThatForbidsAWritingWordMakesStatementsReadOnly) {
+  const struct {
+    const char* list;
+    bool writing;
+  } cases[] = {
+      {"delete,drop,update,insert,alter,create,exec,truncate", true},
+      {"", false},
+      {",", false},
+      {"select,union", false},
+      {"updated,dropped", false},
+      {"x, Replace ", true},  // blanks around a word and its case do not matter
+      {"MERGE", true},
+      {"pragma", true},
+      {"into,vacuum", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(forbidsWriting(c.list), c.writing) << c.list;
   }
 }
 

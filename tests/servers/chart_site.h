@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/routes.h"
+#include "platform/text.h"
 #include "tests/http/running_host.h"
 #include "tests/support/installation.h"
 #include "tests/support/test_servers.h"
@@ -42,10 +44,18 @@ inline std::string percentEncoded(const std::string& text) {
 
 class ChartSite {
  public:
-  ChartSite() : server_(inst_.registry(), hostRoutes(), options(inst_.folder())) {}
+  ChartSite()
+      : registry_(siteObjects(inst_.folder())),
+        server_(registry_, hostRoutes(), options(inst_.folder())) {}
 
   const Installation& installation() const { return inst_; }
   RunningHost& host() { return server_; }
+
+  // Writes system.ini anew with the forbidden-word list `list` (GBK, as init writes it).
+  void setForbiddenWords(const std::string& list) const {
+    std::ofstream ini(inst_.folder() + "/system.ini", std::ios::trunc);
+    ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst_.password() + "\nforbid=" + list + "\n");
+  }
 
   // Runs a script on data.db.
   void sqliteSql(const std::string& script) const { inst_.exec(script, "data.db"); }
@@ -62,10 +72,14 @@ class ChartSite {
   }
 
   // The chart page of chart `id` with the tag values stored with it, over HTTP.
-  ChartAnswer chartPage(int id) {
-    auto r = server_.client().Get("/tu_dll.asp?id_tu=" + std::to_string(id) +
-                                  "&time1=2026-01-01&time2=2026-12-31&str1=" +
-                                  percentEncoded(kRegion) + "&str2=&int1=0&int2=0");
+  ChartAnswer chartPage(int id) { return chartAt("/tu_dll.asp", id, kRegion); }
+
+  // `path` (the chart page or an image such as /chart.csv) of chart `id` with the stored
+  // times and `str1` as the first text value, over HTTP.
+  ChartAnswer chartAt(const std::string& path, int id, const std::string& str1) {
+    auto r = server_.client().Get(
+        path + "?id_tu=" + std::to_string(id) +
+        "&time1=2026-01-01&time2=2026-12-31&str1=" + percentEncoded(str1) + "&str2=&int1=0&int2=0");
     if (!r) return {};
     return {r->status, r->body};
   }
@@ -85,6 +99,13 @@ class ChartSite {
   static constexpr char kRegion[] = "华东's";
 
  private:
+  // The objects of the site's pages: the chart component and the chart images.
+  static Registry siteObjects(const std::string& folder) {
+    Registry registry;
+    registerSiteObjects(registry, folder);
+    return registry;
+  }
+
   static HttpHostOptions options(const std::string& folder) {
     HttpHostOptions o;
     o.installationFolder = folder;
@@ -93,6 +114,7 @@ class ChartSite {
   }
 
   Installation inst_;
+  Registry registry_;
   RunningHost server_;
   int lastId_ = 0;
 };

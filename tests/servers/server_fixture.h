@@ -15,8 +15,10 @@ namespace orvo::testing {
 
 inline constexpr char kPostgres[] = "PostgreSQL";
 inline constexpr char kMariadb[] = "MariaDB";
+// PostgreSQL configured with standard_conforming_strings=off: a backslash in '...' escapes.
+inline constexpr char kPostgresBackslash[] = "PostgreSQLBackslashStrings";
 
-// The running server of that name ("PostgreSQL" or "MariaDB"), or nullptr with the reason in
+// The running server of that name (one of the three above), or nullptr with the reason in
 // `whyNot`. A server that failed to start is not tried again.
 inline DatabaseServer* sharedServer(const std::string& name, std::string& whyNot) {
   struct Started {
@@ -29,6 +31,9 @@ inline DatabaseServer* sharedServer(const std::string& name, std::string& whyNot
     Started started;
     if (name == kPostgres) started.server = PostgresServer::start(started.whyNot);
     if (name == kMariadb) started.server = MariadbServer::start(started.whyNot);
+    if (name == kPostgresBackslash) {
+      started.server = PostgresServer::start(started.whyNot, {"standard_conforming_strings=off"});
+    }
     it = servers.emplace(name, std::move(started)).first;
   }
   whyNot = it->second.whyNot;
@@ -50,7 +55,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     ASSERT_EQ(std::string::npos, out.find(" failed: ")) << out;
   }
 
-  bool isPostgres() const { return GetParam() == kPostgres; }
+  bool isPostgres() const { return GetParam() == kPostgres || GetParam() == kPostgresBackslash; }
 
   DatabaseServer* server_ = nullptr;
 };

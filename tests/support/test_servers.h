@@ -85,8 +85,12 @@ class DatabaseServer {
 
 class PostgresServer : public DatabaseServer {
  public:
-  static std::unique_ptr<PostgresServer> start(std::string& whyNot) {
-    return startSteps(std::unique_ptr<PostgresServer>(new PostgresServer()), whyNot);
+  // `settings` are server settings ("name=value") beyond the test defaults.
+  static std::unique_ptr<PostgresServer> start(std::string& whyNot,
+                                               std::vector<std::string> settings = {}) {
+    std::unique_ptr<PostgresServer> server(new PostgresServer());
+    server->settings_ = std::move(settings);
+    return startSteps(std::move(server), whyNot);
   }
   ~PostgresServer() override {
     if (started_) runProgram(pgCtl({"stop", "-m", "fast"}), dir_.file("stop.log"));
@@ -144,6 +148,7 @@ class PostgresServer : public DatabaseServer {
         "-p " + std::to_string(port_) +
         " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + dir_.path() +
         " -c fsync=off -c full_page_writes=off";
+    for (const std::string& setting : settings_) options += " -c " + setting;
     ProgramRun start =
         runProgram(pgCtl({"start", "-w", "-t", "30", "-l", dir_.file("server.log"), "-o", options}),
                    dir_.file("start.log"));
@@ -156,6 +161,7 @@ class PostgresServer : public DatabaseServer {
   TempDir dir_;
   std::string account_ = serverAccount();
   std::string bin_;
+  std::vector<std::string> settings_;
   bool started_ = false;
 };
 

@@ -2,8 +2,10 @@
 // the login check, where the statement comes from, how the test values reach it, the grid
 // of names, type codes and rows, and what the page holds on every failure.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -323,7 +325,7 @@ TEST_F(FieldTest, AnErrorEndsThePageWithItsMessageAfterWhatWasWritten) {
        kHead + errorMessage("Characters found after end of SQL statement.")},
       {"no result set",
        {},
-       {{"sql", "replace into people (id, name) values (3, 'Cy')"}, {"sjk", kDataSource}},
+       {{"sql", "pragma foreign_keys = off"}, {"sjk", kDataSource}},
        kHead + errorMessage(platformDescription(errc::kObjectClosed))},
   };
   for (const Case& c : cases) {
@@ -357,6 +359,72 @@ TEST_F(FieldTest, TheWorkbenchPageCallsFieldByName) {
   PageResult result = page.run(*findRoute("/field_dll.asp"));
   EXPECT_FALSE(result.error.has_value());
   EXPECT_EQ(result.body, onePage(202, "x"));
+}
+
+TEST_F(FieldTest, ANulInATestValueEndsThePageBeforeTheStatementRuns) {
+  const std::string nul(1, '\0');
+  for (const char* key : {"time_ky1", "str_ky1", "str_ky2", "int_ky2"}) {
+    EXPECT_EQ(post("select '$str_ky1$' as v", {{key, "x" + nul + "' or 1=1 --"}}),
+              errorMessage("参数值中含有 NUL 字符（代码 0），语句没有执行。") + "|after")
+        << key;
+  }
+}
+
+// What the statements change: the rows of people and the file's user version.
+class FieldWritesTest : public FieldTest {
+ protected:
+  std::string state() {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((inst.folder() + "/data.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select (select count(*) || '/' || max(name) from people) || '|' || "
+                       "(select user_version from pragma_user_version)",
+                       -1, &stmt, nullptr);
+    std::string out;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+  }
+
+  // system.ini with the forbidden-word list `list`.
+  void setList(const std::string& list) {
+    std::ofstream ini(inst.folder() + "/system.ini", std::ios::trunc);
+    ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst.password() + "\nforbid=" + list + "\n");
+  }
+};
+
+TEST_F(FieldWritesTest, AListWithWritingWordsLetsNoStatementWrite) {
+  const std::string before = state();
+  ASSERT_EQ(before, "2/Bob|0");
+  // None of these holds a listed word; the connection itself refuses them.
+  for (const char* sql :
+       {"pragma user_version = 8", "replace into people (id, name) values (3, 'Cy')"}) {
+    EXPECT_EQ(post(sql), kHead + errorMessage("attempt to write a readonly database") + "|after")
+        << sql;
+  }
+  addChart(11, "replace into people (id, name) values (4, 'Di')");
+  EXPECT_EQ(run({{"id", "11"}}, {}),
+            kHead + errorMessage("attempt to write a readonly database") + "|after");
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(FieldWritesTest, AListThatForbidsNothingKeepsWritableConnections) {
+  setList("");
+  EXPECT_EQ(post("pragma user_version = 8"),
+            kHead + errorMessage(platformDescription(errc::kObjectClosed)) + "|after");
+  EXPECT_EQ(state(), "2/Bob|8");
+  // The handle the pool keeps for the file is read-only again for a list with writing words.
+  setList("delete,drop,update,insert,alter,create,exec,truncate");
+  EXPECT_EQ(post("pragma user_version = 9"),
+            kHead + errorMessage("attempt to write a readonly database") + "|after");
+  setList("select");
+  EXPECT_EQ(post("replace into people (id, name) values (3, 'Cy')"),
+            kHead + errorMessage(platformDescription(errc::kObjectClosed)) + "|after");
+  EXPECT_EQ(state(), "3/Cy|8");
 }
 
 }  // namespace
