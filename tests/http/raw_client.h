@@ -22,6 +22,12 @@ inline bool wholeResponse(const std::string& answer) {
   return answer.size() >= end + 4 + length;
 }
 
+// The status code of a raw answer, 0 when none came.
+inline int answerStatus(const std::string& answer) {
+  return answer.starts_with("HTTP/1.1 ") && answer.size() >= 12 ? std::stoi(answer.substr(9, 3))
+                                                                : 0;
+}
+
 // One connection to 127.0.0.1:port, closed when the object goes.
 class RawConnection {
  public:
