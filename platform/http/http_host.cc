@@ -108,6 +108,9 @@ class HttpHost::Impl {
   std::string open(const tcp::endpoint& endpoint);
   void accept();
   void onAccept(const error_code& error, tcp::socket socket);
+  // Takes the accepted `socket` as a connection, or closes it (its address at its cap, or the
+  // host stopped). Returns whether to accept the next one now (else when a place is free).
+  bool admit(tcp::socket socket);
   void connectionEnded(uint64_t id);
   void idleChanged(uint64_t id, bool idle);
   // Takes accepting up again when it waits and a place is free; with mutex_ held.
@@ -229,23 +232,39 @@ void HttpHost::Impl::onAccept(const error_code& error, tcp::socket socket) {
     });
     return;
   }
+  // A failure to take this one (no memory for it) leaves it closed; accepting goes on.
+  bool keepAccepting = true;
+  try {
+    keepAccepting = admit(std::move(socket));
+  } catch (const std::exception& e) {
+    options_.log(std::string("internal error taking a connection: ") + e.what());
+  }
+  if (keepAccepting) accept();
+}
+
+bool HttpHost::Impl::admit(tcp::socket socket) {
   const std::string peer = peerAddressOf(socket);
-  const bool exempt = trusted(peer);
   std::shared_ptr<ClientConnection> connection;
   std::shared_ptr<ClientConnection> shed;
   bool paused = false;
   {
     std::lock_guard lock(mutex_);
-    if (stopped_) return;
+    if (stopped_) return false;
     uint64_t id = nextId_++;
-    ConnectionTable::Admission admission = table_.admit(id, peer, exempt);
+    ConnectionTable::Admission admission = table_.admit(id, peer, trusted(peer));
     if (admission.admitted) {
-      ConnectionEvents events{[this, id](bool idle) { idleChanged(id, idle); },
-                              [this, id] { connectionEnded(id); }};
-      connection = std::make_shared<ClientConnection>(std::move(socket), site_, settings_,
-                                                      std::move(events));
-      connections_.emplace(id, connection);
-      if (admission.shed) shed = connections_[*admission.shed].lock();
+      try {
+        ConnectionEvents events{[this, id](bool idle) { idleChanged(id, idle); },
+                                [this, id] { connectionEnded(id); }};
+        connection = std::make_shared<ClientConnection>(std::move(socket), site_, settings_,
+                                                        std::move(events));
+        connections_.emplace(id, connection);
+      } catch (...) {
+        table_.remove(id);
+        throw;
+      }
+      auto found = admission.shed ? connections_.find(*admission.shed) : connections_.end();
+      if (found != connections_.end()) shed = found->second.lock();
     }
     // With every place taken by a busy connection, new ones wait in the listen backlog.
     paused = acceptPaused_ = table_.full();
@@ -257,7 +276,7 @@ void HttpHost::Impl::onAccept(const error_code& error, tcp::socket socket) {
     options_.log("connection refused: " + clientForLog(peer) + " has " +
                  std::to_string(options_.perClientConnections) + " busy connections open");
   }
-  if (!paused) accept();
+  return !paused;
 }
 
 void HttpHost::Impl::idleChanged(uint64_t id, bool idle) {
