@@ -80,7 +80,8 @@ struct HttpHostOptions {
   // A page whose output grows beyond this ends with an error instead (0: no limit).
   size_t pageLimit = 64 << 20;
   // Peers (addresses as the socket gives them) that are proxies in front of the host: for
-  // their requests the client is the last address of X-Forwarded-For, and X-Forwarded-Proto
+  // their requests the client is the last address of X-Forwarded-For (for the pages and the
+  // access line, which writes it escaped and cut; see clientForLog), and X-Forwarded-Proto
   // https makes the session cookie Secure.
   std::vector<std::string> trustedProxies{};
   // Answers of tagged routes (chart pages and images) to GET are kept this long (0: none are

@@ -75,7 +75,9 @@ TEST_F(ConnectionSharingTest, ThreeThousandIdleConnectionsLeaveRoomForANewVisito
     options.maxConnections = limit;
     auto host = start(options);
     std::vector<std::unique_ptr<RawConnection>> idle;
+    idle.reserve(3000);
     std::vector<std::string> sources;
+    sources.reserve(12);
     for (int a = 0; a < 12; ++a) sources.push_back("127.0.0." + std::to_string(10 + a));
     for (int i = 0; i < 3000; ++i) idle.push_back(idleConnection(*host, sources[i % 12].c_str()));
     EXPECT_TRUE(visitorServed(*host)) << "limit " << limit;

@@ -40,7 +40,7 @@ class RawConnection {
       sockaddr_in from{};
       from.sin_family = AF_INET;
       ::inet_pton(AF_INET, source, &from.sin_addr);
-      ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return;
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
