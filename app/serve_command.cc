@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -45,7 +46,12 @@ const CommandSpec& serveSpec() {
        {"--threads", "N", "worker threads running pages, 1 to 1024 (default 8)"},
        {"--io-threads", "N", "threads reading and writing connections, 1 to 64 (default 2)"},
        {"--max-connections", "N",
-        "open connections, 1 to 100000 (default 1024); more wait\nin the listen backlog"},
+        "open connections, 1 to 100000 (default 1024); a new one\ncloses the longest-idle "
+        "kept-alive one, or waits in the\nlisten backlog while none is idle"},
+       {"--per-client", "N",
+        "open connections of one client address, 1 to 100000\n(default 256); a new one closes "
+        "the address's longest-idle\nkept-alive one, or is closed while none is idle; the\n"
+        "--trusted-proxy has no such cap"},
        {"--max-sessions", "N",
         "sessions kept, 1 to 10000000 (default 100000); beyond it\nthe least recently used "
         "goes"},
@@ -103,6 +109,8 @@ const std::vector<NumberOption>& numberOptions() {
       {"--io-threads", "a number", 1, 64, [](HttpHostOptions& h, int n) { h.ioThreads = n; }},
       {"--max-connections", "a number", 1, 100000,
        [](HttpHostOptions& h, int n) { h.maxConnections = static_cast<size_t>(n); }},
+      {"--per-client", "a number", 1, 100000,
+       [](HttpHostOptions& h, int n) { h.perClientConnections = static_cast<size_t>(n); }},
       {"--max-sessions", "a number", 1, 10000000,
        [](HttpHostOptions& h, int n) { h.maxSessions = static_cast<size_t>(n); }},
       {"--session-timeout", "whole minutes", 1, 7 * 24 * 60,
@@ -205,14 +213,28 @@ void readInstallationSettings(const std::string& folder, HttpHostOptions& host, 
   readCacheOptions(folder, host);
 }
 
-// Lets the process open as many files as it is allowed to, so that the connection limit, not
-// the default descriptor limit, bounds the open connections.
-void raiseFileLimit() {
+}  // namespace
+
+size_t raiseOpenFileLimit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<size_t>(limit.rlim_cur);
 }
+
+size_t connectionsWithin(size_t openFiles, size_t connections) {
+  // Descriptors the host needs beside its connections: the listening socket, event loops,
+  // the chart store and data sources, static files, the log.
+  constexpr size_t kReserved = 64;
+  size_t room = openFiles > 2 * kReserved ? openFiles - kReserved : openFiles / 2;
+  return std::clamp<size_t>(room, 1, connections);
+}
+
+namespace {
 
 // The folders made absolute and checked; "" when they are fine, else what is wrong.
 std::string checkFolders(ServeArgs& args) {
@@ -293,7 +315,10 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
 
   readInstallationSettings(args.folder, args.host, err);
   setHeapThresholdsForPages();
-  raiseFileLimit();
+  const size_t openFiles = raiseOpenFileLimit();
+  if (openFiles > 0) {
+    args.host.maxConnections = connectionsWithin(openFiles, args.host.maxConnections);
+  }
   Registry registry;
   registerSiteObjects(registry, args.folder);
   args.host.bindingSessionKeys = bindingSessionKeys();
@@ -308,6 +333,10 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   }
   out << "Serving " << args.folder << " on http://" << host.address() << kStartPage
       << " (Ctrl-C stops)" << std::endl;
+  out << "Open files: "
+      << (openFiles == SIZE_MAX ? std::string("no limit") : "up to " + std::to_string(openFiles))
+      << "; connections: up to " << args.host.maxConnections << ", "
+      << args.host.perClientConnections << " per client address" << std::endl;
   host.serve();
   out << "Stopped." << std::endl;
   return 0;

@@ -1,6 +1,7 @@
 // orvo-graph serve DIR: the installation DIR served over HTTP until SIGINT or SIGTERM.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -17,5 +18,16 @@ int serveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 // The session keys the page binding of Graph fills by itself (the password and the
 // forbidden-word list from the settings file): a new session holding only these is not kept.
 std::vector<std::string> bindingSessionKeys();
+
+// Raises the process's soft limit of open files to its hard limit, so that the connection
+// limit, not the default of 1,024 descriptors, bounds the open connections. Returns the
+// limit now in force (SIZE_MAX for none), 0 when it cannot be read.
+size_t raiseOpenFileLimit();
+
+// The connection limit that leaves room, within `openFiles` descriptors, for what the host
+// opens besides its connections: `connections` when it fits, else fewer (at least 1). Beyond
+// the descriptors, accepting would fail, and the host could no longer make room for a new
+// visitor by closing an idle connection.
+size_t connectionsWithin(size_t openFiles, size_t connections);
 
 }  // namespace orvo

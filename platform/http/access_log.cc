@@ -29,7 +29,37 @@ void appendPrintable(std::string& out, std::string_view text) {
   }
 }
 
+// True for the bytes clientForLog() writes as \xHH.
+bool escapedInClient(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || c == '<' || c == '>' || c == '&' || c == '"' || c == '\\';
+}
+
+void appendClient(std::string& out, std::string_view address) {
+  if (address.empty()) {
+    out += '-';
+    return;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char ch : address.substr(0, kLoggedClientBytes)) {
+    auto c = static_cast<unsigned char>(ch);
+    if (!escapedInClient(c)) {
+      out += ch;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  if (address.size() > kLoggedClientBytes) out += "...";
+}
+
 }  // namespace
+
+std::string clientForLog(std::string_view address) {
+  std::string out;
+  appendClient(out, address);
+  return out;
+}
 
 std::string printable(std::string_view text) {
   std::string out;
@@ -40,7 +70,7 @@ std::string printable(std::string_view text) {
 std::string accessLine(const AccessRecord& record) {
   std::string line;
   line.reserve(96 + record.remoteAddress.size() + record.target.size());
-  appendPrintable(line, record.remoteAddress);
+  appendClient(line, record.remoteAddress);
   line += ' ';
   appendPrintable(line, record.method);
   line += ' ';

@@ -1,15 +1,18 @@
 // The read-answer-write loop of one connection.
 #include "platform/http/client_connection.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
+#include <exception>
 
 #include "platform/http/access_log.h"
 #include "platform/http/answer_head.h"
 #include "platform/http/answers.h"
+#include "platform/http/request_origin.h"
 
 namespace orvo {
 
@@ -36,53 +39,99 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 // How long, and how much, a refused client may still send before the connection closes.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr size_t kDrainBytes = 16 << 20;
+// The most one read asks for while waiting for a request, and while draining.
+constexpr size_t kIdleReadBytes = 4096;
+constexpr size_t kDrainReadBytes = 64 << 10;
 
 }  // namespace
 
 ClientConnection::ClientConnection(asio::ip::tcp::socket socket, Site& site,
-                                   const ConnectionSettings& settings, std::function<void()> onEnd)
-    : stream_(std::move(socket)), site_(site), settings_(settings), onEnd_(std::move(onEnd)) {
+                                   const ConnectionSettings& settings, ConnectionEvents events)
+    : stream_(std::move(socket)), site_(site), settings_(settings), events_(std::move(events)) {
   error_code ignored;
   stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
   addresses_ = addressesOf(stream_.socket());
+  // What the parser waits to see whole stays in the buffer: its bound is the head limit.
+  buffer_.max_size(readBufferLimit(settings_.limits));
 }
 
 ClientConnection::~ClientConnection() {
-  if (onEnd_) onEnd_();
+  if (events_.ended) events_.ended();
 }
 
 void ClientConnection::start() {
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHead(); });
+  asio::dispatch(stream_.get_executor(),
+                 [self = shared_from_this()] { self->guarded([&] { self->readHead(); }); });
 }
 
 void ClientConnection::stop() {
   asio::post(stream_.get_executor(), [self = shared_from_this()] {
     self->stopping_ = true;
-    if (!self->answering_) self->close();
+    if (!self->pageRunning_ && !self->sending_) self->close();
   });
+}
+
+void ClientConnection::shed() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    if (self->idle_) self->close();
+  });
+}
+
+template <class Step>
+void ClientConnection::guarded(Step&& step) noexcept {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    fail(e.what());
+  } catch (...) {
+    fail("unknown error");
+  }
+}
+
+void ClientConnection::fail(std::string_view what) noexcept {
+  try {
+    settings_.log("internal error on a connection from " + clientForLog(addresses_.remoteAddress) +
+                  ": " + std::string(what));
+    // An answer already on its way cannot be taken back: the connection ends instead.
+    if (sending_ || pageRunning_) return close();
+    parser_.reset();
+    request_.keep_alive(false);
+    send(errorAnswer(500, request_.version() ? request_.version() : 11), true);
+  } catch (...) {
+    close();
+  }
+}
+
+void ClientConnection::setIdle(bool idle) {
+  idle_ = idle;
+  if (events_.idleChanged) events_.idleChanged(idle);
 }
 
 void ClientConnection::awaitRequest() {
   if (stopping_) return close();
   if (buffer_.size() > 0) return readHead();  // the next request came with the last one
   // The idle wait reads the first bytes itself, so that the head deadline starts with them.
+  setIdle(true);
   stream_.expires_after(settings_.idleTimeout);
-  stream_.async_read_some(buffer_.prepare(4096),
+  stream_.async_read_some(buffer_.prepare(std::min(kIdleReadBytes, buffer_.max_size())),
                           [self = shared_from_this()](const error_code& error, size_t bytes) {
-                            if (error) return self->close();
-                            self->buffer_.commit(bytes);
-                            self->readHead();
+                            self->guarded([&] {
+                              if (error) return self->close();
+                              self->setIdle(false);
+                              self->buffer_.commit(bytes);
+                              self->readHead();
+                            });
                           });
 }
 
 void ClientConnection::readHead() {
-  parser_.emplace();
-  applyLimits(*parser_, settings_.limits);
+  parser_.emplace(settings_.limits);
   routedAt_.reset();
   stream_.expires_after(settings_.headTimeout);
-  http::async_read_header(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](const error_code& error, size_t) { self->onHead(error); });
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](const error_code& error, size_t) {
+                            self->guarded([&] { self->onHead(error); });
+                          });
 }
 
 void ClientConnection::onHead(const error_code& error) {
@@ -96,8 +145,10 @@ void ClientConnection::onHead(const error_code& error) {
     stream_.expires_after(settings_.writeTimeout);
     asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
                       [self = shared_from_this()](const error_code& error, size_t) {
-                        if (error) return self->close();
-                        self->readBody();
+                        self->guarded([&] {
+                          if (error) return self->close();
+                          self->readBody();
+                        });
                       });
     return;
   }
@@ -106,9 +157,10 @@ void ClientConnection::onHead(const error_code& error) {
 
 void ClientConnection::readBody() {
   stream_.expires_after(settings_.bodyTimeout);
-  http::async_read(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](const error_code& error, size_t) { self->onBody(error); });
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](const error_code& error, size_t) {
+                     self->guarded([&] { self->onBody(error); });
+                   });
 }
 
 void ClientConnection::onBody(const error_code& error) {
@@ -120,32 +172,39 @@ void ClientConnection::answerRequest() {
   request_ = parser_->release();
   parser_.reset();
   routedAt_ = std::chrono::steady_clock::now();
-  answering_ = true;
+  pageRunning_ = true;
   stream_.expires_never();
   // The site may answer on a worker thread: the answer comes back to this connection's executor.
   // The reference to the connection moves on with it, so that the worker holds none once it
   // has answered: the connection always ends on an I/O thread, while its I/O objects live.
-  site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) mutable {
-    auto executor = self->stream_.get_executor();
-    asio::dispatch(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
-      self->send(std::move(answer), self->stopping_);
+  // The site either gives its answer once or throws without giving one.
+  try {
+    site_.answer(request_, addresses_, [self = shared_from_this()](HttpResponse answer) mutable {
+      auto executor = self->stream_.get_executor();
+      asio::dispatch(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+        self->pageRunning_ = false;
+        self->guarded([&] { self->send(std::move(answer), self->stopping_); });
+      });
     });
-  });
+  } catch (...) {
+    pageRunning_ = false;
+    throw;
+  }
 }
 
 void ClientConnection::send(HttpResponse answer, bool closing) {
-  answering_ = true;
   finishAnswer(answer, request_, closing);
-  sending_.emplace(std::move(answer));
-  bool keepAlive = sending_->keep_alive();
   // Head and body go out in one gather write: one send for the whole answer.
-  sendingHead_ = answerHead(*sending_);
+  std::string head = answerHead(answer);
+  bool keepAlive = answer.keep_alive();
+  sending_.emplace(std::move(answer));
+  sendingHead_ = std::move(head);
   std::array<asio::const_buffer, 2> parts{asio::buffer(sendingHead_),
                                           asio::buffer(sending_->body())};
   stream_.expires_after(settings_.writeTimeout);
   asio::async_write(stream_, parts,
                     [self = shared_from_this(), keepAlive](const error_code& error, size_t) {
-                      self->onSent(error, keepAlive);
+                      self->guarded([&] { self->onSent(error, keepAlive); });
                     });
 }
 
@@ -153,7 +212,6 @@ void ClientConnection::onSent(const error_code& error, bool keepAlive) {
   logAnswer(*sending_);
   sending_.reset();
   sendingHead_.clear();
-  answering_ = false;
   request_ = {};
   if (error) return close();
   if (!keepAlive) return drainAndClose();
@@ -161,7 +219,8 @@ void ClientConnection::onSent(const error_code& error, bool keepAlive) {
 }
 
 void ClientConnection::refuse(const error_code& error) {
-  std::optional<int> status = statusForReadError(error);
+  std::string_view unread(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+  std::optional<int> status = statusForReadError(error, unread);
   if (!status) return close();
   refuse(*status);
 }
@@ -179,16 +238,18 @@ void ClientConnection::drainAndClose() {
   error_code ignored;
   stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   stream_.expires_after(kDrainTime);
+  buffer_.clear();
   drainSome(0);
 }
 
 void ClientConnection::drainSome(size_t drained) {
-  stream_.async_read_some(buffer_.prepare(64 << 10), [self = shared_from_this(), drained](
-                                                         const error_code& error, size_t bytes) {
-    self->buffer_.clear();
-    if (error || drained + bytes > kDrainBytes) return self->close();
-    self->drainSome(drained + bytes);
-  });
+  stream_.async_read_some(
+      buffer_.prepare(std::min(kDrainReadBytes, buffer_.max_size())),
+      [self = shared_from_this(), drained](const error_code& error, size_t bytes) {
+        self->buffer_.clear();
+        if (error || drained + bytes > kDrainBytes) return self->close();
+        self->drainSome(drained + bytes);
+      });
 }
 
 void ClientConnection::close() {
@@ -198,8 +259,10 @@ void ClientConnection::close() {
 }
 
 void ClientConnection::logAnswer(const HttpResponse& answer) {
+  // Behind a trusted proxy the line names the client the proxy forwarded for.
+  ConnectionAddresses client = clientAddresses(request_, addresses_, settings_.trustedProxies);
   AccessRecord record;
-  record.remoteAddress = addresses_.remoteAddress;
+  record.remoteAddress = client.remoteAddress;
   record.method = asView(request_.method_string());
   record.target = asView(request_.target());
   record.status = static_cast<int>(answer.result_int());

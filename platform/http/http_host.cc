@@ -1,7 +1,8 @@
 // The HTTP page host over Boost.Asio and Boost.Beast: the listening socket, the I/O threads,
-// the bounded set of open connections and stopping.
+// the bounded set of open connections (in all and per client address) and stopping.
 #include "platform/http/http_host.h"
 
+#include <algorithm>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -9,7 +10,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -18,6 +18,7 @@
 
 #include "platform/http/access_log.h"
 #include "platform/http/client_connection.h"
+#include "platform/http/connection_table.h"
 #include "platform/http/listen_address.h"
 #include "platform/http/page_workers.h"
 #include "platform/http/site.h"
@@ -43,6 +44,7 @@ ConnectionSettings connectionSettings(const HttpHostOptions& options) {
   settings.writeTimeout = options.writeTimeout;
   settings.idleTimeout = options.idleTimeout;
   settings.log = options.log;
+  settings.trustedProxies = options.trustedProxies;
   return settings;
 }
 
@@ -58,6 +60,27 @@ std::vector<std::unique_ptr<boost::asio::io_context>> makeContexts(int threads) 
 // How long accepting pauses when the process has no file descriptor left.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
+std::string peerAddressOf(const tcp::socket& socket) {
+  error_code ignored;
+  return socket.remote_endpoint(ignored).address().to_string(ignored);
+}
+
+// Runs `io` until it is stopped or runs out of work. An exception that escapes a handler (the
+// connections catch their own; this is the last guard) is logged, and the loop runs on: the
+// handler's operation, and with it at most its connection, is gone.
+void runLoop(asio::io_context& io, const std::function<void(std::string_view)>& log) {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& e) {
+      log(std::string("internal error on an I/O thread: ") + e.what());
+    } catch (...) {
+      log("internal error on an I/O thread: unknown error");
+    }
+  }
+}
+
 }  // namespace
 
 class HttpHost::Impl {
@@ -65,6 +88,7 @@ class HttpHost::Impl {
   Impl(const Registry& registry, std::vector<Route> routes, HttpHostOptions options)
       : options_(withLog(std::move(options))),
         settings_(connectionSettings(options_)),
+        table_(options_.maxConnections, options_.perClientConnections),
         site_(registry, std::move(routes), options_, workers_),
         ios_(makeContexts(options_.ioThreads)),
         acceptStrand_(asio::make_strand(*ios_.front())),
@@ -84,21 +108,29 @@ class HttpHost::Impl {
   std::string open(const tcp::endpoint& endpoint);
   void accept();
   void onAccept(const error_code& error, tcp::socket socket);
+  // Takes the accepted `socket` as a connection, or closes it (its address at its cap, or the
+  // host stopped). Returns whether to accept the next one now (else when a place is free).
+  bool admit(tcp::socket socket);
   void connectionEnded(uint64_t id);
+  void idleChanged(uint64_t id, bool idle);
+  // Takes accepting up again when it waits and a place is free; with mutex_ held.
+  void resumeIfRoom();
   void releaseIfDone();  // with mutex_ held
+  bool trusted(const std::string& address) const;
   // The context of the next accepted connection, in turn.
   asio::io_context& nextContext();
 
   // Declared so that they are destroyed in a safe order (after ~Impl has joined the workers):
   // the I/O objects (whose pending handlers may hold connections) before the site, and the
-  // connection table last.
+  // connection tables last.
   const HttpHostOptions options_;
   const ConnectionSettings settings_;
-  std::mutex mutex_;  // guards the members up to port_
+  std::mutex mutex_;  // guards the members up to port_, and table_
   bool stopped_ = false;
   bool acceptPaused_ = false;
   uint64_t nextId_ = 0;
   std::map<uint64_t, std::weak_ptr<ClientConnection>> connections_;
+  ConnectionTable table_;
   ListenAddress listen_;
   int port_ = 0;
 
@@ -107,7 +139,7 @@ class HttpHost::Impl {
   // One event loop per I/O thread, each run by its thread alone: a connection lives on one of
   // them, so its handlers never run at the same time and need no strand or shared lock.
   std::vector<std::unique_ptr<asio::io_context>> ios_;
-  size_t nextContext_ = 0;  // used on acceptStrand_ only
+  size_t nextContext_ = 0;                                      // used on acceptStrand_ only
   asio::strand<asio::io_context::executor_type> acceptStrand_;  // on the first context
   tcp::acceptor acceptor_;  // used on acceptStrand_ only, once serving
   asio::steady_timer retryTimer_;
@@ -157,8 +189,10 @@ void HttpHost::Impl::serve() {
   workers_.start(options_.threads);
   asio::post(acceptStrand_, [this] { accept(); });
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < ios_.size(); ++i) threads.emplace_back([this, i] { ios_[i]->run(); });
-  ios_.front()->run();
+  for (size_t i = 1; i < ios_.size(); ++i) {
+    threads.emplace_back([this, i] { runLoop(*ios_[i], options_.log); });
+  }
+  runLoop(*ios_.front(), options_.log);
   for (std::thread& thread : threads) thread.join();
 }
 
@@ -199,30 +233,76 @@ void HttpHost::Impl::onAccept(const error_code& error, tcp::socket socket) {
     });
     return;
   }
+  // A failure to take this one (no memory for it) leaves it closed; accepting goes on.
+  bool keepAccepting = true;
+  try {
+    keepAccepting = admit(std::move(socket));
+  } catch (const std::exception& e) {
+    options_.log(std::string("internal error taking a connection: ") + e.what());
+  }
+  if (keepAccepting) accept();
+}
+
+bool HttpHost::Impl::admit(tcp::socket socket) {
+  const std::string peer = peerAddressOf(socket);
   std::shared_ptr<ClientConnection> connection;
+  std::shared_ptr<ClientConnection> shed;
   bool paused = false;
   {
     std::lock_guard lock(mutex_);
-    if (stopped_) return;
+    if (stopped_) return false;
     uint64_t id = nextId_++;
-    connection = std::make_shared<ClientConnection>(std::move(socket), site_, settings_,
-                                                    [this, id] { connectionEnded(id); });
-    connections_.emplace(id, connection);
-    // Beyond the limit, new connections wait in the listen backlog.
-    paused = acceptPaused_ = connections_.size() >= options_.maxConnections;
+    ConnectionTable::Admission admission = table_.admit(id, peer, trusted(peer));
+    if (admission.admitted) {
+      try {
+        ConnectionEvents events{[this, id](bool idle) { idleChanged(id, idle); },
+                                [this, id] { connectionEnded(id); }};
+        connection = std::make_shared<ClientConnection>(std::move(socket), site_, settings_,
+                                                        std::move(events));
+        connections_.emplace(id, connection);
+      } catch (...) {
+        table_.remove(id);
+        throw;
+      }
+      auto found = admission.shed ? connections_.find(*admission.shed) : connections_.end();
+      if (found != connections_.end()) shed = found->second.lock();
+    }
+    // With every place taken by a busy connection, new ones wait in the listen backlog.
+    paused = acceptPaused_ = table_.full();
   }
-  connection->start();
-  if (!paused) accept();
+  if (shed) shed->shed();
+  if (connection) {
+    connection->start();
+  } else {
+    options_.log("connection refused: " + clientForLog(peer) + " has " +
+                 std::to_string(options_.perClientConnections) + " busy connections open");
+  }
+  return !paused;
+}
+
+void HttpHost::Impl::idleChanged(uint64_t id, bool idle) {
+  std::lock_guard lock(mutex_);
+  table_.setIdle(id, idle);
+  if (idle) resumeIfRoom();
+}
+
+bool HttpHost::Impl::trusted(const std::string& address) const {
+  const auto& proxies = options_.trustedProxies;
+  return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
 }
 
 void HttpHost::Impl::connectionEnded(uint64_t id) {
   std::lock_guard lock(mutex_);
   connections_.erase(id);
-  if (acceptPaused_ && !stopped_ && connections_.size() < options_.maxConnections) {
-    acceptPaused_ = false;
-    asio::post(acceptStrand_, [this] { accept(); });
-  }
+  table_.remove(id);
+  resumeIfRoom();
   releaseIfDone();
+}
+
+void HttpHost::Impl::resumeIfRoom() {
+  if (!acceptPaused_ || stopped_ || table_.full()) return;
+  acceptPaused_ = false;
+  asio::post(acceptStrand_, [this] { accept(); });
 }
 
 void HttpHost::Impl::releaseIfDone() {

@@ -9,8 +9,10 @@
 // threads, so a slow page holds only its own connection. Static files, built-in files and
 // kept chart answers are given on the I/O threads themselves. Every
 // connection is bounded: its request head in size and time, its body in size (whatever its
-// framing) and time, its idle time between requests; the number of open connections is
-// bounded too (more wait in the listen backlog).
+// framing) and time, its idle time between requests. The open connections are bounded in all
+// and per client address; a new one beyond either bound takes the place of the longest-idle
+// kept-alive connection (of its address, or of all), never of one reading or answering a
+// request. No exception on a connection ends more than that connection.
 #pragma once
 
 #include <chrono>
@@ -62,8 +64,13 @@ struct HttpHostOptions {
   std::chrono::milliseconds writeTimeout = std::chrono::seconds(30);  // one whole answer
   // How long a kept-alive connection may wait for its next request.
   std::chrono::milliseconds idleTimeout = std::chrono::seconds(15);
-  // Open connections; further ones wait in the listen backlog until one closes.
+  // Open connections. At the limit a new connection closes the longest-idle kept-alive one;
+  // when none is idle, new ones wait in the listen backlog until one closes or goes idle.
   size_t maxConnections = 1024;
+  // Open connections of one client address (the peer's; those of trustedProxies have no such
+  // cap). Beyond it a new connection of that address closes its longest-idle kept-alive one,
+  // or, when none is idle, is closed at once.
+  size_t perClientConnections = 256;
   // Sessions kept between requests; beyond it the least recently used idle one is dropped.
   size_t maxSessions = 100000;
   // Session keys the page binding fills by itself on every page of a session that lacks them.
@@ -77,7 +84,8 @@ struct HttpHostOptions {
   // the host is stopping, pages that have yet to start count from the stop.
   std::chrono::milliseconds pageTimeout = std::chrono::seconds(60);
   // Peers (addresses as the socket gives them) that are proxies in front of the host: for
-  // their requests the client is the last address of X-Forwarded-For, and X-Forwarded-Proto
+  // their requests the client is the last address of X-Forwarded-For (for the pages and the
+  // access line, which writes it escaped and cut; see clientForLog), and X-Forwarded-Proto
   // https makes the session cookie Secure.
   std::vector<std::string> trustedProxies{};
   // Answers of tagged routes (chart pages and images) to GET are kept this long (0: none are

@@ -39,7 +39,7 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
       ConnectionAddresses addresses = clientAddresses(request, peer, trustedProxies_);
       if (changesSomething(*route, request) && fromAnotherSite(request)) {
         log_("cross-site request refused: " + printable(path) + " from " +
-             printable(addresses.remoteAddress));
+             clientForLog(addresses.remoteAddress));
         HttpResponse refused = errorAnswer(403, request.version());
         refused.body() =
             "403 Forbidden: a request from another site's page cannot change the console.\n";

@@ -29,6 +29,7 @@ class Site {
   // Answers `request` (its body read whole): `done` gets the answer, not yet finished (see
   // finishAnswer), exactly once: on a worker thread for a page that runs, on the calling
   // thread for anything else (a kept answer included). `request` must stay valid until then.
+  // `done` must not throw; when answer() throws, `done` was not called and will not be.
   // Safe from several threads at once.
   void answer(const HttpRequest& request, const ConnectionAddresses& addresses, Done done);
 

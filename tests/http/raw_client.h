@@ -22,11 +22,26 @@ inline bool wholeResponse(const std::string& answer) {
   return answer.size() >= end + 4 + length;
 }
 
-// One connection to 127.0.0.1:port, closed when the object goes.
+// The status code of a raw answer, 0 when none came.
+inline int answerStatus(const std::string& answer) {
+  return answer.starts_with("HTTP/1.1 ") && answer.size() >= 12 ? std::stoi(answer.substr(9, 3))
+                                                                : 0;
+}
+
+// One connection to 127.0.0.1:port, closed when the object goes. `source`, when given, is the
+// loopback address it comes from ("127.0.0.2": every 127.x.y.z reaches 127.0.0.1 on Linux), so
+// that a test can be several clients.
 class RawConnection {
  public:
-  explicit RawConnection(int port, std::chrono::milliseconds readTimeout = std::chrono::seconds(1))
+  explicit RawConnection(int port, std::chrono::milliseconds readTimeout = std::chrono::seconds(1),
+                         const char* source = nullptr)
       : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &from.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
