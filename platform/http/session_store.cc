@@ -43,10 +43,13 @@ SessionStore::Lease::Lease(SessionStore& store, std::string id, std::shared_ptr<
   turn_ = std::unique_lock(entry_->turn);
 }
 
+// The lease is counted off before the turn passes on: a page waiting for the turn could
+// otherwise run and end in between, and a discard would then see no other page and drop the
+// session that page has just used.
 SessionStore::Lease::~Lease() {
   if (!entry_) return;  // moved from
-  turn_.unlock();
   if (!unlisted_) store_->release(id_, *entry_, discard_);
+  turn_.unlock();
 }
 
 const std::shared_ptr<HostSession>& SessionStore::Lease::session() const { return entry_->values; }
