@@ -188,8 +188,10 @@ TEST_F(BoundedServeTest, AMillionRowChartIsAnsweredWithinItsBoundsAsPageSvgPngAn
     }
     // Three at once, as one busy intranet asked for them (where the page's bytes are the
     // default).
+    const int atOnce = c.settings.size() < 2 ? 3 : 0;
     std::vector<std::future<Answer>> pictures;
-    for (int i = 0; i < (c.settings.size() < 2 ? 3 : 0); ++i) {
+    pictures.reserve(atOnce);
+    for (int i = 0; i < atOnce; ++i) {
       pictures.push_back(
           std::async(std::launch::async, [&] { return fetch(server, "/chart.png"); }));
     }
@@ -198,7 +200,7 @@ TEST_F(BoundedServeTest, AMillionRowChartIsAnsweredWithinItsBoundsAsPageSvgPngAn
     EXPECT_LT(server.memoryKb("VmHWM"), 1024 * 1024) << c.name;
     if (!kSanitized) {
       long resident = server.memoryKb("VmRSS");
-      for (int i = 0; i < 100 && resident >= 100 * 1024; ++i) {
+      for (int i = 0; i < 100 && resident >= 100L * 1024; ++i) {
         std::this_thread::sleep_for(20ms);
         resident = server.memoryKb("VmRSS");
       }

@@ -192,6 +192,7 @@ TEST_F(PageLimitsTest, AStoppingHostEndsTheRunningAndTheWaitingPagesWithinThePag
   testing::RunningHost server(site, hostRoutes(), options);
   std::vector<std::string> pages(2);
   std::vector<std::thread> visitors;
+  visitors.reserve(pages.size());
   for (std::string& page : pages) {
     visitors.emplace_back([&] { page = chartPage(server, endless); });
   }

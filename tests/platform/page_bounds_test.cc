@@ -84,7 +84,7 @@ TEST_F(PageBoundsTest, RowsReadCountAgainstThePagesBytesAndThePageKeepsRoomForIt
   page.limitBytes(1 << 20);
   EXPECT_EQ("", run(rowsStatement(1000), &page));
   const size_t afterSmall = page.charged();
-  EXPECT_GT(afterSmall, 1000 * 2 * sizeof(Variant) - 1) << "every cell is counted";
+  EXPECT_GT(afterSmall, size_t{1000} * 2 * sizeof(Variant) - 1) << "every cell is counted";
   EXPECT_EQ("7 内存不足", run(rowsStatement(100000), &page));
   EXPECT_LE(page.charged(), page.byteLimit()) << "a refused charge counts nothing";
   EXPECT_TRUE(page.exceeded());
