@@ -77,6 +77,15 @@ class Graph : public Object {
   // comes from the settings the page already took, if it took them.
   Markup chartMarkup();
 
+  // The generator of makeColor. By default it is the thread's, seeded from the clock, so a
+  // chart page's random colours differ from page to page. After seedColours(chartId) every
+  // reseedColour(n) starts it afresh from the chart's id and n, so that the same chart draws
+  // the same colours for its row or series n every time (the image addresses). The renderers
+  // call reseedColour(n) before the colour of row or series n; on a Graph without a chart id
+  // it does nothing. Kept for the Graph's lifetime, across OnEndPage.
+  void seedColours(int32_t chartId);
+  void reseedColour(int32_t n);
+
   // --- members, in declaration order; set by OnStartPage, GetConn, tu and the pages,
   // released by OnEndPage ---
   std::shared_ptr<orvo::ScriptingContext> ScriptingContext;
@@ -107,6 +116,9 @@ class Graph : public Object {
   std::optional<Markup> fixedMarkup_;
   std::optional<Markup> pageMarkup_;
   std::shared_ptr<const PageSettings> pageSettings_;
+  // The chart id of seedColours and the state makeColor draws from while it is set.
+  std::optional<int32_t> colourChart_;
+  uint64_t colourState_ = 0;
 };
 
 // Registers "Orvo_Graph.Graph" for components living in `folder`; `markup`, when given, fixes

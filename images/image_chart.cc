@@ -65,6 +65,9 @@ std::optional<ImageAnswer> ImageChart::open(const ImageFields& fields) {
   } catch (const ScriptError&) {
     return noSuchChart(fields.id);  // no definition has an id that is not such a number
   }
+  // One request, one picture: the colours of rows after the seventh and of line series after
+  // the tenth follow from the chart's id and their number.
+  graph_->seedColours(id);
   try {
     Variant context{std::shared_ptr<Object>(context_)};
     graph_->OnStartPage(context);

@@ -2,8 +2,9 @@
 // the steps of the chart page (render/chart_request.h) on a Graph of its own, bound to the
 // page's request, session and application but writing into a private buffer, so that what
 // the steps and renderers write (the filter's refusal, the drawing) becomes the image or the
-// error text instead of page markup. There is no usage caption: an image is the same for every
-// visitor.
+// error text instead of page markup. There is no usage caption, and the colours the chart page
+// draws at random come from the chart's id and the row's or series' number (Graph::seedColours):
+// an image is the same for every visitor and every request.
 //
 // Failures are answers, never exceptions: a definition the store does not have (or an id that
 // is not a number from -32768 to 32767) is 404, and every error of the chart's own (a bad

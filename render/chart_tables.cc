@@ -46,6 +46,7 @@ ColourTable::ColourTable(Graph& graph, int32_t rows, std::string_view strongSeve
   strong_.resize(size);
   // Rows 1 to 7 have fixed colours; only the rows after them draw a random one.
   for (size_t row = 8; row < size; ++row) {
+    graph.reseedColour(static_cast<int32_t>(row));
     std::string digits = CStr(graph.makeColor(Variant(6)));
     light_[row] = "#" + digits;
     strong_[row] = "#66" + digits.substr(std::min<size_t>(1, digits.size()), 4);

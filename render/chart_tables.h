@@ -28,7 +28,7 @@ inline constexpr std::array<std::string_view, 10> DefaultSeriesStyles = {
 
 // The style text of series j (from 1) whose field is named `fieldName`: the name itself when
 // it begins with "#", else a default prefix for j up to 10, else a random colour from
-// graph.makeColor(6) with ",1.5,1,2,".
+// graph.makeColor(6) with ",1.5,1,2," (after graph.reseedColour(j)).
 std::string seriesStyleFor(Graph& graph, int32_t j, const std::string& fieldName);
 
 // The five parts of a style text, split at every ","; parts after the fifth are ignored.
@@ -49,8 +49,8 @@ SeriesStyle parseSeriesStyle(std::string_view text);
 double ScaleTop(double max);
 
 // Light and strong colours of rows 1..rows: first a random pair per row (light "#" + six
-// makeColor digits, strong "#66" + the second to fifth of them), then the fixed pairs of
-// rows 1 to 7. The pie chart uses another strong colour for row 7.
+// makeColor digits after graph.reseedColour(row), strong "#66" + the second to fifth of
+// them), then the fixed pairs of rows 1 to 7. The pie chart uses another strong colour for row 7.
 class ColourTable {
  public:
   static constexpr std::string_view kBarStrongSeven = "#44cc00";

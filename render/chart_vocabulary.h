@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace orvo {
@@ -48,6 +49,16 @@ struct BackgroundPlacement {
   std::string_view height;
 };
 
+// The placement of a pie's sectors: the chart's position and size written as they stand, each
+// as its text, and `box`, the same four as numbers when all of them read as numbers.
+struct SectorPlacement {
+  std::string_view left;
+  std::string_view top;
+  std::string_view width;
+  std::string_view height;
+  std::optional<Box> box;
+};
+
 enum class Align { kLeft, kCenter, kRight };
 
 // How a label ends: alone, or also closing the group opened by openLabelGroup().
@@ -69,8 +80,8 @@ struct ShapeCaption {
 // How many elements of each kind a chart is about to draw: a hint that lets an output make
 // room for the whole chart at once instead of growing its buffers element by element.
 struct ChartShapes {
-  size_t lines = 0;     // plain, grid and leader lines
-  size_t labels = 0;    // label boxes with their bodies, legend and leader texts included
+  size_t lines = 0;   // plain, grid and leader lines
+  size_t labels = 0;  // label boxes with their bodies, legend and leader texts included
   size_t bars = 0;
   size_t segments = 0;  // series segments with their dash
   size_t points = 0;    // markers and dots
@@ -159,6 +170,14 @@ class ChartVocabulary {
   // 1/65536 degree), filled `light` fading to `strong`, white edges.
   virtual void sector(const Box& box, double start, double sweep, std::string_view light,
                       std::string_view strong, const ShapeCaption& caption = {}) = 0;
+  // The same sector placed by the chart's arguments as they stand. An output that writes them
+  // as text (VML) writes the texts; one that draws by numbers draws the sector in
+  // `placement.box`, and nothing when they are not all numbers.
+  virtual void sector(const SectorPlacement& placement, double start, double sweep,
+                      std::string_view light, std::string_view strong,
+                      const ShapeCaption& caption = {}) {
+    if (placement.box) sector(*placement.box, start, sweep, light, strong, caption);
+  }
   // A dark 4 x 4 px dot centred on (x, y).
   virtual void dot(double x, double y) = 0;
   // A dark 1 px leader line from (x1, y1) to (x2, y2).

@@ -4,6 +4,7 @@
 // draws only the sectors and the title.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,56 @@ double sumOf(const std::vector<double>& values) {
   for (size_t i = 1; i < values.size(); ++i) sum += values[i];
   return sum;
 }
+
+// The number a position or size reads as, nullopt for one that is no number.
+std::optional<double> numberOf(const Variant& value) {
+  try {
+    return CDbl(value);
+  } catch (const ScriptError&) {
+    return std::nullopt;
+  }
+}
+
+// The chart's position and size as the table3 call gives them. The sectors write them as
+// they stand; everything else converts the ones it computes with at the point it needs them,
+// so that one that is no number fails there, after the pieces written before it.
+class PieArguments {
+ public:
+  PieArguments(const Variant& left, const Variant& top, const Variant& width, const Variant& height)
+      : left_(left), top_(top), width_(width), height_(height) {}
+
+  // The placement of every sector; it refers to texts kept in this object.
+  SectorPlacement sectorPlacement() {
+    SectorPlacement placement{textOf(left_, texts_[0]), textOf(top_, texts_[1]),
+                              textOf(width_, texts_[2]), textOf(height_, texts_[3]), std::nullopt};
+    const auto left = numberOf(left_), top = numberOf(top_);
+    const auto width = numberOf(width_), height = numberOf(height_);
+    if (left && top && width && height) placement.box = Box{*left, *top, *width, *height};
+    return placement;
+  }
+
+  // Each reads its argument as a number; one that is no number fails (13, Null 94).
+  double left() const { return CDbl(left_); }
+  double top() const { return CDbl(top_); }
+  double width() const { return CDbl(width_); }
+  double height() const { return CDbl(height_); }
+
+  // The whole box, read in the order a leader's arithmetic uses them: the left edge and the
+  // width for its x, the top and the height for its y.
+  Box box() const {
+    const double x = left();
+    const double w = width();
+    const double y = top();
+    return Box{x, y, w, height()};
+  }
+
+ private:
+  const Variant& left_;
+  const Variant& top_;
+  const Variant& width_;
+  const Variant& height_;
+  std::string texts_[4];
+};
 
 // The points of one leader: inside the sector, outside the rim, and the end of the
 // horizontal line with the left edge of its text box.
@@ -67,49 +118,62 @@ ChartShapes pieChartShapes(size_t rows) {
 
 class PieChart {
  public:
-  PieChart(ChartVocabulary& out, const Box& box, const ColourTable& colours,
+  PieChart(ChartVocabulary& out, PieArguments& arguments, const ColourTable& colours,
            const VariantArray& labels, const std::vector<double>& values)
       : out_(out),
-        box_(box),
+        arguments_(arguments),
         colours_(colours),
         labels_(labels),
         values_(values),
         sum_(sumOf(values)),
         rows_(static_cast<int32_t>(values.size()) - 1) {}
 
-  // The sectors in row order; start and sweep are cut down to whole units separately.
+  // The sectors in row order; start and sweep are cut down to whole units separately. They
+  // are placed by the chart's position and size as they stand, with no arithmetic on them.
   void drawSectors() {
+    const SectorPlacement placement = arguments_.sectorPlacement();
     double fraction = 0;
     for (int32_t i = 1; i <= rows_; ++i) {
       const double start = std::floor(kFullTurn * fraction);
       const double sweep = std::floor(share(kFullTurn * value(i)));
       if (out_.showsCaptions()) {
-        out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i),
+        out_.sector(placement, start, sweep, colours_.light(i), colours_.strong(i),
                     ShapeCaption{label(i), value(i), percent(i)});
       } else {
-        out_.sector(box_, start, sweep, colours_.light(i), colours_.strong(i));
+        out_.sector(placement, start, sweep, colours_.light(i), colours_.strong(i));
       }
       fraction += share(value(i));
     }
   }
 
-  // The legend to the right of the pie: a frame and one 30 px line per row.
+  // The legend to the right of the pie: a frame and one 30 px line per row. It reads the
+  // left edge, the width and the top, never the height.
   void drawLegend() {
-    const double right = box_.left + box_.width;
-    out_.legendFrame(Box{right + 20, box_.top + 20, 180, rows_ * kLegendRowHeight + 20});
+    const double right = arguments_.left() + arguments_.width();
+    const double top = arguments_.top();
+    out_.legendFrame(Box{right + 20, top + 20, 180, rows_ * kLegendRowHeight + 20});
     for (int32_t i = 1; i <= rows_; ++i) {
-      drawLegendRow(i, right, (box_.top + 30) + (i - 1) * kLegendRowHeight);
+      drawLegendRow(i, right, (top + 30) + (i - 1) * kLegendRowHeight);
     }
   }
 
   // One leader per sector, pointing at the middle of its arc.
   void drawLeaders() {
+    if (rows_ < 1) return;
+    const Box box = arguments_.box();
     double fraction = 0;
     for (int32_t i = 1; i <= rows_; ++i) {
       const double a = (kPi * 2) * ((value(i) / (sum_ * 2)) + fraction);
-      drawLeader(i, leaderAt(box_, a));
+      drawLeader(i, leaderAt(box, a));
       fraction += share(value(i));
     }
+  }
+
+  // The title under the pie's box: its top is computed from the top and the height.
+  void drawTitle(const Variant& text) {
+    const double top = (arguments_.top() + arguments_.height()) + 20;
+    std::string scratch;
+    out_.title(arguments_.left(), top, arguments_.width(), textOf(text, scratch));
   }
 
  private:
@@ -148,7 +212,7 @@ class PieChart {
   std::string_view label(int32_t i) { return textOf(labels_.at(i, 0), scratch_); }
 
   ChartVocabulary& out_;
-  const Box box_;
+  PieArguments& arguments_;
   const ColourTable& colours_;
   const VariantArray& labels_;
   const std::vector<double>& values_;
@@ -166,20 +230,19 @@ Variant Graph::table3(Variant& t, Variant& total1, Variant& total, Variant& tabl
   const ColourTable colours(*this, CLng(t), ColourTable::kPieStrongSeven);
   const VariantArray& labels = tableOf(total1);
   const std::vector<double> values = readValues(tableOf(total), labels.rows() - 1);
-  const Box box{CDbl(table_x), CDbl(table_y), CDbl(all_width), CDbl(all_height)};
+  PieArguments arguments(table_x, table_y, all_width, all_height);
 
   const auto out = chartVocabulary(*this, Wrapping::kBare);
   drawChart(*out, [&] {
     out->expect(pieChartShapes(values.size() - 1));
-    PieChart chart(*out, box, colours, labels, values);
+    PieChart chart(*out, arguments, colours, labels, values);
     chart.drawSectors();
     if (isStyle(table_type, "A")) {
       chart.drawLegend();
     } else if (isStyle(table_type, "B")) {
       chart.drawLeaders();
     }
-    std::string scratch;
-    out->title(box.left, (box.top + box.height) + 20, box.width, textOf(biaoti_tu, scratch));
+    chart.drawTitle(biaoti_tu);
   });
   return Variant();
 }

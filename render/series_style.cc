@@ -18,6 +18,7 @@ std::string seriesStyleFor(Graph& graph, int32_t j, const std::string& fieldName
     style += fieldName;
     return style;
   }
+  graph.reseedColour(j);
   std::string style = "#" + CStr(graph.makeColor(Variant(6)));
   style += ",1.5,1,2,";
   style += fieldName;

@@ -47,6 +47,20 @@ void appendPlacement(Out& out, const BackgroundPlacement& placement) {
   out += "px;"sv;
 }
 
+// The same placement with all four given as text.
+template <typename Out>
+void appendPlacement(Out& out, const SectorPlacement& placement) {
+  out += "position:absolute;left:"sv;
+  out += placement.left;
+  out += "px;top:"sv;
+  out += placement.top;
+  out += "px;width:"sv;
+  out += placement.width;
+  out += "px;height:"sv;
+  out += placement.height;
+  out += "px;"sv;
+}
+
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).
 template <typename Out, typename Placement>
 void appendRectOpen(Out& out, std::string_view id, const Placement& box, std::string_view z,
@@ -89,8 +103,8 @@ constexpr LineQuoting kDoubleQuoted = {
 // A line's opening tag up to and including its end points (tag left open), each number
 // written by `number(out, value)`: the number text, or a writer that reuses texts it wrote.
 template <typename Out, typename NumberWriter>
-void appendLineOpen(Out& out, std::string_view open, const LineQuoting& q, double x1,
-                    double y1, double x2, double y2, NumberWriter number) {
+void appendLineOpen(Out& out, std::string_view open, const LineQuoting& q, double x1, double y1,
+                    double x2, double y2, NumberWriter number) {
   out += open;
   number(out, x1);
   out += "px,"sv;
@@ -394,6 +408,20 @@ void VmlWriter::sector(const Box& box, double start, double sweep, std::string_v
     sectorBox_ = box;
     sectorPlaced_ = true;
   }
+  writeSector(start, sweep, light, strong);
+}
+
+void VmlWriter::sector(const SectorPlacement& placement, double start, double sweep,
+                       std::string_view light, std::string_view strong,
+                       const ShapeCaption& /*caption*/) {
+  sectorPlacement_.clear();
+  appendPlacement(sectorPlacement_, placement);
+  sectorPlaced_ = false;
+  writeSector(start, sweep, light, strong);
+}
+
+void VmlWriter::writeSector(double start, double sweep, std::string_view light,
+                            std::string_view strong) {
   MarkupText& out = open();
   out += "<v:shape id='_x0000_s1025' alt='' style='"sv;
   out += sectorPlacement_;
@@ -414,8 +442,9 @@ void VmlWriter::sector(const Box& box, double start, double sweep, std::string_v
 }
 
 void VmlWriter::dot(double x, double y) {
-  appendPoint(open(), "<v:oval id='_x0000_s1027' style='position:absolute;left:",
-              " z-index:2' fillcolor='", '\'', x, y, kDarkColour);
+  appendPoint(open(),
+              "<v:oval id='_x0000_s1027' style='position:absolute;left:", " z-index:2' fillcolor='",
+              '\'', x, y, kDarkColour);
   flush();
 }
 

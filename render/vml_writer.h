@@ -83,6 +83,8 @@ class VmlWriter final : public ChartVocabulary {
 
   void sector(const Box& box, double start, double sweep, std::string_view light,
               std::string_view strong, const ShapeCaption& caption = {}) override;
+  void sector(const SectorPlacement& placement, double start, double sweep, std::string_view light,
+              std::string_view strong, const ShapeCaption& caption = {}) override;
   void dot(double x, double y) override;
   void leaderLine(double x1, double y1, double x2, double y2) override;
   void leaderText(std::string_view label, double value, std::string_view percent) override;
@@ -91,6 +93,8 @@ class VmlWriter final : public ChartVocabulary {
 
  private:
   void appendLine(double x1, double y1, double x2, double y2, bool grid);
+  // A sector whose placement text is in sectorPlacement_.
+  void writeSector(double start, double sweep, std::string_view light, std::string_view strong);
   // A leader line's number: the text of one of the last two it wrote when x is that value (a
   // leader's second line starts where its first ends and stays at its height), else written.
   void appendLeaderNumber(MarkupText& out, double x);
@@ -115,6 +119,7 @@ class VmlWriter final : public ChartVocabulary {
   WrittenNumber leaderNumbers_[2];
   size_t nextLeaderNumber_ = 0;
   // The placement text of the last sector's box: every sector of a pie covers the same box.
+  // A placement given as text is not kept (sectorPlaced_ false).
   bool sectorPlaced_ = false;
   Box sectorBox_{};
   std::string sectorPlacement_;

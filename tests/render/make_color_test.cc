@@ -1,5 +1,5 @@
 // makeColor: runs of the digits 4-9 and A-F, letters and figures equally likely, a fresh
-// run on every call.
+// run on every call; once a chart id is given, the run of a row follows from the id and the row.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -52,6 +52,51 @@ TEST(MakeColor, ConsecutiveCallsGiveDifferentRuns) {
   int different = 0;
   std::string previous = graph.makeColor(6).str();
   for (int i = 0; i < 50; ++i) {
+    std::string next = graph.makeColor(6).str();
+    if (next != previous) ++different;
+    previous = next;
+  }
+  EXPECT_GE(different, 45);
+}
+
+// The first run after reseedColour(n) on a Graph given the chart id `chartId`.
+std::string seededRun(int32_t chartId, int32_t n) {
+  Graph graph("/x");
+  graph.seedColours(chartId);
+  graph.reseedColour(n);
+  return graph.makeColor(6).str();
+}
+
+TEST(MakeColor, AChartsRowGetsTheSameRunOnEveryGraphAndEveryRowItsOwn) {
+  std::map<std::string, std::string> runs;  // run -> chart and row it came from
+  for (int32_t chartId : {1, 2, -1, 32767}) {
+    for (int32_t row = 8; row <= 30; ++row) {
+      const std::string where = std::to_string(chartId) + "/" + std::to_string(row);
+      const std::string run = seededRun(chartId, row);
+      ASSERT_EQ(run.size(), 6u);
+      EXPECT_EQ(run.find_first_not_of(kDigits), std::string::npos) << run;
+      EXPECT_EQ(seededRun(chartId, row), run) << where;
+      auto [at, fresh] = runs.emplace(run, where);
+      EXPECT_TRUE(fresh) << where << " draws the run of " << at->second;
+    }
+  }
+  // Row by row, whatever was drawn before: a chart with more series than another shares
+  // the colours of the series both have.
+  Graph graph("/x");
+  graph.seedColours(2);
+  graph.reseedColour(9);
+  graph.makeColor(6);
+  graph.makeColor(6);
+  graph.reseedColour(8);
+  EXPECT_EQ(graph.makeColor(6).str(), seededRun(2, 8));
+}
+
+TEST(MakeColor, WithoutAChartIdReseedingKeepsTheRunsRandom) {
+  Graph graph("/x");
+  int different = 0;
+  std::string previous;
+  for (int i = 0; i < 50; ++i) {
+    graph.reseedColour(8);
     std::string next = graph.makeColor(6).str();
     if (next != previous) ++different;
     previous = next;

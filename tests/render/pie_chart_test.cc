@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <regex>
 #include <string>
@@ -21,14 +22,20 @@ using S = std::string;
 
 // --- the templates, piece by piece as described; numbers are given as text ---
 
-S sector(const S& start, const S& sweep, const S& light, const S& strong) {
-  return "<v:shape id='_x0000_s1025' alt='' style='position:absolute;left:200px;top:100px;"
-         "width:250px;height:250px;z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
+// A sector whose box reads left, top, width and height as the four texts of `at`.
+S sectorAt(const std::array<S, 4>& at, const S& start, const S& sweep, const S& light,
+           const S& strong) {
+  return "<v:shape id='_x0000_s1025' alt='' style='position:absolute;left:" + at[0] +
+         "px;top:" + at[1] + "px;width:" + at[2] + "px;height:" + at[3] +
+         "px;z-index:1' coordsize='1500,1400' o:spt='100' adj='0,,0' "
          "path='m750,700ae750,700,750,700," +
          start + "," + sweep + "xe' fillcolor='" + light + "' strokecolor='#FFFFFF'>" +
          "<v:fill color2='" + strong + "' rotate='t' focus='100%' type='gradient'/>" +
          "<v:stroke joinstyle='round'/><v:formulas/><v:path o:connecttype='segments'/>" +
          "</v:shape>" + "\r";
+}
+S sector(const S& start, const S& sweep, const S& light, const S& strong) {
+  return sectorAt({"200", "100", "250", "250"}, start, sweep, light, strong);
 }
 S frame(const S& left, const S& top, const S& height) {
   return "<v:rect id='_x0000_s1025' style='position:absolute;left:" + left + "px;top:" + top +
@@ -105,8 +112,9 @@ class PieChart : public ::testing::Test {
  protected:
   PieChart() { registerGraph(registry, "/nowhere"); }
 
-  Drawn draw(PieCall call) {
-    Page page(registry, std::make_shared<MemRequest>(), std::make_shared<MemSession>(),
+  // Draws `call` on a Graph of `in` (the VML one unless given).
+  Drawn draw(PieCall call, const Registry* in = nullptr) {
+    Page page(in ? *in : registry, std::make_shared<MemRequest>(), std::make_shared<MemSession>(),
               std::make_shared<MemApplication>());
     Variant object = page.createObject("Orvo_Graph.Graph");
     Graph& graph = dynamic_cast<Graph&>(*object.object());
@@ -334,6 +342,114 @@ TEST_F(PieChart, FailuresStopTheDrawingWhereTheyArise) {
     EXPECT_EQ(drawn.body, c.written) << c.name;
   }
   EXPECT_EQ(draw(cases[0].call).description, "除数为零");
+}
+
+// The sectors write the position and size as they stand; the legend computes with the left
+// edge, the width and the top, the leaders with all four, the title with the top and the
+// height. So a position or size that is no number fails at the first piece that computes
+// with it, after the pieces written before it.
+TEST_F(PieChart, APositionOrSizeThatIsNoNumberFailsAtItsFirstArithmetic) {
+  struct PlacementCase {
+    const char* name;
+    Variant PieCall::*argument;
+    Variant bad;
+    const char* type;
+    int32_t error;
+    std::array<S, 4> placement;  // as the sectors write it
+    bool legend;                 // the whole legend is written before the failure
+  };
+  const PlacementCase cases[] = {
+      {"height, legend",
+       &PieCall::height,
+       "abc",
+       "A",
+       errc::kTypeMismatch,
+       {"200", "100", "250", "abc"},
+       true},
+      {"height, leaders",
+       &PieCall::height,
+       "abc",
+       "B",
+       errc::kTypeMismatch,
+       {"200", "100", "250", "abc"},
+       false},
+      {"Null height, legend",
+       &PieCall::height,
+       Variant::null(),
+       "A",
+       errc::kInvalidUseOfNull,
+       {"200", "100", "250", ""},
+       true},
+      {"width, legend",
+       &PieCall::width,
+       "wide",
+       "A",
+       errc::kTypeMismatch,
+       {"200", "100", "wide", "250"},
+       false},
+      {"width, leaders",
+       &PieCall::width,
+       "wide",
+       "B",
+       errc::kTypeMismatch,
+       {"200", "100", "wide", "250"},
+       false},
+      {"left, legend",
+       &PieCall::x,
+       "12.5e+",
+       "A",
+       errc::kTypeMismatch,
+       {"12.5e+", "100", "250", "250"},
+       false},
+      {"top, leaders",
+       &PieCall::y,
+       "top",
+       "B",
+       errc::kTypeMismatch,
+       {"200", "top", "250", "250"},
+       false},
+      {"top, other style",
+       &PieCall::y,
+       "top",
+       "C",
+       errc::kTypeMismatch,
+       {"200", "top", "250", "250"},
+       false},
+  };
+  for (const PlacementCase& c : cases) {
+    PieCall call = oneTwoTwo(c.type);
+    call.*c.argument = c.bad;
+    Drawn drawn = draw(call);
+    EXPECT_EQ(drawn.error, c.error) << c.name;
+    S written = sectorAt(c.placement, "0", "5898240", "#d1ffd1", "#00ff00") +
+                sectorAt(c.placement, "5898240", "5898240", "#ffbbbb", "#ff0000") +
+                sectorAt(c.placement, "11796480", "11796480", "#ffe3bb", "#ff9900");
+    if (c.legend) {
+      written += frame("470", "120", "110") +
+                 legendRow(1, "甲", "#d1ffd1", "#00ff00", "(1)25.00%") +
+                 legendRow(2, "乙", "#ffbbbb", "#ff0000", "(1)25.00%") +
+                 legendRow(3, "丙", "#ffe3bb", "#ff9900", "(2)50.00%");
+    }
+    EXPECT_EQ(drawn.body, written) << c.name;
+  }
+
+  // A text that reads as a number is written as it stands and computed with as that number.
+  PieCall asText = oneTwoTwo("A");
+  asText.height = "250";
+  Drawn drawn = draw(asText);
+  ASSERT_FALSE(drawn.error);
+  EXPECT_EQ(drawn.body, draw(oneTwoTwo("A")).body);
+
+  // SVG draws by numbers: no sectors in a box of no number, the legend, and a closed <svg>.
+  Registry svg;
+  registerGraph(svg, "/nowhere", Markup::kSvg);
+  PieCall bad = oneTwoTwo("A");
+  bad.height = "abc";
+  drawn = draw(bad, &svg);
+  EXPECT_EQ(drawn.error, errc::kTypeMismatch);
+  EXPECT_THAT(drawn.body, HasSubstr("<rect class=\"legend\""));
+  EXPECT_THAT(drawn.body, ::testing::Not(HasSubstr("class=\"sector\"")));
+  EXPECT_TRUE(drawn.body.ends_with("</svg>")) << drawn.body;
 }
 
 }  // namespace
