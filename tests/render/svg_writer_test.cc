@@ -434,8 +434,8 @@ TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartItWouldCollect) {
 // the faces, led by the one Chinese Windows draws 9pt in, in both frames; no text names its
 // own, so the labels and the title all inherit them.
 TEST(SvgWriter, TheChartsSvgSetsTheFaceAndSizeItsLabelsAreLaidOutFor) {
-  const S faces[] = {"SimSun",       "WenQuanYi Micro Hei", "Noto Sans CJK SC", "PingFang SC",
-                     "Microsoft YaHei", "sans-serif"};
+  const S faces[] = {"SimSun",      "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                     "PingFang SC", "Microsoft YaHei",     "sans-serif"};
   S stack;
   for (const S& face : faces) stack += (stack.empty() ? "" : ",") + face;
   for (SvgWriter::Frame frame : {SvgWriter::Frame::kPage, SvgWriter::Frame::kDocument}) {
