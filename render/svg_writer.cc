@@ -577,7 +577,9 @@ void SvgWriter::appendPageHead(std::string& head, double left, double top, doubl
   appendNumber(head, width);
   head += ' ';
   appendNumber(head, height);
-  head += "\" font-size=\"9pt\" style=\"position:absolute;left:"sv;
+  head += "\" font-size=\"9pt\""sv;
+  appendAttr(head, "font-family", kChartFontFamily);
+  head += " style=\"position:absolute;left:"sv;
   appendNumber(head, left);
   head += "px;top:"sv;
   appendNumber(head, top);
@@ -597,7 +599,7 @@ void SvgWriter::appendDocumentHead(std::string& head, double left, double top, d
   head += ' ';
   appendNumber(head, height);
   head += "\" font-size=\"9pt\""sv;
-  appendAttr(head, "font-family", kDocumentFontFamily);
+  appendAttr(head, "font-family", kChartFontFamily);
   head += '>';
   appendDefinitions(head);
   head += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;

@@ -51,8 +51,8 @@ class SvgWriter final : public ChartVocabulary {
   // What finish() writes the drawing as. kPage: the <svg> placed on the page as described
   // above. kDocument: a standalone SVG document (the chart images): an XML declaration, then an
   // <svg> of the drawing's width and height on a white background, with the drawing shifted by
-  // the top-left corner of the area it covers so that it starts at 0,0, and the labels in
-  // kDocumentFontFamily.
+  // the top-left corner of the area it covers so that it starts at 0,0. Both frames name
+  // kChartFontFamily at 9pt.
   enum class Frame { kPage, kDocument };
 
   // Writes into `response`, which must outlive the writer.
@@ -247,9 +247,14 @@ class SvgWriter final : public ChartVocabulary {
   bool finished_ = false;
 };
 
-// The font family of a standalone document: the CJK font the installation brings, so that
-// Chinese labels are drawn where the document is rasterised; any sans-serif font elsewhere.
-inline constexpr std::string_view kDocumentFontFamily = "WenQuanYi Micro Hei,sans-serif";
+// The font family of every chart's text, set on its <svg>, which also sets the size, 9pt: the
+// size and the face the label boxes are laid out for. First the face the browsers of Chinese
+// Windows draw 9pt text in (SimSun, 宋体), then the CJK faces of a Linux or macOS desktop, of
+// which WenQuanYi Micro Hei is the one the installation brings (it draws the PNG), then any
+// sans-serif. A face's glyphs for digits and Latin letters are used with its Chinese ones, so
+// a label's width is that of the face that draws it.
+inline constexpr std::string_view kChartFontFamily =
+    "SimSun,WenQuanYi Micro Hei,Noto Sans CJK SC,PingFang SC,Microsoft YaHei,sans-serif";
 
 // Appends `text` escaped for XML character data and attribute values (& < > " '); characters
 // XML does not allow (C0 controls other than tab, line feed and carriage return) become U+FFFD.

@@ -133,6 +133,18 @@ TEST_F(ChartPngTest, IsAPngOfTheSvgsSizeWithTheChartDrawnOnWhite) {
   }
 }
 
+// The document names the faces of every desktop; where it is rasterised the first of them
+// installed is WenQuanYi Micro Hei, for the Chinese labels and the digits alike: the picture
+// is that of the same document naming that face alone.
+TEST_F(ChartPngTest, TheLabelsAreDrawnInTheInstalledCjkFace) {
+  std::string svg = run("/chart.svg").body;
+  const std::string attribute = "font-family=\"";
+  const size_t from = svg.find(attribute) + attribute.size();
+  ASSERT_NE(from, std::string::npos + attribute.size());
+  svg.replace(from, svg.find('"', from) - from, "WenQuanYi Micro Hei");
+  EXPECT_TRUE(run("/chart.png").body == svgToPng(svg, 1)) << "not the picture in that face";
+}
+
 TEST_F(ChartPngTest, AScaleOtherThanOneTwoOrThreeIsABadRequest) {
   for (const char* scale : {"0", "4", "1.5", "x"}) {
     PageResult r = run("/chart.png", scale);

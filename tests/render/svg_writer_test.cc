@@ -430,6 +430,35 @@ TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartItWouldCollect) {
   }
 }
 
+// The labels are laid out for 9pt text in a CJK face: the chart's <svg> names the size and
+// the faces, led by the one Chinese Windows draws 9pt in, in both frames; no text names its
+// own, so the labels and the title all inherit them.
+TEST(SvgWriter, TheChartsSvgSetsTheFaceAndSizeItsLabelsAreLaidOutFor) {
+  const S faces[] = {"SimSun",      "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                     "PingFang SC", "Microsoft YaHei",     "sans-serif"};
+  S stack;
+  for (const S& face : faces) stack += (stack.empty() ? "" : ",") + face;
+  for (SvgWriter::Frame frame : {SvgWriter::Frame::kPage, SvgWriter::Frame::kDocument}) {
+    SCOPED_TRACE(frame == SvgWriter::Frame::kPage ? "page" : "document");
+    MemResponse page;
+    shapes::Document doc = shapes::parseXml(drawnAfterText(page, frame, drawEverything).substr(13));
+    ASSERT_EQ(doc.error, "");
+    const shapes::Element& root = doc.elements.at(0);
+    ASSERT_EQ(root.name, "svg");
+    EXPECT_EQ(root.attributes.at("font-family"), stack);
+    EXPECT_EQ(root.attributes.at("font-size"), "9pt");
+    size_t texts = 0;
+    for (size_t i = 1; i < doc.elements.size(); ++i) {
+      const shapes::Element& e = doc.elements[i];
+      texts += e.name == "text";
+      EXPECT_FALSE(e.attributes.contains("font-family") || e.attributes.contains("font-size") ||
+                   e.attributes.contains("style"))
+          << e.name << " " << i;
+    }
+    EXPECT_EQ(texts, 3u) << "a label, a leader text and the title";
+  }
+}
+
 TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
   MemResponse unlimited;
   const S whole = drawnAfterText(unlimited, SvgWriter::Frame::kPage, drawEverything);
