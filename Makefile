@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: build check test asan fuzz deps clean demo bench tidy
+.PHONY: build check test asan fuzz deps clean demo demo-reset demo-serve bench tidy
 
 # Extra CMake settings; `make check` adds -DORVO_WERROR=ON so that no warning gets in.
 CMAKE_FLAGS ?=
@@ -57,24 +57,69 @@ tidy: build
 	run-clang-tidy-14 -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
 	  '$(CURDIR)/(app|component|console|platform|render|store|workbench|tests|bench)/'
 
-# A demo installation in demo/ (created once), served on 127.0.0.1:8080 until Ctrl-C. The
-# settings keep only the password's hash, so every run sets a new password and prints it.
+# A demo installation in DEMO_DIR, made once with sample charts and served on DEMO_LISTEN until
+# Ctrl-C. Its administrator password is printed when the folder is made and kept in
+# DEMO_DIR/ADMIN-PASSWORD.txt, readable by its owner only (system.ini keeps only the hash);
+# later runs serve the same folder with the same password. `make demo-reset` makes a new folder
+# with a new password. Both first check that nothing answers on DEMO_LISTEN, so a second run
+# beside a serving demo leaves its folder and password as they are.
+DEMO_DIR    ?= demo
 DEMO_LISTEN ?= 127.0.0.1:8080
+# The program the demo runs: the release build's (the tests give the one they test).
+ORVO_GRAPH  ?= $(BUILD)/orvo-graph
+
 demo: deps
 	$(MAKE) build
-	@password=$$(if test -e demo/orvo.mdb; then $(BUILD)/orvo-graph passwd demo; \
-	             else $(BUILD)/orvo-graph init demo --demo; fi | sed -n 's/^Administrator password[^:]*: //p'); \
+	@$(MAKE) --no-print-directory demo-serve
+
+demo-reset: deps
+	$(MAKE) build
+	@$(MAKE) --no-print-directory demo-serve DEMO_RESET=yes
+
+# The demo with the program as it is built: the address check, the folder (a new one with
+# DEMO_RESET=yes), the addresses to open and the password, then serve in the foreground.
+demo-serve:
+	@address='$(DEMO_LISTEN)'; dir='$(DEMO_DIR)'; kept="$$dir/ADMIN-PASSWORD.txt"; \
+	port=$${address##*:}; host=$${address%:*}; host=$${host#[}; host=$${host%]}; \
+	if [ "$$port" != 0 ] && \
+	   timeout 2 bash -c ': <"/dev/tcp/$$0/$$1"' "$$host" "$$port" 2>/dev/null; then \
+	  echo "make demo: something already answers on $$address (a demo serving there?);" \
+	       "$$dir is left as it is." >&2; \
+	  echo "Stop it, or choose another address: make demo DEMO_LISTEN=127.0.0.1:8081" >&2; \
+	  exit 1; \
+	fi; \
+	if [ '$(DEMO_RESET)' = yes ] && [ -e "$$dir" ]; then \
+	  if [ ! -e "$$dir/demo.db" ]; then \
+	    echo "make demo-reset: $$dir holds no demo.db, so it is no demo; it is left as it is" >&2; \
+	    exit 1; \
+	  fi; \
+	  rm -rf -- "$$dir"; \
+	fi; \
+	made=; \
+	if [ ! -e "$$dir/orvo.mdb" ]; then \
+	  output=$$('$(ORVO_GRAPH)' init "$$dir" --demo) || exit 1; \
+	  password=$$(printf '%s\n' "$$output" | sed -n 's/^Administrator password[^:]*: //p'); \
+	  rm -f -- "$$kept"; (umask 077 && printf '%s\n' "$$password" >"$$kept") || exit 1; \
+	  made=yes; \
+	fi; \
 	echo; \
 	echo "Sample charts, one of every kind, with the test values of their tags:"; \
-	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"; \
-	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=2&time1=2026-01-01&time2=2026-12-31"; \
-	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31"; \
-	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=4&time1=2026-01-01&time2=2026-12-31&int1=10"; \
-	echo "  http://$(DEMO_LISTEN)/tu_dll.asp?id_tu=5&time1=2026-11-01&time2=2026-11-14"; \
-	echo "Console:                http://$(DEMO_LISTEN)/index.asp"; \
-	echo "Administrator password: $$password"; \
-	echo
-	$(BUILD)/orvo-graph serve demo --listen $(DEMO_LISTEN)
+	echo "  http://$$address/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"; \
+	echo "  http://$$address/tu_dll.asp?id_tu=2&time1=2026-01-01&time2=2026-12-31"; \
+	echo "  http://$$address/tu_dll.asp?id_tu=3&time1=2026-01-01&time2=2026-12-31"; \
+	echo "  http://$$address/tu_dll.asp?id_tu=4&time1=2026-01-01&time2=2026-12-31&int1=10"; \
+	echo "  http://$$address/tu_dll.asp?id_tu=5&time1=2026-11-01&time2=2026-11-14"; \
+	echo "Console:                http://$$address/index.asp"; \
+	if [ -n "$$made" ]; then \
+	  echo "Administrator password: $$password"; \
+	  echo "                        (kept in $$kept, readable by you only)"; \
+	else \
+	  echo "Administrator password: the one printed when $$dir was made$$( \
+	    [ -e "$$kept" ] && echo ", kept in $$kept")"; \
+	  echo "                        ('make demo-reset' makes a new $$dir with a new password)"; \
+	fi; \
+	echo; \
+	exec '$(ORVO_GRAPH)' serve "$$dir" --listen "$$address"
 
 # The rendering benchmarks (release build); figures go to bench/README.md by hand.
 bench: build

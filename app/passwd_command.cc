@@ -41,12 +41,18 @@ bool readFile(const std::string& path, std::string& bytes) {
 int passwdCommand(const Args& words, std::ostream& out, std::ostream& err) {
   ParsedArgs args = parseArgs(passwdSpec(), words);
   if (auto answered = answerHelpOrProblem(passwdSpec(), args, out, err)) return *answered;
-  const std::string settings = settingsPath(args.positionals[0]);
+  const std::string& folder = args.positionals[0];
+  const std::string settings = settingsPath(folder);
   const std::string* givenPassword = args.value("--password");
   if (givenPassword) {
     if (std::string problem = passwordProblem(*givenPassword); !problem.empty()) {
       return badArguments(passwdSpec(), problem, err);
     }
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return badArguments(passwdSpec(), "the installation folder '" + folder + "' does not exist",
+                        err);
   }
   std::string content;
   if (!std::filesystem::is_regular_file(settings) || !readFile(settings, content)) {

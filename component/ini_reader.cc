@@ -3,8 +3,11 @@
 // "=" is never taken for one; names and values become UTF-8 only once they are cut out.
 #include "component/ini_reader.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/text.h"
 
@@ -102,12 +105,32 @@ std::string readIniValue(std::string_view content, std::string_view section, std
   return {};
 }
 
+std::string readProfileFile(const std::string& fileName) {
+  // Opened without blocking, so that a pipe in the file's place cannot hold the page; the
+  // flag does nothing to the reads of a regular file.
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  std::string content;
+  struct stat info {};
+  bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char buffer[8192];
+  while (whole) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      content.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      whole = false;
+    }
+  }
+  ::close(fd);
+  return whole ? content : std::string();
+}
+
 std::string GetIniValue(std::string_view section, std::string_view key,
                         const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return {};
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return readIniValue(content, section, key);
+  return readIniValue(readProfileFile(fileName), section, key);
 }
 
 }  // namespace orvo

@@ -18,6 +18,11 @@ inline constexpr std::string_view kIniBlanks = " \t\r\n\v\f";
 // the key is missing. The first section and the first key of the name count.
 std::string readIniValue(std::string_view content, std::string_view section, std::string_view key);
 
+// The bytes of the profile file `fileName`, or empty text when it cannot be read whole: it is
+// missing, not a regular file (a folder, a pipe, a device), not readable by this process, or a
+// read fails. Such a file counts as missing, so it never raises an error on a page.
+std::string readProfileFile(const std::string& fileName);
+
 // The same for the file `fileName`; a file that cannot be read gives empty text.
 std::string GetIniValue(std::string_view section, std::string_view key,
                         const std::string& fileName);

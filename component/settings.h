@@ -27,7 +27,7 @@ inline constexpr std::string_view kMarkupKey = "markup";
 enum class MarkupSetting { kVml, kSvg, kAuto };
 
 // The values of section 配置信息 that pages use, as one version of the settings file gives
-// them (a missing file or key: empty texts and vml).
+// them (a missing or unreadable file, or a missing key: empty texts and vml).
 struct PageSettings {
   std::string password;  // System_pass
   std::string forbid;    // the forbidden-word list
@@ -46,9 +46,10 @@ bool needsSettings(const Session& session);
 void copySettings(Session& session, const PageSettings& settings);
 
 // When the session holds no password yet, copies the password and the word list of the
-// settings file into the session; otherwise leaves the session as it is. A missing file,
-// section or key gives empty values. The file is read only when it changed since it was last
-// read (component/settings_file.h), so a new session costs a stat, not a read.
+// settings file into the session; otherwise leaves the session as it is. A missing or
+// unreadable file (a folder in its place, say), section or key gives empty values. The file
+// is read only when it changed since it was last read (component/settings_file.h), so a new
+// session costs a stat, not a read.
 void loadSettings(Session& session, const std::string& settingsFile);
 
 // True when the entered password is not empty and equals the configured one, exactly.

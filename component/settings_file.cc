@@ -2,8 +2,6 @@
 // seconds is read again on every call.
 #include "component/settings_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -19,10 +17,7 @@ FileVersion versionOf(const std::string& fileName) {
 }
 
 std::shared_ptr<const std::string> readWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return std::make_shared<const std::string>();
-  return std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
-                                             std::istreambuf_iterator<char>());
+  return std::make_shared<const std::string>(readProfileFile(fileName));
 }
 
 // `settled`: the version was older than the file system's clock tick could hide when the text

@@ -3,7 +3,7 @@
 // change time, inode or device makes the next call read it again, and so does a file changed
 // less than two seconds ago (platform/file_version.h: a second change within one tick of the
 // file system's clock leaves those as they are). A file that is missing or
-// cannot be read gives empty text, as it does to GetIniValue.
+// cannot be read (a folder in its place included) gives empty text, as it does to GetIniValue.
 //
 // Thread safety: may be called from several worker threads at once; the kept texts are
 // immutable and shared.

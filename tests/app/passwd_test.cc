@@ -92,7 +92,13 @@ TEST(PasswdCommand, RefusesBadPasswordsAndMissingInstallations) {
   for (const char* bad : {"", "a\"b", "x<%y", " pw"}) {
     EXPECT_EQ(passwd({inst.folder(), "--password", bad}).code, 2) << bad;
   }
-  EXPECT_EQ(passwd({std::string(41, 'a')}).code, 1) << "no such folder";
+  EXPECT_EQ(passwd({std::string(41, 'a')}).code, 2) << "no such folder";
+  Result missing = passwd({inst.dir().file("nowhere"), "--password", "pw-3"});
+  EXPECT_NE(missing.err.find("the installation folder '" + inst.dir().file("nowhere") +
+                             "' does not exist\nusage: orvo-graph passwd DIR"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(fs::exists(inst.dir().file("nowhere")));
   EXPECT_EQ(passwd({inst.folder(), "--password", std::string(41, 'a')}).code, 2);
   EXPECT_EQ(readFile(ini), before);
   testing::TempDir empty;

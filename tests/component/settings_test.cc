@@ -2,16 +2,20 @@
 #include "component/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 
+#include "app/demo.h"
 #include "component/cache_settings.h"
 #include "component/ini_reader.h"
 #include "component/settings_file.h"
 #include "platform/page_objects.h"
 #include "platform/text.h"
+#include "tests/support/installation.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -168,6 +172,64 @@ TEST_F(SessionSettings, PageSettingsFollowTheFile) {
   EXPECT_EQ(gone->password, "");
   EXPECT_EQ(gone->forbid, "");
   EXPECT_EQ(gone->markup, MarkupSetting::kVml);
+}
+
+// Something in the file's place that is no readable file counts as no file: every reader gives
+// empty values, and none of them raises an error.
+TEST_F(SessionSettings, ASettingsFileThatCannotBeReadCountsAsMissing) {
+  const std::string file = settingsPath(dir.path());
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(file); }},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeSettings("Before");
+    EXPECT_EQ(currentPageSettings(file)->password, "Before");
+    std::filesystem::remove(file);
+    c.make();
+    EXPECT_EQ(GetIniValue("配置信息", "System_pass", file), "");
+    EXPECT_EQ(currentIniValue("配置信息", "System_pass", file), "");
+    auto values = currentPageSettings(file);
+    EXPECT_EQ(values->password, "");
+    EXPECT_EQ(values->forbid, "");
+    EXPECT_EQ(values->markup, MarkupSetting::kVml);
+    MemSession fresh;
+    loadSettings(fresh, file);
+    EXPECT_EQ(fresh.get("System_pass").str(), "");
+    EXPECT_FALSE(isLoggedIn(fresh));
+    std::filesystem::remove_all(file);
+  }
+}
+
+// The pages of an installation whose system.ini is a folder are the pages of one without the
+// file: the console's login form and a chart drawn in VML, with no error block.
+TEST(SettingsFolder, PagesRenderAsWithoutTheFile) {
+  testing::Installation inst;
+  ASSERT_EQ(addDemo(inst.folder()), "");
+  auto pages = [&] {
+    testing::GraphPage console(inst, testing::visitorSession());
+    console.graph().index();
+    PageResult list = console.finishWhole();
+    testing::GraphPage chart(inst, testing::visitorSession());
+    int16_t id = 3;
+    int32_t zero = 0;
+    std::string from = "2026-01-01", to = "2026-12-31", none;
+    chart.graph().tu(id, from, to, none, none, zero, zero);
+    PageResult drawn = chart.finishWhole();
+    EXPECT_FALSE(list.error) << list.body;
+    EXPECT_FALSE(drawn.error) << drawn.body;
+    return list.body + "\n----\n" + drawn.body;
+  };
+  const std::string file = settingsPath(inst.folder());
+  std::filesystem::remove(file);
+  const std::string withoutFile = pages();
+  EXPECT_NE(withoutFile.find("<v:shape"), std::string::npos) << "the chart is drawn";
+  std::filesystem::create_directory(file);
+  EXPECT_EQ(pages(), withoutFile);
 }
 
 TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {
