@@ -207,15 +207,21 @@ class Rewriter {
         t = {Kind::kNumber, "-1", t.before};
       } else if (isWord(t, "FALSE")) {
         t = {Kind::kNumber, "0", t.before};
-      } else if ((isWord(t, "LEFT") || isWord(t, "RIGHT")) && i + 1 < t_.size() &&
-                 isPunct(t_[i + 1], "(")) {
-        t.text = "jet_" + t.text;  // SQLite reads LEFT and RIGHT as join words only
+      } else if (isKeywordCall(i)) {
+        t.text = "jet_" + t.text;  // SQLite reads the word as a keyword only
       } else if (isPunct(t, "/")) {
         t.text = "* 1.0 /";  // a division with a fraction, as Jet's
       } else if (isWord(t, "DISTINCTROW") && i > 0 && isWord(t_[i - 1], "SELECT")) {
         t_.erase(t_.begin() + static_cast<std::ptrdiff_t>(i--));
       }
     }
+  }
+
+  // True for Left(, Right( and IsNull(: functions whose names SQLite reads as keywords.
+  bool isKeywordCall(size_t i) const {
+    const Token& t = t_[i];
+    return (isWord(t, "LEFT") || isWord(t, "RIGHT") || isWord(t, "ISNULL")) && i + 1 < t_.size() &&
+           isPunct(t_[i + 1], "(");
   }
 
   std::string join(size_t from, size_t to) const {
@@ -232,12 +238,13 @@ class Rewriter {
     return false;
   }
 
-  // The index of the paren matching the one at `i`, searching in `step` direction.
+  // The index of the paren (or CASE / END) matching the one at `i`, searching in `step`
+  // direction.
   std::optional<size_t> matching(size_t i, int step) const {
     int depth = 0;
     for (size_t k = i; k < t_.size(); k += static_cast<size_t>(step)) {
-      if (isPunct(t_[k], "(")) depth += step;
-      if (isPunct(t_[k], ")")) depth -= step;
+      if (isPunct(t_[k], "(") || isWord(t_[k], "CASE")) depth += step;
+      if (isPunct(t_[k], ")") || isWord(t_[k], "END")) depth -= step;
       if (depth == 0) return k;
       if (k == 0) break;
     }
@@ -255,11 +262,14 @@ class Rewriter {
   // The first index of the term that ends at `end`, or nothing.
   std::optional<size_t> termStart(size_t end) const {
     size_t start = end;
-    if (isPunct(t_[end], ")")) {
+    if (isPunct(t_[end], ")") || isWord(t_[end], "END")) {
       std::optional<size_t> open = matching(end, -1);
       if (!open) return std::nullopt;
       start = *open;
-      if (start > 0 && t_[start - 1].kind == Kind::kWord && !isKeyword(t_[start - 1])) --start;
+      if (isPunct(t_[start], "(") && start > 0 && t_[start - 1].kind == Kind::kWord &&
+          !isKeyword(t_[start - 1])) {
+        --start;
+      }
     } else if (!isAtom(t_[end])) {
       return std::nullopt;
     }
@@ -273,7 +283,7 @@ class Rewriter {
     size_t i = start;
     while (i < t_.size() && isSign(i)) ++i;
     if (i >= t_.size()) return std::nullopt;
-    if (isPunct(t_[i], "(")) {
+    if (isPunct(t_[i], "(") || isWord(t_[i], "CASE")) {
       std::optional<size_t> close = matching(i, 1);
       return close ? std::optional<size_t>(*close + 1) : std::nullopt;
     }

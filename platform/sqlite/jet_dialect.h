@@ -6,8 +6,9 @@
 //   become the date text form the converted files hold ('2026-01-31', '2026-01-31 13:05:00');
 //   one that reads as no date is left as it stands, and SQLite refuses the "#".
 // - `"..."` is a text literal ('...'), `[...]` stays a quoted name.
-// - `True` / `False` are -1 / 0; `Left(` and `Right(` call jet_left and jet_right (SQLite
-//   reads the two words as join words only); `DISTINCTROW` after SELECT is dropped.
+// - `True` / `False` are -1 / 0; `Left(`, `Right(` and `IsNull(` call jet_left, jet_right
+//   and jet_isnull (SQLite reads the three words as keywords only); `DISTINCTROW` after SELECT is
+//   dropped.
 // - `/` divides as numbers with a fraction (7 / 2 is 3.5, as in Jet); `a \ b` is
 //   jet_intdiv(a, b), `a Mod b` is jet_mod(a, b) and `a & b` is jet_concat(a, b), each with
 //   Jet's operator precedence (* / before \ before Mod before + - before &).

@@ -446,7 +446,7 @@ constexpr JetFunction kTextAndNumberFunctions[] = {
     {"jet_mod", 2, 2, mod},
     {"like", 2, 2, like},
     {"nz", 1, 2, nz},
-    {"isnull", 1, 1, isNull},
+    {"jet_isnull", 1, 1, isNull},
     {"jet_left", 2, 2, left},
     {"jet_right", 2, 2, right},
     {"mid", 2, 3, mid},
