@@ -298,8 +298,11 @@ std::string formatDate(const DateParts& p, std::string_view pattern) {
   return out;
 }
 
+// A pattern with date letters and without the digit places 0 and # (so "0 items" is a number
+// pattern with a suffix).
 bool isDatePattern(std::string_view pattern) {
-  return pattern.find_first_of("yYmMdDhHnNsSqQwW") != std::string_view::npos;
+  return pattern.find_first_of("yYmMdDhHnNsSqQwW") != std::string_view::npos &&
+         pattern.find_first_of("0#") == std::string_view::npos;
 }
 
 // A number pattern: [prefix] digits part ("0", "#", "," before the point, "0"/"#" after)

@@ -152,8 +152,8 @@ TEST_F(JetDialectTest, FunctionsGiveJetsResults) {
        "Format(7, '0.00'), Format(-1234.5, '#,##0') FROM sales WHERE id = 1",
        {"1,234.57|1235|3|7.00|-1,235"}},
       {"SELECT Format(0.1234, 'Percent'), Format(1234.5, 'Fixed'), Format(1234567.891, "
-       "'Standard'), Format(0.5, '0%')",
-       {"12.34%|1234.50|1,234,567.89|50%"}},
+       "'Standard'), Format(0.5, '0%'), Format(qty, '0 items') FROM sales WHERE id = 2",
+       {"12.34%|1234.50|1,234,567.89|50%|2 items"}},
       // date parts and arithmetic
       {"SELECT Year(sold), Month(sold), Day(sold), Hour(sold), Minute(sold), Second(sold) FROM "
        "sales WHERE id = 4",
