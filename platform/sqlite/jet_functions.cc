@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/column_values.h"
 #include "platform/convert.h"
@@ -75,8 +76,14 @@ void guarded(sqlite3_context* context, Work&& work) {
   }
 }
 
+// The longest text the running function may make: its connection's SQLITE_LIMIT_LENGTH
+// (the page's byte limit within a page), read as each call starts.
+thread_local size_t lengthLimit = 0;
+
 void callScalar(sqlite3_context* context, int argc, sqlite3_value** argv) {
   const auto* f = static_cast<const JetFunction*>(sqlite3_user_data(context));
+  lengthLimit = static_cast<size_t>(
+      sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1));
   if (argc < f->minArgs || argc > f->maxArgs) {
     std::string message = "wrong number of arguments to function " + std::string(f->name) + "()";
     sqlite3_result_error(context, message.c_str(), -1);
@@ -91,6 +98,12 @@ void callScalar(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 // ---- texts ----
+
+// Fails as SQLite does when a text of `bytes` would be longer than the limit, before it is
+// made.
+void checkLength(size_t bytes) {
+  if (bytes > lengthLimit) raise(errc::kEngine, "string or blob too big");
+}
 
 // The text of a value for joining with &: Null counts as empty text.
 std::string joinText(const Variant& v) { return v.isNull() ? std::string() : CStr(v); }
@@ -224,18 +237,27 @@ Variant replace(const JetArgs& a) {
   if (find.empty() || count == 0) return Variant(s);
   std::string hay = blind ? lowerText(s) : s;
   std::string needle = blind ? lowerText(find) : find;
+  std::vector<size_t> found;
+  for (size_t at = hay.find(needle);
+       at != std::string::npos && (count < 0 || found.size() < static_cast<size_t>(count));
+       at = hay.find(needle, at + needle.size())) {
+    found.push_back(at);
+  }
+  checkLength(s.size() - found.size() * needle.size() + found.size() * with.size());
   std::string out;
   size_t from = 0;
-  for (int32_t done = 0; count < 0 || done < count; ++done) {
-    size_t at = hay.find(needle, from);
-    if (at == std::string::npos) break;
+  for (size_t at : found) {
     out.append(s, from, at - from).append(with);
     from = at + needle.size();
   }
   return Variant(out.append(s, from, std::string::npos));
 }
 
-Variant space(const JetArgs& a) { return Variant(std::string(countArg(a[0]), ' ')); }
+Variant space(const JetArgs& a) {
+  size_t n = countArg(a[0]);
+  checkLength(n);
+  return Variant(std::string(n, ' '));
+}
 
 // String(n, c): c is a text (its first character) or a character code.
 Variant stringOf(const JetArgs& a) {
@@ -244,6 +266,7 @@ Variant stringOf(const JetArgs& a) {
   std::string c = a[1].isString() ? leftChars(a[1].str(), 1)
                                   : utf8Char(static_cast<char32_t>(CLng(a[1]) & 0xFFFF));
   if (c.empty()) raiseInvalidCall();
+  checkLength(n * c.size());
   std::string out;
   out.reserve(n * c.size());
   for (size_t i = 0; i < n; ++i) out += c;
@@ -374,55 +397,71 @@ char32_t foldCase(char32_t c) {
   return c;
 }
 
-// Matches the class after a "[" at pattern[p]; leaves p after its "]". False when the class
-// has no "]" (the pattern is then invalid).
-bool classMatches(const std::u32string& pattern, size_t& p, char32_t c, bool& valid) {
-  bool negate = p < pattern.size() && pattern[p] == '!';
+// Whether the class that starts after a "[" at pattern[p] holds `c`; leaves p after its
+// "]". The pattern's classes are known to be closed (patternIsValid).
+bool classMatches(const std::u32string& pattern, size_t& p, char32_t c) {
+  bool negate = pattern[p] == '!';
   if (negate) ++p;
   bool hit = false;
-  size_t start = p;
-  while (p < pattern.size() && (pattern[p] != ']' || p == start)) {
+  for (size_t start = p; pattern[p] != ']' || p == start; ++p) {
     char32_t low = foldCase(pattern[p]);
     char32_t high = low;
-    if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
+    if (pattern[p + 1] == '-' && pattern[p + 2] != ']') {
       high = foldCase(pattern[p + 2]);
       p += 2;
     }
     hit = hit || (c >= low && c <= high);
-    ++p;
   }
-  valid = p < pattern.size();
   ++p;
   return hit != negate;
 }
 
-bool likeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t,
-               bool& valid) {
-  while (p < pattern.size()) {
-    char32_t pc = pattern[p];
-    if (pc == '*') {
-      while (p < pattern.size() && pattern[p] == '*') ++p;
-      if (p == pattern.size()) return true;
-      for (size_t k = t; k <= text.size(); ++k) {
-        if (likeMatch(pattern, p, text, k, valid)) return true;
-        if (!valid) return false;
-      }
-      return false;
-    }
-    if (t == text.size()) return false;
-    char32_t tc = foldCase(text[t]);
-    if (pc == '[') {
-      ++p;
-      if (!classMatches(pattern, p, tc, valid)) return false;
-      if (!valid) return false;
-    } else {
-      bool ok = pc == '?' || (pc == '#' ? tc >= '0' && tc <= '9' : foldCase(pc) == tc);
-      if (!ok) return false;
-      ++p;
-    }
-    ++t;
+// Every "[" has its "]" (a "]" right after "[" or "[!" is a member, not the end).
+bool patternIsValid(const std::u32string& pattern) {
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] != '[') continue;
+    size_t start = p + 1 < pattern.size() && pattern[p + 1] == '!' ? p + 2 : p + 1;
+    if (start >= pattern.size()) return false;
+    size_t close = pattern.find(']', start + 1);
+    if (close == std::u32string::npos) return false;
+    p = close;
   }
-  return t == text.size();
+  return true;
+}
+
+// Whether the one pattern element at `p` (not "*") matches `c`; leaves p after it.
+bool elementMatches(const std::u32string& pattern, size_t& p, char32_t c) {
+  const char32_t pc = pattern[p];
+  if (pc == '[') return classMatches(pattern, ++p, c);
+  ++p;
+  if (pc == '?') return true;
+  if (pc == '#') return c >= '0' && c <= '9';
+  return foldCase(pc) == c;
+}
+
+// Matches with one way back: to the last "*", which then takes one character more. That
+// finds a match whenever there is one, in time of text length times pattern length.
+bool likeMatch(const std::u32string& pattern, const std::u32string& text) {
+  size_t p = 0, t = 0;
+  size_t starP = std::u32string::npos, starT = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = ++p;
+      starT = t;
+      continue;
+    }
+    size_t next = p;
+    if (p < pattern.size() && elementMatches(pattern, next, foldCase(text[t]))) {
+      p = next;
+      ++t;
+      continue;
+    }
+    if (starP == std::u32string::npos) return false;
+    p = starP;
+    t = ++starT;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 std::u32string codePoints(std::string_view s) {
@@ -434,10 +473,9 @@ std::u32string codePoints(std::string_view s) {
 // like(pattern, text), as SQLite calls it for `text Like pattern`: -1 or 0.
 Variant like(const JetArgs& a) {
   if (anyNull(a)) return Variant::null();
-  bool valid = true;
-  bool hit = likeMatch(codePoints(CStr(a[0])), 0, codePoints(CStr(a[1])), 0, valid);
-  if (!valid) raise(errc::kEngine, "Invalid pattern string.");
-  return Variant(hit ? -1 : 0);
+  const std::u32string pattern = codePoints(CStr(a[0]));
+  if (!patternIsValid(pattern)) raise(errc::kEngine, "Invalid pattern string.");
+  return Variant(likeMatch(pattern, codePoints(CStr(a[1]))) ? -1 : 0);
 }
 
 constexpr JetFunction kTextAndNumberFunctions[] = {

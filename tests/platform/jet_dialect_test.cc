@@ -107,7 +107,11 @@ TEST_F(JetDialectTest, OperatorsAndLiteralsReadAsJetReadsThem) {
       {"SELECT id FROM sales WHERE product Like '[!a]*' ORDER BY id", {"3", "4"}},
       {"SELECT id FROM sales WHERE product & qty Like 'b*#'", {"3"}},
       {"SELECT id FROM sales WHERE product Not Like '*a*' ORDER BY id", {"4"}},
-      {"SELECT 'a%_' Like 'a%_', 'abc' Like 'a%'", {"-1|0"}},
+      {"SELECT 'a%_' Like 'a%_', 'abc' Like 'a%', 'a]b' Like 'a[]]b', 'a-' Like '*[-]', "
+       "'abcabd' Like '*ab?', 'aaa' Like '*a*a*a*', 'aa' Like '*a*a*a*'",
+       {"-1|0|-1|-1|-1|-1|0"}},
+      {"SELECT Len(String(5000, 'a')) FROM sales WHERE String(5000, 'a') Like '*a*a*a*a*a*a*b'",
+       {}},
       // Mod and \ round their operands to whole numbers (halves to even) and bind as in Jet
       {"SELECT 7 Mod 3, 7 \\ 2, -7 \\ 2, 7.5 \\ 2, 2.5 Mod 2", {"1|3|-3|4|0"}},
       {"SELECT 2 + 7 Mod 3 * 2, 10 \\ 3 * 2, 2 * 5 \\ 3", {"3|1|3"}},
@@ -227,6 +231,10 @@ TEST_F(JetDialectTest, WhatTheDialectDoesNotHoldFails) {
       "SELECT DateAdd('x', 1, #2026-01-01#)",
       "SELECT Year('no date')",
       "SELECT id FROM (SELECT TOP 1 id FROM sales)",
+      // texts beyond SQLite's length limit fail before they are made
+      "SELECT Space(2000000000)",
+      "SELECT String(2000000000, 'x')",
+      "SELECT Len(Replace(String(100000, 'a'), 'a', String(100000, 'b')))",
   };
   for (const char* sql : statements) {
     EXPECT_EQ(errc::kEngine, errorOf([&] { rows(marked_, sql); }).number()) << sql;
