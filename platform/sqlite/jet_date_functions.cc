@@ -353,6 +353,15 @@ Variant format(const JetArgs& a) {
   if (named == "percent") return Variant(formatNumber(CDbl(a[0]), "0.00%"));
   if (named == "fixed") return Variant(formatNumber(CDbl(a[0]), "0.00"));
   if (named == "standard") return Variant(formatNumber(CDbl(a[0]), "#,##0.00"));
+  if (named == "general date") return dateResult(jetDays(a[0]));
+  if (named == "short date") return dateResult(std::trunc(jetDays(a[0])));
+  if (named == "long time") return Variant(formatDate(partsOf(jetDays(a[0])), "hh:nn:ss"));
+  if (named == "short time") return Variant(formatDate(partsOf(jetDays(a[0])), "hh:nn"));
+  // The other named formats hang on the locale of the machine the old engine ran on.
+  for (const char* other : {"general number", "currency", "scientific", "yes/no", "true/false",
+                            "on/off", "long date", "medium date", "medium time"}) {
+    if (named == other) raiseInvalidCall();
+  }
   if (isDatePattern(pattern)) return Variant(formatDate(partsOf(jetDays(a[0])), pattern));
   return Variant(formatNumber(CDbl(a[0]), pattern));
 }

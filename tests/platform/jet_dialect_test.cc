@@ -148,6 +148,9 @@ TEST_F(JetDialectTest, FunctionsGiveJetsResults) {
       {"SELECT Format(#2026-08-15#, 'q'), Format(#2026-01-31#, 'ww'), Format(#2026-01-31#, "
        "'yy mmm ddd')",
        {"3|5|26 Jan Sat"}},
+      {"SELECT Format(sold, 'yyyy年m月d日'), Format(sold, 'General Date'), Format(sold, 'Short "
+       "Date'), Format(sold, 'Short Time') FROM sales WHERE id = 2",
+       {"2026年2月1日|2026-02-01 13:05:00|2026-02-01|13:05"}},
       {"SELECT Format(sold, 'yyyy-mm') AS ym, Sum(qty) FROM sales GROUP BY Format(sold, "
        "'yyyy-mm') ORDER BY 1",
        {"2025-12|3", "2026-01|7", "2026-02|2", "2026-03|4"}},
@@ -230,6 +233,7 @@ TEST_F(JetDialectTest, WhatTheDialectDoesNotHoldFails) {
       "SELECT 1 \\ 0",
       "SELECT DateAdd('x', 1, #2026-01-01#)",
       "SELECT Year('no date')",
+      "SELECT Format(#2026-01-31#, 'Long Date')",
       "SELECT id FROM (SELECT TOP 1 id FROM sales)",
       // texts beyond SQLite's length limit fail before they are made
       "SELECT Space(2000000000)",
