@@ -191,10 +191,15 @@ class Rewriter {
   std::string run() {
     rewriteWords();
     using Ops = std::initializer_list<std::string_view>;
-    fold([](const Token& t) { return isPunct(t, "\\"); }, Ops{"*", "/"}, "jet_intdiv");
-    fold([](const Token& t) { return isWord(t, "MOD"); }, Ops{"*", "/"}, "jet_mod");
-    fold([](const Token& t) { return isPunct(t, "&"); }, Ops{"*", "/", "+", "-", "%"},
-         "jet_concat");
+    fold([this](size_t i) { return isPunct(t_[i], "\\") ? "jet_intdiv" : ""; }, Ops{"*", "/"});
+    fold([this](size_t i) { return isWord(t_[i], "MOD") ? "jet_mod" : ""; }, Ops{"*", "/"});
+    fold(
+        [this](size_t i) {
+          if (isSign(i)) return "";
+          return isPunct(t_[i], "+") ? "jet_add" : isPunct(t_[i], "-") ? "jet_sub" : "";
+        },
+        Ops{"*", "/", "%"});
+    fold([this](size_t i) { return isPunct(t_[i], "&") ? "jet_concat" : ""; }, Ops{"*", "/", "%"});
     moveTopToLimit();
     return join(0, t_.size()) + tail_;
   }
@@ -298,12 +303,14 @@ class Rewriter {
     return i;
   }
 
-  // Folds every operator `isOp` finds, left to right, into `function(left, right)`; an
-  // operand runs on over the operators `runOps` (those that bind tighter).
-  void fold(const std::function<bool(const Token&)>& isOp,
-            std::initializer_list<std::string_view> runOps, std::string_view function) {
+  // Folds every operator `functionOf` names a function for (it gives "" for other tokens),
+  // left to right, into `function(left, right)`; an operand runs on over the operators
+  // `runOps` (those that bind tighter and are not folded yet).
+  void fold(const std::function<const char*(size_t)>& functionOf,
+            std::initializer_list<std::string_view> runOps) {
     for (size_t i = 1; i + 1 < t_.size(); ++i) {
-      if (!isOp(t_[i])) continue;
+      const std::string_view function = functionOf(i);
+      if (function.empty()) continue;
       std::optional<size_t> left = termStart(i - 1);
       while (left && *left >= 2 && isRunOp(*left - 1, runOps)) left = termStart(*left - 2);
       std::optional<size_t> right = termEnd(i + 1);

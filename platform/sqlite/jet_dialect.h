@@ -10,8 +10,9 @@
 //   and jet_isnull (SQLite reads the three words as keywords only); `DISTINCTROW` after SELECT is
 //   dropped.
 // - `/` divides as numbers with a fraction (7 / 2 is 3.5, as in Jet); `a \ b` is
-//   jet_intdiv(a, b), `a Mod b` is jet_mod(a, b) and `a & b` is jet_concat(a, b), each with
-//   Jet's operator precedence (* / before \ before Mod before + - before &).
+//   jet_intdiv(a, b), `a Mod b` jet_mod(a, b), `a + b` jet_add(a, b), `a - b` jet_sub(a, b)
+//   (dates are texts in these files) and `a & b` jet_concat(a, b), each with Jet's operator
+//   precedence (* / before \ before Mod before + - before &).
 // - `SELECT [DISTINCT] TOP n [PERCENT] ...` becomes the statement with `LIMIT n` (or the
 //   number of rows that n percent of the result makes, rounded up) at its end. A TOP
 //   elsewhere (in a sub-select, beside a UNION or a LIMIT) is left as it stands, so that SQLite

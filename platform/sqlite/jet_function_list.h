@@ -26,6 +26,8 @@ struct JetFunction {
 
 // The date functions and Format (jet_date_functions.cc).
 std::span<const JetFunction> jetDateFunctions();
+// + and - (jet_arithmetic.cc).
+std::span<const JetFunction> jetArithmeticFunctions();
 
 // A date argument as a day count: a number as it is, a text read as a date ("2026-01-31",
 // "2026-01-31 13:05:00", "13:05:00" for a time of day). Fails with type mismatch otherwise

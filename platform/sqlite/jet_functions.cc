@@ -594,8 +594,10 @@ bool registerJetFunctions(sqlite3* db) {
   for (const JetFunction& f : kTextAndNumberFunctions) {
     if (!registerScalar(db, f)) return false;
   }
-  for (const JetFunction& f : jetDateFunctions()) {
-    if (!registerScalar(db, f)) return false;
+  for (auto list : {jetDateFunctions(), jetArithmeticFunctions()}) {
+    for (const JetFunction& f : list) {
+      if (!registerScalar(db, f)) return false;
+    }
   }
   return registerAggregate(db, "first", endsStep<false>, endsFinal) &&
          registerAggregate(db, "last", endsStep<true>, endsFinal) &&

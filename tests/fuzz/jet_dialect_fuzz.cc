@@ -28,7 +28,7 @@ int stopAfterAWhile(void* count) { return ++*static_cast<int*>(count) > 2000 ? 1
 
 // True when the text holds a character or a word the dialect rewrites.
 bool mayBeRewritten(std::string_view sql) {
-  if (sql.find_first_of("#\"&\\/") != std::string_view::npos) return true;
+  if (sql.find_first_of("#\"&\\/+-") != std::string_view::npos) return true;
   std::string lower;
   for (char c : sql) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   for (const char* word :

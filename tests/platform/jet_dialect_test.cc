@@ -119,6 +119,11 @@ TEST_F(JetDialectTest, OperatorsAndLiteralsReadAsJetReadsThem) {
       {"SELECT CASE WHEN qty > 5 THEN 'many' END & '!' & CASE qty WHEN 7 THEN 1 END FROM sales "
        "WHERE id = 1",
        {"many!1"}},
+      // + and - count a text that reads as a date as that date; + joins two other texts
+      {"SELECT sold + 1, sold - 1.5, #2026-03-01# - #2026-01-31#, 'a' + 'b', 7 - 2 - 1, "
+       "2 - 5 * 2, -3 + 1, note + 1 FROM sales WHERE id = 1",
+       {"2026-02-01|2026-01-29 12:00:00|29|ab|4|-8|-2|Null"}},
+      {"SELECT id FROM sales WHERE sold > #2026-03-15# - 1 ORDER BY id", {"4"}},
       // / divides with a fraction
       {"SELECT 7 / 2, qty / 2 FROM sales WHERE id = 1", {"3.5|3.5"}},
       // True / False are -1 / 0; Not and Is Null as in SQL
@@ -234,6 +239,7 @@ TEST_F(JetDialectTest, WhatTheDialectDoesNotHoldFails) {
       "SELECT DateAdd('x', 1, #2026-01-01#)",
       "SELECT Year('no date')",
       "SELECT Format(#2026-01-31#, 'Long Date')",
+      "SELECT 'x' + 1",
       "SELECT id FROM (SELECT TOP 1 id FROM sales)",
       // texts beyond SQLite's length limit fail before they are made
       "SELECT Space(2000000000)",
@@ -251,7 +257,7 @@ TEST_F(JetDialectTest, WhatTheDialectDoesNotHoldFails) {
 // bitwise and, Like matches % and _ only, / of whole numbers is a whole number.
 TEST_F(JetDialectTest, AnUnmarkedFileRunsStatementsAsBefore) {
   std::vector<Case> cases = {
-      {"SELECT 6 & 3, 'a' & 'b', 7 / 2", {"2|0|3"}},
+      {"SELECT 6 & 3, 'a' & 'b', 7 / 2, '2026-01-31' + 1", {"2|0|3|2027"}},
       {"SELECT count(*) FROM sales WHERE product Like 'a*'", {"0"}},
       {"SELECT count(*) FROM sales WHERE product Like 'a%'", {"2"}},
       {"SELECT Round(2.5), Trim('xax', 'x'), Replace('aXbxc', 'x', '-'), Abs(-3)", {"3|a|aXb-c|3"}},
