@@ -1,4 +1,5 @@
-// What the first bytes of a SQLite database file tell about where its changes are written.
+// What the first bytes of a database file tell: where a SQLite file's changes are written, and
+// whether a file is a Jet (Access) file rather than a SQLite one.
 //
 // Thread safety: reads the file only; may be called from several threads at once.
 #pragma once
@@ -12,5 +13,10 @@ namespace orvo {
 // status-change times. False for a database in write-ahead-log mode (changes wait in the log
 // beside it), for a file that is not a database and for one that cannot be read.
 bool changesAreWrittenInPlace(const std::string& path);
+
+// True when the file at `path` is a Jet or ACE (Access) database: bytes 4 to 19 of its first
+// page read "Standard Jet DB" or "Standard ACE DB" with a terminating zero. False for every
+// other file and for one that cannot be read.
+bool isJetDatabase(const std::string& path);
 
 }  // namespace orvo

@@ -59,6 +59,12 @@ class SqliteHandle {
   // Sets PRAGMA query_only; false, with the engine's message on the handle, when it failed.
   bool setQueryOnly(bool on);
 
+  // True when the handle's file was converted from a Jet file (platform/sqlite/jet_mark.h):
+  // its statements are read in the Jet dialect and the Jet functions are registered on it.
+  // Decided once, when the handle is opened; a pooled handle keeps it.
+  bool jetDialect() const { return jetDialect_; }
+  void setJetDialect() { jetDialect_ = true; }
+
  private:
   static int authorize(void* self, int action, const char* first, const char* second,
                        const char* database, const char* trigger);
@@ -73,6 +79,7 @@ class SqliteHandle {
   Owner owner_;
   StatementCache statements_;
   bool queryOnly_ = false;
+  bool jetDialect_ = false;
   bool settingQueryOnly_ = false;  // setQueryOnly's own pragma is being prepared
 };
 

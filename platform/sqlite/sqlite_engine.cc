@@ -22,7 +22,11 @@
 #include "platform/page_bounds.h"
 #include "platform/result_bounds.h"
 #include "platform/row_statements.h"
+#include "platform/sqlite/file_header.h"
 #include "platform/sqlite/handle_pool.h"
+#include "platform/sqlite/jet_dialect.h"
+#include "platform/sqlite/jet_functions.h"
+#include "platform/sqlite/jet_mark.h"
 #include "platform/statement_check.h"
 #include "platform/statement_timeout.h"
 #include "platform/text.h"
@@ -34,6 +38,17 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr std::string_view kRowNotFound =
     "Row cannot be located for updating. Some values may have been changed since it was last "
     "read.";
+
+// The error for a Jet file met where a SQLite file is expected: what it is and how to carry
+// it over.
+std::string jetFileMessage(const std::string& path) {
+  return "'" + path +
+         "' is a Jet (Access .mdb) database file, not a SQLite file: convert it with "
+         "'orvo-graph convert-mdb " +
+         path +
+         " NEW.db' and name the new file as the data source, or carry the whole installation "
+         "over with 'orvo-graph import OLD DIR'.";
+}
 
 // How the values of a column are read, chosen by its declared type.
 enum class ColumnKind {
@@ -296,11 +311,23 @@ class SqliteSession : public EngineSession {
   SqliteSession(const SqliteSession&) = delete;
   SqliteSession& operator=(const SqliteSession&) = delete;
 
-  // Reads the schema once, so that a file that is not a database fails at open.
+  // Reads the schema once, so that a file that is not a database fails at open (a Jet file
+  // with a message that says how to convert it), and reads the file's application id: a file
+  // converted from Jet gets the Jet functions and reads its statements in the Jet dialect.
   void checkDatabase() {
-    Statement stmt = prepare("SELECT count(*) FROM sqlite_master");
-    while (step(stmt.get())) {
+    int32_t applicationId = 0;
+    try {
+      Statement stmt = prepare(
+          "SELECT (SELECT count(*) FROM sqlite_master), application_id FROM "
+          "pragma_application_id");
+      while (step(stmt.get())) applicationId = sqlite3_column_int(stmt.get(), 1);
+    } catch (const ScriptError&) {
+      if (isJetDatabase(path_)) raise(errc::kEngine, jetFileMessage(path_));
+      throw;
     }
+    if (applicationId != kConvertedFromJetApplicationId) return;
+    if (!registerJetFunctions(db_)) failWithEngineMessage();
+    handle_->setJetDialect();
   }
 
   // A statement that ran to its end is kept prepared for the next run of the same text; only
@@ -311,10 +338,13 @@ class SqliteSession : public EngineSession {
     ColumnLayout layout;
     Statement stmt(handle_->statements().take(sql, layout));
     if (!stmt) {
+      // A statement on a file converted from Jet is prepared as its Jet reading gives it.
+      std::string jet = handle_->jetDialect() ? jetToSqlite(sql) : std::string();
+      std::string_view text = handle_->jetDialect() ? std::string_view(jet) : sql;
       const char* tail = nullptr;
-      stmt = prepare(sql, &tail);
+      stmt = prepare(text, &tail);
       if (!stmt) raise(errc::kEngine, std::string(kNoCommandText));
-      std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+      std::string_view rest(tail, static_cast<size_t>(text.data() + text.size() - tail));
       if (!onlyBlanksAndComments(rest)) raise(errc::kEngine, std::string(kTrailingStatementText));
     }
     ResultData result;

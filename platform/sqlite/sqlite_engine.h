@@ -9,6 +9,10 @@
 // - Within a page (platform/page_bounds.h) a statement is interrupted at the page's deadline
 //   as at the statement time limit, no text or blob may be longer than the page's byte limit
 //   (SQLITE_LIMIT_LENGTH), and the rows read count against the page's bytes.
+// - A file marked as converted from Jet (platform/sqlite/jet_mark.h) reads every statement
+//   given to execute() in the Jet dialect (platform/sqlite/jet_dialect.h) and has the Jet
+//   functions (platform/sqlite/jet_functions.h); every other file runs its statements as SQLite
+//   reads them. The mark is read once per handle.
 // A session is used by one thread at a time.
 #pragma once
 
@@ -24,7 +28,8 @@ namespace orvo {
 // PRAGMA query_only (every statement that would change the file fails with "attempt to write
 // a readonly database"; a handle from the pool is set either way, and no statement can set
 // query_only itself: SqliteHandle::queryOnly). Fails with an engine error naming the path
-// when it is not an existing regular file or not a database.
+// when it is not an existing regular file or not a database; a Jet (Access) file fails with a
+// message naming it and the commands that convert it (orvo-graph convert-mdb, import).
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path,
                                                  DataAccess access = DataAccess::kReadWrite);
 
