@@ -68,4 +68,30 @@ inline JetTable regionTable() {
           {{std::string("华东"), int64_t(100)}, {std::string("华北"), int64_t(200)}}};
 }
 
+inline constexpr int kJet3Rows = 300;  // about four of Jet 3's 2 KB data pages
+
+// "销售表" for a Jet 3 file (text in GBK): the types Jet 3 has, a memo over several LVAL
+// pages, Nulls.
+inline JetTable jet3Table() {
+  const JetValue null = std::monostate{};
+  JetTable t{"销售表",
+             {{"编号", JetType::kLong},
+              {"名称", JetType::kText},
+              {"启用", JetType::kBool},
+              {"金额", JetType::kMoney},
+              {"日期", JetType::kDate},
+              {"双精度", JetType::kDouble},
+              {"备注", JetType::kMemo}},
+             {{"PrimaryKey", {0}, true, true}},
+             {}};
+  t.rows.push_back(
+      {int64_t(0), std::string("北京"), int64_t(1), int64_t(12345678), 46053.0, 0.5, longMemo()});
+  t.rows.push_back({int64_t(1), null, int64_t(0), null, null, null, null});
+  for (int n = 2; n < kJet3Rows; ++n) {
+    t.rows.push_back({int64_t(n), "城市" + std::to_string(n), int64_t(0), int64_t(n), 46053.25,
+                      double(n), std::string("短")});
+  }
+  return t;
+}
+
 }  // namespace orvo::testing

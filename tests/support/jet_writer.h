@@ -1,5 +1,5 @@
-// A small writer of Jet 4 (.mdb) files for test fixtures: user tables with every column type,
-// their rows (long values on LVAL pages, rows spread over as many data pages as they need),
+// A small writer of Jet 3 and Jet 4 (.mdb) files for test fixtures: user tables with every column
+// type, their rows (long values on LVAL pages, rows spread over as many data pages as they need),
 // primary keys and indexes, and the catalog that names them. It writes what a reader needs
 // and nothing an editor would: no index pages (the index definitions only), no properties,
 // no free-space maps. The files are checked against an independent reader (mdb-export).
@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace orvo::testing {
 
@@ -60,8 +62,17 @@ struct JetTable {
 
 namespace jet_detail {
 
-inline constexpr size_t kPage = 4096;
-inline constexpr size_t kDataHeader = 14;   // type, 1, free space, tdef page, stamp, row count
+// What differs between the two formats: the page size, the header of a data page (type, 1,
+// free space, table definition page, in Jet 4 a time stamp, then the row count), the width
+// of the counts and offsets in a row, and text (UCS-2 in Jet 4, the code page, GBK here, in
+// Jet 3).
+struct Format {
+  bool jet3;
+  size_t page;
+  size_t dataHeader;
+};
+inline constexpr Format kJet4Format{false, 4096, 14};
+inline constexpr Format kJet3Format{true, 2048, 10};
 inline constexpr size_t kInlineLimit = 64;  // long values up to this many bytes stay in the row
 
 using Bytes = std::string;
@@ -104,6 +115,10 @@ inline Bytes ucs2(const std::string& utf8) {
   return out;
 }
 
+inline Bytes textBytes(const Format& f, const std::string& utf8) {
+  return f.jet3 ? utf8ToGbk(utf8) : ucs2(utf8);
+}
+
 inline bool isFixed(JetType t) {
   return t != JetType::kText && t != JetType::kMemo && t != JetType::kOle && t != JetType::kBinary;
 }
@@ -131,8 +146,8 @@ inline int fixedSize(JetType t) {
 }
 
 // The declared length of a column in bytes.
-inline int columnLength(JetType t) {
-  if (t == JetType::kText) return 510;
+inline int columnLength(const Format& f, JetType t) {
+  if (t == JetType::kText) return f.jet3 ? 255 : 510;
   if (t == JetType::kBinary) return 255;
   if (t == JetType::kMemo || t == JetType::kOle) return 0;
   return fixedSize(t);
@@ -156,14 +171,16 @@ inline void rc4(Bytes& data, size_t from, size_t length, const unsigned char key
 
 class FileBuilder {
  public:
-  FileBuilder() : file_(3 * kPage, '\0') {}  // definition, usage maps, catalog definition
+  // Pages 0 to 2: the definition, the usage maps, the catalog's definition.
+  explicit FileBuilder(const Format& f) : f_(f), file_(3 * f.page, '\0') {}
 
+  const Format& format() const { return f_; }
   uint32_t newPage() {
-    file_.append(kPage, '\0');
-    return uint32_t(file_.size() / kPage - 1);
+    file_.append(f_.page, '\0');
+    return uint32_t(file_.size() / f_.page - 1);
   }
   Bytes& bytes() { return file_; }
-  char* page(uint32_t n) { return file_.data() + n * kPage; }
+  char* page(uint32_t n) { return file_.data() + n * f_.page; }
 
   // A long value's 12-byte field: inline when short, else on a chain of LVAL pages.
   Bytes longValue(const Bytes& data) {
@@ -174,7 +191,8 @@ class FileBuilder {
       add32(field, 0);
       return field + data;
     }
-    const size_t chunk = kPage - kDataHeader - 2 - 4;
+    const size_t kPage = f_.page;
+    const size_t chunk = kPage - f_.dataHeader - 2 - 4;
     std::vector<uint32_t> pages;
     for (size_t at = 0; at < data.size(); at += chunk) pages.push_back(newPage());
     for (size_t k = 0; k < pages.size(); ++k) {
@@ -185,10 +203,10 @@ class FileBuilder {
       pg[0] = 0x01;
       pg[1] = 0x01;
       std::memcpy(pg.data() + 4, "LVAL", 4);
-      put16(pg, 12, 1);
+      put16(pg, f_.dataHeader - 2, 1);
       size_t start = kPage - record.size();
-      put16(pg, 14, uint32_t(start));
-      put16(pg, 2, uint32_t(start - kDataHeader - 2));
+      put16(pg, f_.dataHeader, uint32_t(start));
+      put16(pg, 2, uint32_t(start - f_.dataHeader - 2));
       std::memcpy(pg.data() + start, record.data(), record.size());
       std::memcpy(page(pages[k]), pg.data(), kPage);
     }
@@ -199,6 +217,7 @@ class FileBuilder {
   }
 
  private:
+  Format f_;
   Bytes file_;
 };
 
@@ -255,8 +274,10 @@ inline Bytes fixedBytes(const JetColumn& c, const JetValue& v) {
 // offsets of the variable columns (last first), their count and the null mask.
 inline Bytes rowBytes(FileBuilder& file, const std::vector<JetColumn>& cols,
                       const std::vector<JetValue>& values) {
+  const Format& f = file.format();
+  auto addCount = [&](Bytes& b, uint32_t v) { f.jet3 ? add8(b, v) : add16(b, v); };
   Bytes row;
-  add16(row, uint32_t(cols.size()));
+  addCount(row, uint32_t(cols.size()));
   Bytes mask((cols.size() + 7) / 8, '\0');
   std::vector<uint32_t> varStarts;
   size_t varCount = 0;
@@ -279,10 +300,10 @@ inline Bytes rowBytes(FileBuilder& file, const std::vector<JetColumn>& cols,
     const std::string& s = std::get<std::string>(v);
     switch (cols[k].type) {
       case JetType::kText:
-        row += ucs2(s);
+        row += textBytes(f, s);
         break;
       case JetType::kMemo:
-        row += file.longValue(ucs2(s));
+        row += file.longValue(textBytes(f, s));
         break;
       case JetType::kOle:
         row += file.longValue(s);
@@ -293,10 +314,12 @@ inline Bytes rowBytes(FileBuilder& file, const std::vector<JetColumn>& cols,
     }
   }
   if (varCount > 0) {
-    add16(row, uint32_t(row.size()));
-    for (size_t k = varStarts.size(); k-- > 0;) add16(row, varStarts[k]);
-    add16(row, uint32_t(varCount));
+    addCount(row, uint32_t(row.size()));
+    for (size_t k = varStarts.size(); k-- > 0;) addCount(row, varStarts[k]);
+    addCount(row, uint32_t(varCount));
   }
+  // Longer Jet 3 rows need a jump table, which this writer does not write.
+  if (f.jet3 && row.size() + mask.size() >= 256) throw std::runtime_error("Jet 3 row too long");
   return row + mask;
 }
 
@@ -305,12 +328,13 @@ inline Bytes rowBytes(FileBuilder& file, const std::vector<JetColumn>& cols,
 inline std::vector<uint32_t> writeRows(FileBuilder& file, uint32_t tdef,
                                        const std::vector<JetColumn>& cols,
                                        const std::vector<std::vector<JetValue>>& rows) {
+  const size_t kPage = file.format().page, kDataHeader = file.format().dataHeader;
   std::vector<uint32_t> pages;
   Bytes pg;
   size_t top = 0, count = 0;
   auto flush = [&] {
     if (count == 0) return;
-    put16(pg, 12, uint32_t(count));
+    put16(pg, kDataHeader - 2, uint32_t(count));
     put16(pg, 2, uint32_t(top - (kDataHeader + 2 * count)));
     uint32_t n = file.newPage();
     std::memcpy(file.page(n), pg.data(), kPage);
@@ -351,10 +375,11 @@ class UsageMaps {
     return (1u << 8) | uint32_t(maps_.size() - 1);
   }
   void write(FileBuilder& file) const {
+    const size_t kPage = file.format().page, kDataHeader = file.format().dataHeader;
     Bytes pg(kPage, '\0');
     pg[0] = 0x01;
     pg[1] = 0x01;
-    put16(pg, 12, uint32_t(maps_.size()));
+    put16(pg, kDataHeader - 2, uint32_t(maps_.size()));
     size_t top = kPage;
     for (size_t k = 0; k < maps_.size(); ++k) {
       top -= maps_[k].size();
@@ -370,24 +395,35 @@ class UsageMaps {
   std::vector<Bytes> maps_;
 };
 
-// The definition page of a table (one page; the fixtures stay small enough for that).
-inline Bytes tableDefinition(const JetTable& t, uint32_t rowCount, uint32_t usedMap,
-                             uint32_t freeMap, bool system) {
+// The definition page of a table (one page; the fixtures stay small enough for that). Jet 4
+// repeats a structure tag in its blocks and has wider column and index blocks; Jet 3 names
+// are a byte of length and code page text, Jet 4 names two bytes of length and UCS-2.
+inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCount,
+                             uint32_t usedMap, uint32_t freeMap, bool system) {
   const uint32_t tag = 1625;
+  const bool jet4 = !f.jet3;
   std::vector<const JetIndex*> indexes;
   for (const auto& ix : t.indexes) indexes.push_back(&ix);
   size_t varCount = 0;
   for (const auto& c : t.columns) varCount += isFixed(c.type) ? 0 : 1;
+  auto addName = [&](Bytes& d, const std::string& name) {
+    Bytes n = textBytes(f, name);
+    jet4 ? add16(d, uint32_t(n.size())) : add8(d, uint32_t(n.size()));
+    d += n;
+  };
   Bytes d(8, '\0');
   d[0] = 0x02;
   d[1] = 0x01;
+  if (f.jet3) std::memcpy(d.data() + 2, "VC", 2);
   add32(d, 0);  // length, set below
-  add32(d, tag);
+  if (jet4) add32(d, tag);
   add32(d, rowCount);
   add32(d, 0);  // next autonumber
-  add32(d, 0);  // autonumber flag and three zero bytes
-  add32(d, 0);  // complex autonumber
-  add64(d, 0);  // residue
+  if (jet4) {
+    add32(d, 0);  // autonumber flag and three zero bytes
+    add32(d, 0);  // complex autonumber
+    add64(d, 0);  // residue
+  }
   add8(d, system ? 0x53 : 0x4E);
   add16(d, uint32_t(t.columns.size()));
   add16(d, uint32_t(varCount));
@@ -399,54 +435,61 @@ inline Bytes tableDefinition(const JetTable& t, uint32_t rowCount, uint32_t used
   for (size_t k = 0; k < indexes.size(); ++k) {
     add32(d, rowCount);
     add32(d, rowCount);
-    add32(d, 0);
+    if (jet4) add32(d, 0);
   }
   int fixedOffset = 0, varIndex = 0;
   for (size_t k = 0; k < t.columns.size(); ++k) {
     const JetColumn& c = t.columns[k];
     const bool fixed = isFixed(c.type);
+    const bool text = c.type == JetType::kText || c.type == JetType::kMemo;
     add8(d, uint32_t(c.type));
-    add32(d, tag);
+    if (jet4) add32(d, tag);
     add16(d, uint32_t(k));
     add16(d, fixed ? 0 : uint32_t(varIndex));
     add16(d, uint32_t(k));
+    if (f.jet3) {
+      add16(d, 0);
+      add16(d, text ? 0x409 : 0);  // sort order
+    }
     if (c.type == JetType::kDecimal) {
       add8(d, uint32_t(c.precision));
       add8(d, uint32_t(c.scale));
+    } else if (f.jet3) {
+      add16(d, text ? 936 : 0);  // code page
     } else {
-      add16(d, (c.type == JetType::kText || c.type == JetType::kMemo) ? 0x409 : 0);
+      add16(d, text ? 0x409 : 0);  // sort order
     }
-    add16(d, 0);
+    if (jet4) add16(d, 0);
     add8(d, fixed ? 0x03 : 0x02);
-    add8(d, 0);
-    add32(d, 0);
+    if (jet4) {
+      add8(d, 0);
+      add32(d, 0);
+    }
     add16(d, fixed ? uint32_t(fixedOffset) : 0);
-    add16(d, uint32_t(columnLength(c.type)));
+    add16(d, uint32_t(columnLength(f, c.type)));
     if (fixed)
       fixedOffset += fixedSize(c.type);
     else
       ++varIndex;
   }
-  for (const auto& c : t.columns) {
-    Bytes n = ucs2(c.name);
-    add16(d, uint32_t(n.size()));
-    d += n;
-  }
+  for (const auto& c : t.columns) addName(d, c.name);
   for (const JetIndex* ix : indexes) {
-    add32(d, 1923);
+    if (jet4) add32(d, 1923);
     for (size_t k = 0; k < 10; ++k) {
       add16(d, k < ix->columns.size() ? uint32_t(ix->columns[k]) : 0xFFFF);
       add8(d, k < ix->columns.size() ? 1 : 0);
     }
     add32(d, 0);  // usage map of the index
     add32(d, 0);  // first index page: none is written
-    add32(d, 0);
+    if (jet4) add32(d, 0);
     add8(d, 0x80 | ((ix->primary || ix->unique) ? 0x01 : 0x00));
-    add8(d, 0);
-    add32(d, 0);
+    if (jet4) {
+      add8(d, 0);
+      add32(d, 0);
+    }
   }
   for (size_t k = 0; k < indexes.size(); ++k) {
-    add32(d, tag);
+    if (jet4) add32(d, tag);
     add32(d, uint32_t(k));
     add32(d, uint32_t(k));
     add8(d, 0);
@@ -455,18 +498,14 @@ inline Bytes tableDefinition(const JetTable& t, uint32_t rowCount, uint32_t used
     add8(d, 0);
     add8(d, 0);
     add8(d, indexes[k]->primary ? 0x01 : 0x00);
-    add32(d, 0);
+    if (jet4) add32(d, 0);
   }
-  for (const JetIndex* ix : indexes) {
-    Bytes n = ucs2(ix->name);
-    add16(d, uint32_t(n.size()));
-    d += n;
-  }
+  for (const JetIndex* ix : indexes) addName(d, ix->name);
   add16(d, 0xFFFF);
-  if (d.size() > kPage) throw std::runtime_error("table definition longer than a page");
+  if (d.size() > f.page) throw std::runtime_error("table definition longer than a page");
   put32(d, 8, uint32_t(d.size() - 8));
-  put16(d, 2, uint32_t(kPage - d.size() - 8));
-  d.resize(kPage, '\0');
+  if (jet4) put16(d, 2, uint32_t(f.page - d.size() - 8));
+  d.resize(f.page, '\0');
   return d;
 }
 
@@ -490,29 +529,29 @@ inline JetTable catalogTable() {
           {}};
 }
 
-}  // namespace jet_detail
-
-// The bytes of a Jet 4 file holding `tables`.
-inline std::string jet4File(const std::vector<JetTable>& tables) {
-  using namespace jet_detail;
-  FileBuilder file;
+// The bytes of a Jet file of format `f` holding `tables`.
+inline std::string jetFile(const Format& f, const std::vector<JetTable>& tables) {
+  FileBuilder file(f);
   Bytes& b = file.bytes();
-  // The definition page: engine name, format code 1 (Jet 4), the header stored under RC4.
+  // The definition page: engine name, format code (0 Jet 3, 1 Jet 4), the header under RC4.
   b[0] = 0x00;
   b[1] = 0x01;
   std::memcpy(b.data() + 4, "Standard Jet DB", 15);
-  b[0x14] = 0x01;
-  put16(b, 0x3C, 936);    // code page
-  put32(b, 0x6E, 0x409);  // sort order
+  b[0x14] = f.jet3 ? 0x00 : 0x01;
+  put16(b, 0x3C, 936);  // code page
+  if (f.jet3)
+    put16(b, 0x3A, 0x409);  // sort order
+  else
+    put32(b, 0x6E, 0x409);
   const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-  rc4(b, 0x18, 128, key);
+  rc4(b, 0x18, f.jet3 ? 126 : 128, key);
 
   struct Placed {
     uint32_t tdef;
     std::vector<uint32_t> pages;
   };
   std::vector<Placed> placed;
-  JetTable catalog = jet_detail::catalogTable();
+  JetTable catalog = catalogTable();
   int64_t order = 0;
   for (const JetTable& t : tables) {
     for (const auto& row : t.rows) {
@@ -549,23 +588,36 @@ inline std::string jet4File(const std::vector<JetTable>& tables) {
                           {},
                           {}});
   std::vector<uint32_t> catalogPages = writeRows(file, 2, catalog.columns, catalog.rows);
-  const size_t pageCount = b.size() / kPage + 1;
+  const size_t pageCount = b.size() / f.page + 1;
   UsageMaps maps;
   const uint32_t emptyMap = maps.add({}, pageCount);
   const uint32_t catalogMap = maps.add(catalogPages, pageCount);
-  Bytes def = tableDefinition(catalog, uint32_t(catalog.rows.size()), catalogMap, emptyMap, true);
-  std::memcpy(file.page(2), def.data(), kPage);
+  Bytes def =
+      tableDefinition(f, catalog, uint32_t(catalog.rows.size()), catalogMap, emptyMap, true);
+  std::memcpy(file.page(2), def.data(), f.page);
   for (size_t k = 0; k < tables.size(); ++k) {
     uint32_t used = maps.add(placed[k].pages, pageCount);
-    def = tableDefinition(tables[k], uint32_t(tables[k].rows.size()), used, emptyMap, false);
-    std::memcpy(file.page(placed[k].tdef), def.data(), kPage);
+    def = tableDefinition(f, tables[k], uint32_t(tables[k].rows.size()), used, emptyMap, false);
+    std::memcpy(file.page(placed[k].tdef), def.data(), f.page);
   }
   maps.write(file);
   return b;
 }
 
+}  // namespace jet_detail
+
+inline std::string jet4File(const std::vector<JetTable>& tables) {
+  return jet_detail::jetFile(jet_detail::kJet4Format, tables);
+}
+// Jet 3 text is written in GBK; rows must stay under 256 bytes (long values go to LVAL pages).
+inline std::string jet3File(const std::vector<JetTable>& tables) {
+  return jet_detail::jetFile(jet_detail::kJet3Format, tables);
+}
 inline void writeJet4File(const std::string& path, const std::vector<JetTable>& tables) {
   std::ofstream(path, std::ios::binary) << jet4File(tables);
+}
+inline void writeJet3File(const std::string& path, const std::vector<JetTable>& tables) {
+  std::ofstream(path, std::ios::binary) << jet3File(tables);
 }
 
 }  // namespace orvo::testing
