@@ -124,6 +124,9 @@ std::string createIndexes(const JetTableInfo& table) {
 
 std::vector<std::string> tablesToConvert(const JetFile& file, const ConversionOptions& options) {
   std::vector<std::string> all = file.tableNames();
+  // An empty catalog is what libmdb gives for a catalog it cannot read, too.
+  if (all.empty())
+    throw std::runtime_error("the file holds no user table (or its catalog is damaged)");
   if (options.tables.empty()) return all;
   for (const std::string& name : options.tables) {
     if (std::find(all.begin(), all.end(), name) == all.end()) {

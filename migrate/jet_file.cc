@@ -104,9 +104,24 @@ bool looksLikeJetFile(const std::string& path) {
                           std::memcmp(head + 4, "Standard ACE DB", 15) == 0);
 }
 
+// A file cut short is read by libmdb as far as it goes, without an error: the size of a whole
+// file is a whole number of pages (2 KB in Jet 3, 4 KB later).
+bool isWholePages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<uint64_t>(in.tellg());
+  char version = 0;
+  in.seekg(0x14);
+  in.get(version);
+  const uint64_t page = version == 0 ? 2048 : 4096;
+  return in && size > 0 && size % page == 0;
+}
+
 JetFile::JetFile(const std::string& path, const std::string& jet3Charset)
     : handle_(std::make_unique<Handle>()), path_(path) {
   if (!looksLikeJetFile(path)) throw std::runtime_error(path + " is not a Jet (.mdb) file");
+  if (!isWholePages(path)) {
+    throw std::runtime_error(path + " is damaged: it ends inside a page (cut short?)");
+  }
   // libmdb reads the code page of Jet 3 text from the environment when it opens a file, and
   // gives every text in UTF-8.
   ::setenv("MDB_JET3_CHARSET", jet3Charset.c_str(), 1);
@@ -270,11 +285,19 @@ void JetFile::readRowsInto(const std::string& name, RowCallback callback, void* 
   }
   mdb_rewind_table(t.def);
   std::vector<JetValue> values(t.def->num_cols);
+  uint64_t rows = 0;
   while (mdb_fetch_row(t.def)) {
     for (unsigned k = 0; k < t.def->num_cols; ++k) {
       values[k] = valueOf(mdb, columnAt(t.def, k), bindings[k]);
     }
     callback(context, values);
+    ++rows;
+  }
+  // libmdb ends a table quietly at a page it cannot read; the definition's row count tells.
+  if (rows != t.def->num_rows) {
+    throw std::runtime_error(path_ + " is damaged: " + std::to_string(rows) + " rows of table " +
+                             name + " could be read, its definition counts " +
+                             std::to_string(t.def->num_rows));
   }
 }
 

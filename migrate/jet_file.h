@@ -65,7 +65,7 @@ class JetFile {
  public:
   // Opens `path`. Text of a Jet 3 file is read in `jet3Charset` (an iconv name); Jet 4 text
   // is Unicode. Throws std::runtime_error naming the file when it is not a Jet file libmdb
-  // can read.
+  // can read, or one cut short (not a whole number of pages).
   JetFile(const std::string& path, const std::string& jet3Charset);
   ~JetFile();
   JetFile(const JetFile&) = delete;
@@ -79,7 +79,8 @@ class JetFile {
   JetTableInfo table(const std::string& name) const;
 
   // Reads every row of table `name`, calling `row` with one value per column. `row` may
-  // throw to stop; errors of the file throw std::runtime_error.
+  // throw to stop; errors of the file throw std::runtime_error, also when fewer rows can be
+  // read than the table's definition counts (a damaged file), after `row` saw those read.
   template <typename RowFn>
   void readRows(const std::string& name, RowFn&& row) const {
     readRowsInto(

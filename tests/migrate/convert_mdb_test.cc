@@ -97,7 +97,21 @@ TEST_F(ConvertMdb, FailuresLeaveNoFile) {
     std::string message;
   };
   const std::string notJet = dir_.write("other.mdb", std::string(4096, 'x'));
+  // Damaged files: one cut inside a page, one cut before its catalog's pages (which the writer
+  // puts last), one with a data page of the sales table wiped (page 6, after two LVAL pages).
+  const std::string bytes = testing::readFile(jet_);
+  const std::string cut = dir_.write("cut.mdb", bytes.substr(0, 20000));
+  const std::string noCatalog = dir_.write("nocatalog.mdb", bytes.substr(0, bytes.size() - 4096));
+  std::string wiped = bytes;
+  wiped.replace(6 * 4096, 4096, std::string(4096, '\0'));
+  const std::string hole = dir_.write("hole.mdb", wiped);
   const std::vector<Case> cases = {
+      {{cut, out_}, 1, "cut.mdb is damaged: it ends inside a page"},
+      {{noCatalog, out_}, 1, "holds no user table (or its catalog is damaged)"},
+      {{hole, out_},
+       1,
+       "hole.mdb is damaged: 359 rows of table 销售 数据 could be read, its "
+       "definition counts 400"},
       {{jet_, out_, "--tables", "地区,无此表"}, 1, "no table 无此表"},
       {{notJet, out_}, 1, "other.mdb is not a Jet"},
       {{jet_}, 2, "usage: orvo-graph convert-mdb"},
@@ -111,7 +125,9 @@ TEST_F(ConvertMdb, FailuresLeaveNoFile) {
     EXPECT_FALSE(std::filesystem::exists(out_)) << c.args.back();
   }
   std::vector<std::string> after = filesInDir();
-  after.erase(std::find(after.begin(), after.end(), "other.mdb"));
+  for (const char* made : {"other.mdb", "cut.mdb", "nocatalog.mdb", "hole.mdb"}) {
+    after.erase(std::find(after.begin(), after.end(), made));
+  }
   EXPECT_EQ(after, before);
 }
 
