@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -125,7 +126,7 @@ std::string carriedSettings(const std::string& old, const std::string* givenPass
 std::vector<Chart> moveDataSources(const std::string& old, const std::string& stage,
                                    const ConversionOptions& options, Report& report) {
   std::vector<Chart> runnable;
-  std::map<std::string, std::string> converted;  // relative path in OLD -> the same in DIR
+  std::set<std::string> converted;  // relative paths of the files converted so far
   std::string updates;
   for (Chart chart : chartsOf(stage + "/orvo.mdb")) {
     ChartSource source = readChartSource(chart.source);
@@ -148,7 +149,7 @@ std::vector<Chart> moveDataSources(const std::string& old, const std::string& st
         fs::create_directories(fs::path(stage + "/" + *found).parent_path());
         report.files.emplace_back(
             *found, convertJetFile(old + "/" + *found, stage + "/" + *found, options));
-        converted[*found] = *found;
+        converted.insert(*found);
       }
       chart.source = convertedSource(*found);
       updates +=

@@ -213,7 +213,9 @@ namespace {
 // long value's field (OLE, for mdb_ole_read_full). Fixed and binary values are not bound:
 // they are read from the row where libmdb found them.
 struct Binding {
-  std::vector<char> text;
+  // Not zeroed: only the bytes libmdb writes are ever touched, so a wide table does not make
+  // the process hold kBindSize bytes per column.
+  std::unique_ptr<char[]> text;
   int length = 0;
 };
 
@@ -268,7 +270,7 @@ JetValue valueOf(MdbHandle* mdb, MdbColumn* col, Binding& b) {
                                std::to_string(kBindSize / 3) + " characters");
     }
   }
-  return std::string(b.text.data(), std::strlen(b.text.data()));
+  return std::string(b.text.get(), ::strnlen(b.text.get(), kBindSize));
 }
 
 }  // namespace
@@ -280,8 +282,9 @@ void JetFile::readRowsInto(const std::string& name, RowCallback callback, void* 
   for (unsigned k = 0; k < t.def->num_cols; ++k) {
     MdbColumn* col = columnAt(t.def, k);
     if (!boundAsText(col->col_type) || col->col_type == MDB_BINARY) continue;
-    bindings[k].text.assign(kBindSize, '\0');
-    mdb_bind_column(t.def, int(k + 1), bindings[k].text.data(), &bindings[k].length);
+    bindings[k].text.reset(new char[kBindSize]);
+    bindings[k].text[0] = '\0';
+    mdb_bind_column(t.def, int(k + 1), bindings[k].text.get(), &bindings[k].length);
   }
   mdb_rewind_table(t.def);
   std::vector<JetValue> values(t.def->num_cols);
