@@ -92,9 +92,12 @@ class Insert {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-std::string columnList(const JetTableInfo& table, const std::vector<size_t>& columns) {
+std::string columnList(const JetTableInfo& table, const JetIndexInfo& index) {
   std::string out;
-  for (size_t c : columns) out += (out.empty() ? "" : ", ") + quoted(table.columns.at(c).name);
+  for (size_t k = 0; k < index.columns.size(); ++k) {
+    out += (k ? ", " : "") + quoted(table.columns.at(index.columns[k]).name);
+    if (k < index.descending.size() && index.descending[k]) out += " DESC";
+  }
   return out;
 }
 
@@ -104,7 +107,7 @@ std::string createTable(const JetTableInfo& table) {
     sql += (k ? ", " : "") + quoted(table.columns[k].name) + " " + sqliteTypeOf(table.columns[k]);
   }
   for (const JetIndexInfo& index : table.indexes) {
-    if (index.primary) sql += ", PRIMARY KEY (" + columnList(table, index.columns) + ")";
+    if (index.primary) sql += ", PRIMARY KEY (" + columnList(table, index) + ")";
   }
   return sql + ")";
 }
@@ -117,7 +120,7 @@ std::string createIndexes(const JetTableInfo& table) {
     if (index.primary) continue;
     sql += std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
            quoted(table.name + "_" + index.name) + " ON " + quoted(table.name) + " (" +
-           columnList(table, index.columns) + ");\n";
+           columnList(table, index) + ");\n";
   }
   return sql;
 }

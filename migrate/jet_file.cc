@@ -201,6 +201,7 @@ JetTableInfo JetFile::table(const std::string& name) const {
     JetIndexInfo index{idx->name, {}, idx->index_type == 1, (idx->flags & MDB_IDX_UNIQUE) != 0};
     for (unsigned c = 0; c < idx->num_keys; ++c) {
       index.columns.push_back(static_cast<size_t>(idx->key_col_num[c] - 1));
+      index.descending.push_back(idx->key_col_order[c] == MDB_DESC);
     }
     info.indexes.push_back(std::move(index));
   }

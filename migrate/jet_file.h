@@ -39,6 +39,7 @@ struct JetIndexInfo {
   std::vector<size_t> columns;  // positions in the table's columns, in key order
   bool primary = false;
   bool unique = false;
+  std::vector<bool> descending{};  // per key column: sorted in descending order
 };
 
 struct JetTableInfo {
@@ -60,7 +61,9 @@ using JetValue = std::variant<std::monostate, int64_t, double, std::string, JetB
 // The declared SQLite type of a Jet column (TEXT, INTEGER, REAL, NUMERIC(p,s), DATETIME, BLOB).
 std::string sqliteTypeOf(const JetColumnInfo& column);
 
-// One open Jet file, read only (libmdb never writes it). Not thread safe: one thread uses it.
+// One open Jet file, read only (libmdb never writes it). Not thread safe: one thread uses it,
+// and opening one sets MDB_JET3_CHARSET and MDBICONV in the process environment (libmdb reads
+// them there), so no other thread may read the environment meanwhile.
 class JetFile {
  public:
   // Opens `path`. Text of a Jet 3 file is read in `jet3Charset` (an iconv name); Jet 4 text

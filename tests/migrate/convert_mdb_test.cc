@@ -75,9 +75,10 @@ TEST_F(ConvertMdb, KeepsKeysAndIndexes) {
                          "FROM pragma_table_info('地区')"),
             "代码 TEXT 1, 人口 INTEGER 0");
   EXPECT_EQ(sqliteScalar(out_,
-                         "SELECT sql FROM sqlite_master WHERE type = 'index' AND "
-                         "tbl_name = '销售 数据' AND sql IS NOT NULL"),
-            "CREATE INDEX \"销售 数据_名称索引\" ON \"销售 数据\" (\"名称 Ä\")");
+                         "SELECT group_concat(sql, '; ') FROM sqlite_master WHERE type = "
+                         "'index' AND tbl_name = '销售 数据' AND sql IS NOT NULL"),
+            "CREATE INDEX \"销售 数据_名称索引\" ON \"销售 数据\" (\"名称 Ä\"); CREATE UNIQUE "
+            "INDEX \"销售 数据_金额日期\" ON \"销售 数据\" (\"金额\", \"日期\" DESC)");
   EXPECT_EQ(sqliteScalar(out_, "SELECT pk FROM pragma_table_info('销售 数据') WHERE cid = 0"), "1");
 }
 

@@ -80,12 +80,15 @@ TEST_F(JetFixture, ListsTablesWithTheirColumnsAndIndexes) {
   EXPECT_THAT(types,
               ElementsAre("INTEGER", "TEXT", "INTEGER", "INTEGER", "INTEGER", "NUMERIC(19,4)",
                           "REAL", "REAL", "DATETIME", "TEXT", "BLOB", "NUMERIC(18,4)", "BLOB"));
-  ASSERT_EQ(sales.indexes.size(), 2u);
+  ASSERT_EQ(sales.indexes.size(), 3u);
   EXPECT_TRUE(sales.indexes[0].primary);
   EXPECT_THAT(sales.indexes[0].columns, ElementsAre(0u));
   EXPECT_EQ(sales.indexes[1].name, "名称索引");
   EXPECT_FALSE(sales.indexes[1].primary || sales.indexes[1].unique);
   EXPECT_THAT(sales.indexes[1].columns, ElementsAre(1u));
+  EXPECT_TRUE(sales.indexes[2].unique);
+  EXPECT_THAT(sales.indexes[2].columns, ElementsAre(5u, 8u));
+  EXPECT_THAT(sales.indexes[2].descending, ElementsAre(false, true));
   EXPECT_THROW(file.table("无此表"), std::runtime_error);
 }
 

@@ -40,7 +40,9 @@ inline JetTable salesTable() {
               {"图片", JetType::kOle},
               {"小数", JetType::kDecimal, 18, 4},
               {"二进制", JetType::kBinary}},
-             {{"PrimaryKey", {0}, true, true}, {"名称索引", {1}, false, false}},
+             {{"PrimaryKey", {0}, true, true},
+              {"名称索引", {1}, false, false},
+              {"金额日期", {5, 8}, false, true, {1}}},
              {}};
   // 100-01-01 and 9999-12-31 23:59:59 as day counts since 1899-12-30.
   const double firstDay = -657434.0;

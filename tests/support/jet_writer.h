@@ -5,6 +5,7 @@
 // no free-space maps. The files are checked against an independent reader (mdb-export).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -51,6 +52,7 @@ struct JetIndex {
   std::vector<int> columns;  // positions in the table's columns
   bool primary = false;
   bool unique = false;
+  std::vector<int> descending{};  // the positions in `columns` sorted in descending order
 };
 
 struct JetTable {
@@ -477,7 +479,9 @@ inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCou
     if (jet4) add32(d, 1923);
     for (size_t k = 0; k < 10; ++k) {
       add16(d, k < ix->columns.size() ? uint32_t(ix->columns[k]) : 0xFFFF);
-      add8(d, k < ix->columns.size() ? 1 : 0);
+      const bool down =
+          std::find(ix->descending.begin(), ix->descending.end(), int(k)) != ix->descending.end();
+      add8(d, k < ix->columns.size() && !down ? 1 : 0);
     }
     add32(d, 0);  // usage map of the index
     add32(d, 0);  // first index page: none is written
