@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "app/migrate_commands.h"
 #include "app/serve_command.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/sqlite/one_shot.h"
@@ -20,6 +21,10 @@ constexpr std::string_view kUsage =
     "\n"
     "commands:\n"
     "  init DIR    create an installation: an empty chart store and system.ini\n"
+    "  import OLD DIR\n"
+    "              build a new installation DIR from the folder OLD of an old one (Jet files)\n"
+    "  convert-mdb FILE.mdb OUT\n"
+    "              convert a Jet (.mdb) file into a new SQLite file\n"
     "  passwd DIR  set a new administrator password\n"
     "  render DIR ID\n"
     "              draw the chart ID to stdout as a visitor sees it, without a server\n"
@@ -48,6 +53,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (command == "passwd") return passwdCommand(rest, out, err);
   if (command == "render") return renderCommand(rest, out, err);
   if (command == "serve") return serveCommand(rest, out, err);
+  if (command == "import") return importCommand(rest, out, err);
+  if (command == "convert-mdb") return convertMdbCommand(rest, out, err);
   if (command == "version" || command == "--version") {
     out << "orvo-graph 1.0\n";
     return 0;
