@@ -27,6 +27,7 @@
 #include "migrate/data_source_move.h"
 #include "migrate/jet_conversion.h"
 #include "migrate/store_import.h"
+#include "platform/sqlite/file_header.h"
 
 namespace orvo {
 
@@ -239,7 +240,7 @@ void printReport(const Report& report, const std::string& old, const std::string
 std::string startProblem(const std::string& old, const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(old, ec)) return "'" + old + "' is not a folder";
-  if (!looksLikeJetFile(old + "/orvo.mdb")) return "'" + old + "' holds no Jet store orvo.mdb";
+  if (!isJetDatabase(old + "/orvo.mdb")) return "'" + old + "' holds no Jet store orvo.mdb";
   if (!fs::is_regular_file(old + "/system.ini", ec)) return "'" + old + "' holds no system.ini";
   if (fs::exists(fs::symlink_status(dir, ec))) {
     if (!fs::is_directory(fs::symlink_status(dir, ec)) || !fs::is_empty(dir, ec)) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/date.h"
+#include "platform/sqlite/file_header.h"
 
 namespace orvo {
 
@@ -96,14 +97,6 @@ std::string sqliteTypeOf(const JetColumnInfo& column) {
   }
 }
 
-bool looksLikeJetFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[20] = {};
-  if (!in.read(head, sizeof head)) return false;
-  return head[0] == 0 && (std::memcmp(head + 4, "Standard Jet DB", 15) == 0 ||
-                          std::memcmp(head + 4, "Standard ACE DB", 15) == 0);
-}
-
 // A file cut short is read by libmdb as far as it goes, without an error: the size of a whole
 // file is a whole number of pages (2 KB in Jet 3, 4 KB later).
 bool isWholePages(const std::string& path) {
@@ -118,7 +111,7 @@ bool isWholePages(const std::string& path) {
 
 JetFile::JetFile(const std::string& path, const std::string& jet3Charset)
     : handle_(std::make_unique<Handle>()), path_(path) {
-  if (!looksLikeJetFile(path)) throw std::runtime_error(path + " is not a Jet (.mdb) file");
+  if (!isJetDatabase(path)) throw std::runtime_error(path + " is not a Jet (.mdb) file");
   if (!isWholePages(path)) {
     throw std::runtime_error(path + " is damaged: it ends inside a page (cut short?)");
   }

@@ -101,7 +101,4 @@ class JetFile {
   std::string path_;
 };
 
-// Whether the file at `path` starts like a Jet or ACE database (its definition page).
-bool looksLikeJetFile(const std::string& path);
-
 }  // namespace orvo
