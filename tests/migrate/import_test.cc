@@ -170,6 +170,26 @@ TEST_F(Import, CarriesTheInstallationAndReports) {
   EXPECT_THAT(region.out, Not(HasSubstr("华东")));
 }
 
+// A chart written for the old engine (a date literal around a tag, &, Like with its own
+// wildcards, whole-number division) runs in the report and draws from its converted file.
+TEST_F(Import, ChartsInJetSqlRunOverTheirConvertedFiles) {
+  JetTable charts = oldCharts();
+  const std::string jet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
+  charts.rows = {chart(13, jet + "$path_ky$data\\region.mdb",
+                       "select 代码 & '区', 人口 \\ 3 from 地区 where 代码 Like '华?' and "
+                       "#$time_ky1$# <= #12/31/2026# order by 人口")};
+  testing::writeJet4File(old_ + "/orvo.mdb", {charts});
+  auto r = runCommand(importCommand, {old_, dir_});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("  statements: 1 run, 0 failed\n"));
+
+  auto drawn = runCommand(renderCommand, {dir_, "13", "--format", "csv", "--time1", "2026-01-01",
+                                          "--time2", "2026-12-31"});
+  EXPECT_EQ(drawn.code, 0) << drawn.err;
+  // 100 \ 3 and 200 \ 3, the names joined with their suffix.
+  EXPECT_THAT(drawn.out, HasSubstr("华东区,33\r\n华北区,66\r\n"));
+}
+
 TEST_F(Import, TakesTheGivenPassword) {
   auto r = runCommand(importCommand, {old_, dir_, "--password", "新的密码9"});
   ASSERT_EQ(r.code, 0) << r.err;
