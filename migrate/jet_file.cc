@@ -7,6 +7,7 @@
 #include <mdbtools.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -111,6 +112,9 @@ bool isWholePages(const std::string& path) {
 
 JetFile::JetFile(const std::string& path, const std::string& jet3Charset)
     : handle_(std::make_unique<Handle>()), path_(path) {
+  if (std::ifstream probe(path, std::ios::binary); !probe) {
+    throw std::runtime_error(path + " cannot be read (" + std::strerror(errno) + ")");
+  }
   if (!isJetDatabase(path)) throw std::runtime_error(path + " is not a Jet (.mdb) file");
   if (!isWholePages(path)) {
     throw std::runtime_error(path + " is damaged: it ends inside a page (cut short?)");
