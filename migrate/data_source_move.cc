@@ -5,16 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace orvo {
 
 namespace {
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string trim(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -30,7 +25,7 @@ std::string valueOf(const std::string& text, const std::string& key) {
     size_t end = std::min(text.find(';', start), text.size());
     std::string part = text.substr(start, end - start);
     size_t equals = part.find('=');
-    if (equals != std::string::npos && lower(trim(part.substr(0, equals))) == key) {
+    if (equals != std::string::npos && lowerText(trim(part.substr(0, equals))) == key) {
       return trim(part.substr(equals + 1));
     }
     start = end + 1;
@@ -41,7 +36,7 @@ std::string valueOf(const std::string& text, const std::string& key) {
 }  // namespace
 
 ChartSource readChartSource(const std::string& dataSource) {
-  const std::string provider = lower(valueOf(dataSource, "provider"));
+  const std::string provider = lowerText(valueOf(dataSource, "provider"));
   if (provider.starts_with("microsoft.jet.oledb") || provider.starts_with("microsoft.ace.oledb")) {
     std::string path = valueOf(dataSource, "data source");
     if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') &&
@@ -65,10 +60,10 @@ std::optional<std::string> findByFileName(const std::string& folder, const std::
   namespace fs = std::filesystem;
   std::vector<std::string> found;
   std::error_code ec;
-  const std::string wanted = lower(fileName);
+  const std::string wanted = lowerText(fileName);
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (it->is_regular_file(ec) && lower(it->path().filename().string()) == wanted) {
+    if (it->is_regular_file(ec) && lowerText(it->path().filename().string()) == wanted) {
       found.push_back(fs::relative(it->path(), folder).generic_string());
     }
   }

@@ -8,16 +8,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/text.h"
+
 namespace orvo {
 
 namespace {
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string quoted(const std::string& name) {
   std::string out = "\"";
@@ -89,7 +84,7 @@ StoreImport importChartRows(const JetFile& old, const std::string& storePath) {
   for (const JetColumnInfo& column : table.columns) {
     std::optional<std::string> target;
     for (const std::string& t : targets) {
-      if (lower(t) == lower(column.name)) target = t;
+      if (lowerText(t) == lowerText(column.name)) target = t;
     }
     if (!target)
       result.unknownColumns.push_back(column.name);
