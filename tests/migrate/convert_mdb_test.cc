@@ -104,7 +104,7 @@ TEST_F(ConvertMdb, FailuresLeaveNoFile) {
   const std::string cut = dir_.write("cut.mdb", bytes.substr(0, 20000));
   const std::string noCatalog = dir_.write("nocatalog.mdb", bytes.substr(0, bytes.size() - 4096));
   std::string wiped = bytes;
-  wiped.replace(6 * 4096, 4096, std::string(4096, '\0'));
+  wiped.replace(size_t{6} * 4096, 4096, std::string(4096, '\0'));
   const std::string hole = dir_.write("hole.mdb", wiped);
   const std::vector<Case> cases = {
       {{cut, out_}, 1, "cut.mdb is damaged: it ends inside a page"},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/migrate_commands.h"
@@ -49,7 +50,7 @@ std::vector<JetValue> chart(int64_t id, const std::string& source, const std::st
           std::string("2026-12-31"),
           null,
           null,
-          int1,
+          std::move(int1),
           null,
           46053.0,
           std::string("旧的备注")};

@@ -397,28 +397,29 @@ class UsageMaps {
   std::vector<Bytes> maps_;
 };
 
-// The definition page of a table (one page; the fixtures stay small enough for that). Jet 4
-// repeats a structure tag in its blocks and has wider column and index blocks; Jet 3 names
-// are a byte of length and code page text, Jet 4 names two bytes of length and UCS-2.
-inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCount,
-                             uint32_t usedMap, uint32_t freeMap, bool system) {
-  const uint32_t tag = 1625;
+// The structure tag Jet 4 repeats in the blocks of a table definition.
+inline constexpr uint32_t kTableDefinitionTag = 1625;
+
+// A name in a table definition: Jet 3 a byte of length and code page text, Jet 4 two bytes
+// of length and UCS-2.
+inline void addDefinitionName(const Format& f, Bytes& d, const std::string& name) {
+  Bytes n = textBytes(f, name);
+  f.jet3 ? add8(d, uint32_t(n.size())) : add16(d, uint32_t(n.size()));
+  d += n;
+}
+
+// The head of a table definition up to its column blocks: counts, usage maps and one row
+// count pair per index.
+inline void addDefinitionHead(const Format& f, Bytes& d, const JetTable& t, uint32_t rowCount,
+                              uint32_t usedMap, uint32_t freeMap, bool system) {
   const bool jet4 = !f.jet3;
-  std::vector<const JetIndex*> indexes;
-  for (const auto& ix : t.indexes) indexes.push_back(&ix);
   size_t varCount = 0;
   for (const auto& c : t.columns) varCount += isFixed(c.type) ? 0 : 1;
-  auto addName = [&](Bytes& d, const std::string& name) {
-    Bytes n = textBytes(f, name);
-    jet4 ? add16(d, uint32_t(n.size())) : add8(d, uint32_t(n.size()));
-    d += n;
-  };
-  Bytes d(8, '\0');
   d[0] = 0x02;
   d[1] = 0x01;
   if (f.jet3) std::memcpy(d.data() + 2, "VC", 2);
   add32(d, 0);  // length, set below
-  if (jet4) add32(d, tag);
+  if (jet4) add32(d, kTableDefinitionTag);
   add32(d, rowCount);
   add32(d, 0);  // next autonumber
   if (jet4) {
@@ -430,22 +431,28 @@ inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCou
   add16(d, uint32_t(t.columns.size()));
   add16(d, uint32_t(varCount));
   add16(d, uint32_t(t.columns.size()));
-  add32(d, uint32_t(indexes.size()));
-  add32(d, uint32_t(indexes.size()));
+  add32(d, uint32_t(t.indexes.size()));
+  add32(d, uint32_t(t.indexes.size()));
   add32(d, usedMap);
   add32(d, freeMap);
-  for (size_t k = 0; k < indexes.size(); ++k) {
+  for (size_t k = 0; k < t.indexes.size(); ++k) {
     add32(d, rowCount);
     add32(d, rowCount);
     if (jet4) add32(d, 0);
   }
+}
+
+// One block per column: type, number, place among the fixed or variable columns, sort order
+// or code page (or precision and scale), flags, offset and length.
+inline void addColumnBlocks(const Format& f, Bytes& d, const std::vector<JetColumn>& columns) {
+  const bool jet4 = !f.jet3;
   int fixedOffset = 0, varIndex = 0;
-  for (size_t k = 0; k < t.columns.size(); ++k) {
-    const JetColumn& c = t.columns[k];
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const JetColumn& c = columns[k];
     const bool fixed = isFixed(c.type);
     const bool text = c.type == JetType::kText || c.type == JetType::kMemo;
     add8(d, uint32_t(c.type));
-    if (jet4) add32(d, tag);
+    if (jet4) add32(d, kTableDefinitionTag);
     add16(d, uint32_t(k));
     add16(d, fixed ? 0 : uint32_t(varIndex));
     add16(d, uint32_t(k));
@@ -474,26 +481,31 @@ inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCou
     else
       ++varIndex;
   }
-  for (const auto& c : t.columns) addName(d, c.name);
-  for (const JetIndex* ix : indexes) {
+}
+
+// The real index blocks (columns and their order, flags; no index pages are written), then
+// the logical index blocks that point at them.
+inline void addIndexBlocks(const Format& f, Bytes& d, const std::vector<JetIndex>& indexes) {
+  const bool jet4 = !f.jet3;
+  for (const JetIndex& ix : indexes) {
     if (jet4) add32(d, 1923);
     for (size_t k = 0; k < 10; ++k) {
-      add16(d, k < ix->columns.size() ? uint32_t(ix->columns[k]) : 0xFFFF);
+      add16(d, k < ix.columns.size() ? uint32_t(ix.columns[k]) : 0xFFFF);
       const bool down =
-          std::find(ix->descending.begin(), ix->descending.end(), int(k)) != ix->descending.end();
-      add8(d, k < ix->columns.size() && !down ? 1 : 0);
+          std::find(ix.descending.begin(), ix.descending.end(), int(k)) != ix.descending.end();
+      add8(d, k < ix.columns.size() && !down ? 1 : 0);
     }
     add32(d, 0);  // usage map of the index
     add32(d, 0);  // first index page: none is written
     if (jet4) add32(d, 0);
-    add8(d, 0x80 | ((ix->primary || ix->unique) ? 0x01 : 0x00));
+    add8(d, 0x80 | ((ix.primary || ix.unique) ? 0x01 : 0x00));
     if (jet4) {
       add8(d, 0);
       add32(d, 0);
     }
   }
   for (size_t k = 0; k < indexes.size(); ++k) {
-    if (jet4) add32(d, tag);
+    if (jet4) add32(d, kTableDefinitionTag);
     add32(d, uint32_t(k));
     add32(d, uint32_t(k));
     add8(d, 0);
@@ -501,14 +513,25 @@ inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCou
     add32(d, 0);
     add8(d, 0);
     add8(d, 0);
-    add8(d, indexes[k]->primary ? 0x01 : 0x00);
+    add8(d, indexes[k].primary ? 0x01 : 0x00);
     if (jet4) add32(d, 0);
   }
-  for (const JetIndex* ix : indexes) addName(d, ix->name);
+}
+
+// The definition page of a table (one page; the fixtures stay small enough for that). Jet 4
+// repeats a structure tag in its blocks and has wider column and index blocks.
+inline Bytes tableDefinition(const Format& f, const JetTable& t, uint32_t rowCount,
+                             uint32_t usedMap, uint32_t freeMap, bool system) {
+  Bytes d(8, '\0');
+  addDefinitionHead(f, d, t, rowCount, usedMap, freeMap, system);
+  addColumnBlocks(f, d, t.columns);
+  for (const auto& c : t.columns) addDefinitionName(f, d, c.name);
+  addIndexBlocks(f, d, t.indexes);
+  for (const JetIndex& ix : t.indexes) addDefinitionName(f, d, ix.name);
   add16(d, 0xFFFF);
   if (d.size() > f.page) throw std::runtime_error("table definition longer than a page");
   put32(d, 8, uint32_t(d.size() - 8));
-  if (jet4) put16(d, 2, uint32_t(f.page - d.size() - 8));
+  if (!f.jet3) put16(d, 2, uint32_t(f.page - d.size() - 8));
   d.resize(f.page, '\0');
   return d;
 }
@@ -533,11 +556,8 @@ inline JetTable catalogTable() {
           {}};
 }
 
-// The bytes of a Jet file of format `f` holding `tables`.
-inline std::string jetFile(const Format& f, const std::vector<JetTable>& tables) {
-  FileBuilder file(f);
-  Bytes& b = file.bytes();
-  // The definition page: engine name, format code (0 Jet 3, 1 Jet 4), the header under RC4.
+// The definition page: engine name, format code (0 Jet 3, 1 Jet 4), the header under RC4.
+inline void writeFileHeader(const Format& f, Bytes& b) {
   b[0] = 0x00;
   b[1] = 0x01;
   std::memcpy(b.data() + 4, "Standard Jet DB", 15);
@@ -549,6 +569,31 @@ inline std::string jetFile(const Format& f, const std::vector<JetTable>& tables)
     put32(b, 0x6E, 0x409);
   const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
   rc4(b, 0x18, f.jet3 ? 126 : 128, key);
+}
+
+// The catalog's row of a table whose definition is on page `tdef`, made on day `created`.
+inline std::vector<JetValue> catalogRow(uint32_t tdef, const std::string& name, int64_t flags,
+                                        double created) {
+  return {int64_t(tdef),
+          int64_t(0x0F000001),
+          name,
+          {},
+          int64_t(1),
+          flags,
+          created,
+          created,
+          {},
+          {},
+          {},
+          {},
+          {}};
+}
+
+// The bytes of a Jet file of format `f` holding `tables`.
+inline std::string jetFile(const Format& f, const std::vector<JetTable>& tables) {
+  FileBuilder file(f);
+  Bytes& b = file.bytes();
+  writeFileHeader(f, b);
 
   struct Placed {
     uint32_t tdef;
@@ -563,34 +608,10 @@ inline std::string jetFile(const Format& f, const std::vector<JetTable>& tables)
     }
     uint32_t tdef = file.newPage();
     placed.push_back({tdef, writeRows(file, tdef, t.columns, t.rows)});
-    catalog.rows.push_back({int64_t(tdef),
-                            int64_t(0x0F000001),
-                            t.name,
-                            {},
-                            int64_t(1),
-                            int64_t(0),
-                            45000.0 + double(order),
-                            45000.0 + double(order),
-                            {},
-                            {},
-                            {},
-                            {},
-                            {}});
+    catalog.rows.push_back(catalogRow(tdef, t.name, 0, 45000.0 + double(order)));
     ++order;
   }
-  catalog.rows.push_back({int64_t(2),
-                          int64_t(0x0F000001),
-                          std::string("MSysObjects"),
-                          {},
-                          int64_t(1),
-                          int64_t(0x80000002),
-                          45000.0,
-                          45000.0,
-                          {},
-                          {},
-                          {},
-                          {},
-                          {}});
+  catalog.rows.push_back(catalogRow(2, "MSysObjects", 0x80000002, 45000.0));
   std::vector<uint32_t> catalogPages = writeRows(file, 2, catalog.columns, catalog.rows);
   const size_t pageCount = b.size() / f.page + 1;
   UsageMaps maps;
