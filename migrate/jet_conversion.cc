@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "migrate/jet_file.h"
+#include "platform/row_statements.h"
 #include "platform/sqlite/jet_mark.h"
 
 namespace orvo {
@@ -18,12 +19,6 @@ namespace orvo {
 namespace {
 
 constexpr uint64_t kProgressStep = 5000;
-
-std::string quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 class Database {
  public:
@@ -55,7 +50,7 @@ class Database {
 class Insert {
  public:
   Insert(Database& db, const JetTableInfo& table) : db_(db) {
-    std::string sql = "INSERT INTO " + quoted(table.name) + " VALUES (";
+    std::string sql = "INSERT INTO " + doubleQuotedName(table.name) + " VALUES (";
     for (size_t k = 0; k < table.columns.size(); ++k) sql += k ? ",?" : "?";
     sql += ")";
     if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
@@ -95,16 +90,17 @@ class Insert {
 std::string columnList(const JetTableInfo& table, const JetIndexInfo& index) {
   std::string out;
   for (size_t k = 0; k < index.columns.size(); ++k) {
-    out += (k ? ", " : "") + quoted(table.columns.at(index.columns[k]).name);
+    out += (k ? ", " : "") + doubleQuotedName(table.columns.at(index.columns[k]).name);
     if (k < index.descending.size() && index.descending[k]) out += " DESC";
   }
   return out;
 }
 
 std::string createTable(const JetTableInfo& table) {
-  std::string sql = "CREATE TABLE " + quoted(table.name) + " (";
+  std::string sql = "CREATE TABLE " + doubleQuotedName(table.name) + " (";
   for (size_t k = 0; k < table.columns.size(); ++k) {
-    sql += (k ? ", " : "") + quoted(table.columns[k].name) + " " + sqliteTypeOf(table.columns[k]);
+    sql += (k ? ", " : "") + doubleQuotedName(table.columns[k].name) + " " +
+           sqliteTypeOf(table.columns[k]);
   }
   for (const JetIndexInfo& index : table.indexes) {
     if (index.primary) sql += ", PRIMARY KEY (" + columnList(table, index) + ")";
@@ -119,8 +115,8 @@ std::string createIndexes(const JetTableInfo& table) {
   for (const JetIndexInfo& index : table.indexes) {
     if (index.primary) continue;
     sql += std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-           quoted(table.name + "_" + index.name) + " ON " + quoted(table.name) + " (" +
-           columnList(table, index) + ");\n";
+           doubleQuotedName(table.name + "_" + index.name) + " ON " + doubleQuotedName(table.name) +
+           " (" + columnList(table, index) + ");\n";
   }
   return sql;
 }

@@ -8,17 +8,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/row_statements.h"
 #include "platform/text.h"
 
 namespace orvo {
 
 namespace {
-
-std::string quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 struct Closer {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -33,9 +28,10 @@ void run(sqlite3* db, const std::string& sql) {
 
 std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
   sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(db, ("SELECT name FROM pragma_table_info(" + quoted(table) + ")").c_str(), -1,
-                     &raw, nullptr);
+  sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &raw, nullptr);
   std::unique_ptr<sqlite3_stmt, Closer> stmt(raw);
+  if (raw)
+    sqlite3_bind_text(raw, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   std::vector<std::string> names;
   while (raw && sqlite3_step(raw) == SQLITE_ROW) {
     names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
@@ -89,7 +85,7 @@ StoreImport importChartRows(const JetFile& old, const std::string& storePath) {
     if (!target)
       result.unknownColumns.push_back(column.name);
     else {
-      names += (names.empty() ? "" : ", ") + quoted(*target);
+      names += (names.empty() ? "" : ", ") + doubleQuotedName(*target);
       marks += marks.empty() ? "?" : ", ?";
     }
     mapped.push_back(target);
@@ -100,7 +96,8 @@ StoreImport importChartRows(const JetFile& old, const std::string& storePath) {
   sqlite3_stmt* rawInsert = nullptr;
   sqlite3_prepare_v2(
       rawDb,
-      ("INSERT INTO " + quoted(kChartTable) + " (" + names + ") VALUES (" + marks + ")").c_str(),
+      ("INSERT INTO " + doubleQuotedName(kChartTable) + " (" + names + ") VALUES (" + marks + ")")
+          .c_str(),
       -1, &rawInsert, nullptr);
   std::unique_ptr<sqlite3_stmt, Closer> insert(rawInsert);
   if (!rawInsert) throw std::runtime_error(std::string("the new store: ") + sqlite3_errmsg(rawDb));

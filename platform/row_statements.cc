@@ -1,7 +1,13 @@
 // Row write-back statements.
 #include "platform/row_statements.h"
 
+#include "platform/text.h"
+
 namespace orvo {
+
+std::string doubleQuotedName(std::string_view name) {
+  return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
+}
 
 std::string insertStatement(const NameQuoter& quote, std::string_view table,
                             const std::vector<std::string>& columns, std::string_view emptyRow) {

@@ -12,6 +12,10 @@ namespace orvo {
 
 using NameQuoter = std::function<std::string(std::string_view)>;
 
+// A table or column name as standard SQL quotes it: in double quotes, a double quote inside
+// doubled. SQLite and the servers in ANSI mode read it so.
+std::string doubleQuotedName(std::string_view name);
+
 // INSERT INTO t (a,b) VALUES (?,?); a row without values takes `emptyRow` after the table.
 std::string insertStatement(const NameQuoter& quote, std::string_view table,
                             const std::vector<std::string>& columns,

@@ -33,18 +33,26 @@ void appendPlacement(Out& out, const Box& box) {
   out += "px;"sv;
 }
 
+// "px;top:Tpx;width:Wpx;height:Hpx;": the end of a placement whose top, width and height are
+// texts as stored.
+template <typename Out>
+void appendPlacementTail(Out& out, std::string_view top, std::string_view width,
+                         std::string_view height) {
+  out += "px;top:"sv;
+  out += top;
+  out += "px;width:"sv;
+  out += width;
+  out += "px;height:"sv;
+  out += height;
+  out += "px;"sv;
+}
+
 // The same placement with the top, width and height given as text.
 template <typename Out>
 void appendPlacement(Out& out, const BackgroundPlacement& placement) {
   out += "position:absolute;left:"sv;
   appendNumberText(out, placement.left);
-  out += "px;top:"sv;
-  out += placement.top;
-  out += "px;width:"sv;
-  out += placement.width;
-  out += "px;height:"sv;
-  out += placement.height;
-  out += "px;"sv;
+  appendPlacementTail(out, placement.top, placement.width, placement.height);
 }
 
 // The same placement with all four given as text.
@@ -52,13 +60,7 @@ template <typename Out>
 void appendPlacement(Out& out, const SectorPlacement& placement) {
   out += "position:absolute;left:"sv;
   out += placement.left;
-  out += "px;top:"sv;
-  out += placement.top;
-  out += "px;width:"sv;
-  out += placement.width;
-  out += "px;height:"sv;
-  out += placement.height;
-  out += "px;"sv;
+  appendPlacementTail(out, placement.top, placement.width, placement.height);
 }
 
 // "<v:rect id='ID' alt='' style='PLACEMENT z-index:Z' fillcolor='C'" (tag left open).

@@ -207,10 +207,6 @@ Variant columnValue(sqlite3_stmt* stmt, int i, ColumnKind kind) {
   return naturalValue(stmt, i);
 }
 
-std::string quoteName(std::string_view name) {
-  return "\"" + replaceAll(name, "\"", "\"\"") + "\"";
-}
-
 // While it lives, the statements of `db` are interrupted once they have run longer than
 // the statement time limit (see statement_timeout.h) or the current page's deadline has passed
 // (see page_bounds.h), whichever comes first.
@@ -372,7 +368,7 @@ class SqliteSession : public EngineSession {
 
   Variant insertRow(std::string_view table, const std::vector<std::string>& columns,
                     const std::vector<Variant>& values, std::string_view keyColumn) override {
-    Statement stmt = prepare(insertStatement(quoteName, table, columns));
+    Statement stmt = prepare(insertStatement(doubleQuotedName, table, columns));
     bindAll(stmt.get(), values, 1);
     while (step(stmt.get())) {
     }
@@ -383,7 +379,7 @@ class SqliteSession : public EngineSession {
                  const std::vector<Variant>& values, std::string_view keyColumn,
                  const Variant& key) override {
     if (columns.empty()) return;
-    Statement stmt = prepare(updateStatement(quoteName, table, columns, keyColumn));
+    Statement stmt = prepare(updateStatement(doubleQuotedName, table, columns, keyColumn));
     int next = bindAll(stmt.get(), values, 1);
     bind(stmt.get(), next, key);
     while (step(stmt.get())) {
@@ -394,7 +390,7 @@ class SqliteSession : public EngineSession {
 
   ResultData selectRow(std::string_view table, std::string_view keyColumn,
                        const Variant& key) override {
-    Statement stmt = prepare(selectRowStatement(quoteName, table, keyColumn));
+    Statement stmt = prepare(selectRowStatement(doubleQuotedName, table, keyColumn));
     bind(stmt.get(), 1, key);
     ColumnLayout layout;
     return readResult(stmt.get(), layout);
@@ -487,8 +483,8 @@ class SqliteSession : public EngineSession {
         return values[i];
       }
     }
-    Statement stmt =
-        prepare("SELECT " + quoteName(keyColumn) + " FROM " + quoteName(table) + " WHERE rowid=?");
+    Statement stmt = prepare("SELECT " + doubleQuotedName(keyColumn) + " FROM " +
+                             doubleQuotedName(table) + " WHERE rowid=?");
     bind(stmt.get(), 1, wholeValue(rowid));
     return step(stmt.get()) ? naturalValue(stmt.get(), 0) : Variant::null();
   }
