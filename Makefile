@@ -55,7 +55,7 @@ fuzz:
 # The build's flags are g++'s; clang is told to pass over the warning options it does not know.
 tidy: build
 	run-clang-tidy-14 -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
-	  '$(CURDIR)/(app|component|console|platform|render|store|workbench|tests|bench)/'
+	  '$(CURDIR)/(app|component|console|platform|render|store|workbench|images|migrate|tests|bench)/'
 
 # A demo installation in DEMO_DIR, made once with sample charts and served on DEMO_LISTEN until
 # Ctrl-C. Its administrator password is printed when the folder is made and kept in
