@@ -9,19 +9,17 @@
 #include "app/serve_command.h"
 #include "component/password_hash.h"
 #include "platform/text.h"
+#include "tests/http/console_markers.h"
 #include "tests/http/running_host.h"
 #include "tests/support/installation.h"
 
 namespace orvo {
 namespace {
 
-constexpr std::string_view kLoginBox = "<input name=pass type=password";
-constexpr std::string_view kLogoutLink = "<a href=index.asp?a=out>退出</a>";
-constexpr const char* kForm = "application/x-www-form-urlencoded";
-
-bool holds(const httplib::Result& r, std::string_view text) {
-  return r && gbkToUtf8(r->body).find(text) != std::string::npos;
-}
+using testing::holds;
+using testing::kForm;
+using testing::kLoginBox;
+using testing::kLogoutLink;
 
 class ConsoleSafety : public ::testing::Test {
  protected:
