@@ -25,6 +25,8 @@ constexpr std::string_view kUsage =
     "              build a new installation DIR from the folder OLD of an old one (Jet files)\n"
     "  convert-mdb FILE.mdb OUT\n"
     "              convert a Jet (.mdb) file into a new SQLite file\n"
+    "  copy-store DIR CONN\n"
+    "              copy the charts of DIR's store into a store on a database server\n"
     "  passwd DIR  set a new administrator password\n"
     "  render DIR ID\n"
     "              draw the chart ID to stdout as a visitor sees it, without a server\n"
@@ -55,6 +57,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (command == "serve") return serveCommand(rest, out, err);
   if (command == "import") return importCommand(rest, out, err);
   if (command == "convert-mdb") return convertMdbCommand(rest, out, err);
+  if (command == "copy-store") return copyStoreCommand(rest, out, err);
   if (command == "version" || command == "--version") {
     out << "orvo-graph 1.0\n";
     return 0;

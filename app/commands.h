@@ -13,6 +13,8 @@ using Args = std::vector<std::string>;
 int initCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Sets a new administrator password in an installation's system.ini.
 int passwdCommand(const Args& args, std::ostream& out, std::ostream& err);
+// Copies the charts of an installation's store into a store on a database server.
+int copyStoreCommand(const Args& args, std::ostream& out, std::ostream& err);
 // Writes the page of one chart to `out`; 1 when an error left the page.
 int renderCommand(const Args& args, std::ostream& out, std::ostream& err);
 

@@ -10,4 +10,11 @@ namespace orvo {
 // "" on success, else why it failed. An existing demo.db is never overwritten.
 std::string addDemo(const std::string& folder);
 
+// Adds demo.db alone.
+std::string addDemoData(const std::string& folder);
+
+// Adds demo.db and the sample charts to the server store `store` (with the ids they have in
+// a new file store).
+std::string addDemoOnServer(const std::string& folder, const std::string& store);
+
 }  // namespace orvo

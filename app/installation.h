@@ -34,13 +34,34 @@ inline constexpr std::string_view kClassicForbiddenWords =
 inline constexpr std::string_view kInitForbiddenWords =
     "delete,drop,update,insert,alter,create,exec,truncate,replace,merge";
 
+// True when the settings file of `folder` names a store on a database server (key `store`).
+bool hasServerStore(const std::string& folder);
+
+// Why `connectionString` cannot be the setting `store`, or "" when it can: it must name an
+// ODBC data source and survive the settings file (GBK, one line, at most 254 bytes).
+std::string storeSettingProblem(const std::string& connectionString);
+
+// Makes the store's tables on the server of `connectionString` where they are absent (never
+// dropping or emptying one; see prepareServerStore). "" when done, else why not; `created`
+// tells whether the table of charts was made now.
+std::string prepareStoreOnServer(const std::string& connectionString, bool& created);
+
+// Copies every chart of the store `source` (any store's connection string) into the server
+// store `target`, ids kept, after making its tables where absent. Refuses, copying nothing, a
+// target whose table of charts already holds rows. "" when done, else why not; `copied` gets
+// the number of charts.
+std::string copyIntoServerStore(const std::string& source, const std::string& target,
+                                size_t& copied);
+
 // Creates `folder` (and its parents) when needed, then orvo.mdb and system.ini in it, with the
 // key markup set to `markup` when it is not empty (without it, charts are drawn in VML) and
-// the forbidden-word list `forbid` (kClassicForbiddenWords when it is empty).
+// the forbidden-word list `forbid` (kClassicForbiddenWords when it is empty). With a
+// `serverStore` connection string, system.ini names that store (key `store`) and no orvo.mdb
+// is made; the store's tables are the caller's business.
 // Refuses, changing nothing, when either file is already there or the password is one the
 // login could never match (passwordProblem).
 InstallResult createInstallation(const std::string& folder, const std::string& password,
                                  PasswordStorage storage, std::string_view markup = {},
-                                 std::string_view forbid = {});
+                                 std::string_view forbid = {}, std::string_view serverStore = {});
 
 }  // namespace orvo

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/installation.h"
 #include "app/options.h"
 #include "app/routes.h"
 #include "component/cache_settings.h"
@@ -30,6 +31,9 @@
 #include "platform/page_bounds.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "platform/statement_timeout.h"
+#include "store/chart_store.h"
+#include "store/store_health.h"
+#include "store/store_version.h"
 
 namespace fs = std::filesystem;
 
@@ -174,8 +178,12 @@ void readCacheOptions(const std::string& folder, HttpHostOptions& host) {
   CacheSettings cache = readCacheSettings(settingsPath(folder));
   host.cacheLifetime = std::chrono::seconds(cache.seconds);
   host.cacheBytes = static_cast<size_t>(cache.megabytes) << 20;
-  // Asked on every cached request: one stat and one formatting into a short text.
-  host.cacheGeneration = [store = folder + "/orvo.mdb"] {
+  // Asked on every cached request: one stat and one formatting into a short text; for a store
+  // on a server, one stat of the settings and the store version as last read.
+  host.cacheGeneration = [folder, store = folder + "/orvo.mdb"] {
+    if (std::string server = currentPageSettings(settingsPath(folder))->store; !server.empty()) {
+      return serverStoreGeneration(server);
+    }
     struct stat st {};
     if (::stat(store.c_str(), &st) != 0) return std::string("missing");
     char text[96];
@@ -186,6 +194,11 @@ void readCacheOptions(const std::string& folder, HttpHostOptions& host) {
     return std::string(text, static_cast<size_t>(std::max(n, 0)));
   };
   host.cacheBypass = [](const Session& session) { return isLoggedIn(session); };
+}
+
+// GET /healthz: whether the installation's store answers now.
+void setHealthCheck(const std::string& folder, HttpHostOptions& host) {
+  host.health = [folder] { return checkStore(installationStoreConnection(folder)); };
 }
 
 // What SQLite itself may take in the whole process: room for every worker's page and two more
@@ -211,6 +224,7 @@ void readInstallationSettings(const std::string& folder, HttpHostOptions& host, 
   host.pageTimeout = std::chrono::seconds(pageSeconds);
   setSqliteHeapLimit(sqliteHeapLimit(host.pageLimit, host.threads));
   readCacheOptions(folder, host);
+  setHealthCheck(folder, host);
 }
 
 }  // namespace
@@ -243,7 +257,7 @@ std::string checkFolders(ServeArgs& args) {
     return "the installation folder " + args.folder + " does not exist";
   }
   fs::path folder = fs::canonical(args.folder, ec);
-  if (ec || !fs::is_regular_file(folder / "orvo.mdb", ec)) {
+  if (ec || (!fs::is_regular_file(folder / "orvo.mdb", ec) && !hasServerStore(folder.string()))) {
     return args.folder + " holds no chart store orvo.mdb (create one with 'orvo-graph init')";
   }
   args.folder = folder.string();

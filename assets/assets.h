@@ -7,6 +7,10 @@ namespace orvo::assets {
 
 // assets/schema.sql: the one definition of the chart store.
 extern const std::string_view kSchemaSql;
+// assets/schema_postgresql.sql and schema_mariadb.sql: the same store on a database server,
+// with its store version and the console's login failures.
+extern const std::string_view kPostgresSchemaSql;
+extern const std::string_view kMariadbSchemaSql;
 // assets/system.ini.in: the settings file of a new installation (UTF-8, "@PASSWORD@" stands
 // for the administrator password).
 extern const std::string_view kSystemIniTemplate;

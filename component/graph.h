@@ -67,6 +67,10 @@ class Graph : public Object {
   Variant forbid(Variant& str);
   void copyright_tishi();
 
+  // The connection string of the chart store: the setting `store` of system.ini when the page
+  // took settings that name one, else the local file at storePath (store/chart_store.cc).
+  std::string storeConnection();
+
   // The logged-in test on the bound session.
   bool IsLoggedIn() const;
   // The component's own folder, without a trailing separator.

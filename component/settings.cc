@@ -28,6 +28,7 @@ std::shared_ptr<const PageSettings> parsePageSettings(const std::string& text) {
   values->password = readIniValue(text, kSettingsSection, kPasswordKey);
   values->forbid = readIniValue(text, kSettingsSection, kForbidKey);
   values->markup = markupSettingOf(readIniValue(text, kSettingsSection, kMarkupKey));
+  values->store = readIniValue(text, kSettingsSection, kStoreKey);
   return values;
 }
 

@@ -15,6 +15,9 @@ inline constexpr std::string_view kSettingsSection = "配置信息";
 inline constexpr std::string_view kPasswordKey = "System_pass";
 inline constexpr std::string_view kForbidKey = "forbid";
 inline constexpr std::string_view kEnteredPasswordKey = "pass";
+// The store: empty or absent for the local file orvo.mdb, else the ODBC connection string of
+// the store's database on a server.
+inline constexpr std::string_view kStoreKey = "store";
 // The console login takes at most this many characters of a typed password.
 inline constexpr size_t kLoginPasswordLength = 40;
 
@@ -32,6 +35,7 @@ struct PageSettings {
   std::string password;  // System_pass
   std::string forbid;    // the forbidden-word list
   MarkupSetting markup = MarkupSetting::kVml;
+  std::string store;  // the store's connection string; "" for the local file
 };
 
 // The page settings of `settingsFile` as it is now: one stat of the file; the file is read

@@ -9,6 +9,7 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "platform/odbc/odbc_engine.h"
+#include "platform/sqlite/file_header.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "platform/text.h"
 
@@ -478,5 +479,7 @@ int32_t Recordset::rowCount() const {
   if (data_.columns.empty()) return 0;
   return static_cast<int32_t>(data_.cells.size() / data_.columns.size());
 }
+
+bool fileChangesShowInItsVersion(const std::string& path) { return changesAreWrittenInPlace(path); }
 
 }  // namespace orvo

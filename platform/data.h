@@ -87,6 +87,11 @@ class EngineSession {
                                const Variant& key) = 0;
 };
 
+// True when every committed change of the SQLite file at `path` shows in its file version
+// (platform/file_version.h): the engine writes its changes into the file itself, not into a
+// write-ahead log beside it. False for a file that is no such database or cannot be read.
+bool fileChangesShowInItsVersion(const std::string& path);
+
 // Opens the engine the connection string names, with `access`.
 std::unique_ptr<EngineSession> openEngine(std::string_view connectionString,
                                           DataAccess access = DataAccess::kReadWrite);

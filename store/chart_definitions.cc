@@ -1,5 +1,5 @@
-// The kept chart definitions: looked up by store file and chart id, valid for one version of
-// the store file.
+// The kept chart definitions: looked up by store and chart id, valid for one version of the
+// store (its file's, or its store version on a server).
 #include "store/chart_definitions.h"
 
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/sqlite/file_header.h"
 #include "store/chart_store.h"
+#include "store/server_store.h"
 
 namespace orvo {
 
@@ -30,24 +30,68 @@ bool reachesEngineAsItStands(const std::string& storePath) {
   return source != pairs.end() && source->second == storePath;
 }
 
+
+// The kept rows given as a read of the store would give them: `store` closed, set up as an
+// open would have left it.
+ResultData givenKept(const ResultData& kept, const std::string& connectionString,
+                     Connection& store) {
+  store.close();
+  store.setConnectionString(connectionString);
+  store.setCursorLocation(kUseClient);
+  return kept;
+}
+
+ResultData readFromStore(const std::string& connectionString, int32_t id, Connection& store) {
+  openWithClientCursor(store, connectionString);
+  return store.session().execute(selectChartById(id));
+}
+
 }  // namespace
 
-ChartDefinitions::ChartDefinitions(size_t capacity, std::chrono::nanoseconds settle)
-    : capacity_(capacity), settle_(settle) {}
+ChartDefinitions::ChartDefinitions(size_t capacity, std::chrono::nanoseconds settle,
+                                   StoreVersionWatch* versions)
+    : capacity_(capacity),
+      settle_(settle),
+      versions_(versions ? *versions : StoreVersionWatch::shared()) {}
+
+ResultData ChartDefinitions::read(const std::string& storePath,
+                                  const std::string& connectionString, int32_t id,
+                                  Connection& store) {
+  if (connectionString == storeConnectionString(storePath)) return readFile(storePath, id, store);
+  if (isServerStore(connectionString)) return readServer(connectionString, id, store);
+  return readFromStore(connectionString, id, store);
+}
 
 ResultData ChartDefinitions::read(const std::string& storePath, int32_t id, Connection& store) {
+  return readFile(storePath, id, store);
+}
+
+ResultData ChartDefinitions::readServer(const std::string& connectionString, int32_t id,
+                                        Connection& store) {
+  Key key{connectionString, id};
+  const std::optional<int64_t> version = versions_.current(connectionString);
+  if (version) {
+    if (std::shared_ptr<const ResultData> kept = find(key, *version)) {
+      return givenKept(*kept, connectionString, store);
+    }
+  }
+  ResultData rows = readFromStore(connectionString, id, store);
+  // Rows read after the version was read hold at least what that version holds; a later
+  // write moves the version, and these rows are not given again.
+  if (version && capacity_ > 0) keep(std::move(key), *version, rows);
+  return rows;
+}
+
+ResultData ChartDefinitions::readFile(const std::string& storePath, int32_t id,
+                                      Connection& store) {
   Key key{storePath, id};
   std::optional<FileVersion> before = storeVersion(storePath);
   if (before) {
     if (std::shared_ptr<const ResultData> kept = find(key, *before)) {
-      store.close();
-      store.setConnectionString(storeConnectionString(storePath));
-      store.setCursorLocation(kUseClient);
-      return *kept;
+      return givenKept(*kept, storeConnectionString(storePath), store);
     }
   }
-  openWithClientCursor(store, storeConnectionString(storePath));
-  ResultData rows = store.session().execute(selectChartById(id));
+  ResultData rows = readFromStore(storeConnectionString(storePath), id, store);
   if (before && mayKeep(storePath, *before)) keep(std::move(key), *before, rows);
   return rows;
 }
@@ -57,8 +101,7 @@ size_t ChartDefinitions::size() const {
   return entries_.size();
 }
 
-std::shared_ptr<const ResultData> ChartDefinitions::find(const Key& key,
-                                                         const FileVersion& version) {
+std::shared_ptr<const ResultData> ChartDefinitions::find(const Key& key, const Version& version) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(key);
   if (it == entries_.end()) return nullptr;
@@ -70,10 +113,10 @@ std::shared_ptr<const ResultData> ChartDefinitions::find(const Key& key,
 // Taken after the rows were read: the version still the same shows that they are its content.
 bool ChartDefinitions::mayKeep(const std::string& storePath, const FileVersion& before) const {
   return capacity_ > 0 && settledFor(before, settle_) && reachesEngineAsItStands(storePath) &&
-         changesAreWrittenInPlace(storePath) && storeVersion(storePath) == before;
+         fileChangesShowInItsVersion(storePath) && storeVersion(storePath) == before;
 }
 
-void ChartDefinitions::keep(Key key, const FileVersion& version, const ResultData& rows) {
+void ChartDefinitions::keep(Key key, const Version& version, const ResultData& rows) {
   auto kept = std::make_shared<const ResultData>(rows);
   std::lock_guard lock(mutex_);
   // Rows of an older version of the same store are never given again.

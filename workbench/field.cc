@@ -81,7 +81,7 @@ Variant replacedIn(const Variant& value, std::string_view from, std::string_view
 // of the posted form. The store connection lives in graph.storeConn only while it is read.
 Job readJob(Graph& graph) {
   graph.storeConn = std::make_shared<Connection>();
-  openWithClientCursor(*graph.storeConn, storeConnectionString(graph.storePath));
+  openWithClientCursor(*graph.storeConn, graph.storeConnection());
   std::string id = graph.request().queryString("id");
   graph.rs = std::make_shared<Recordset>();
   Job job;

@@ -12,6 +12,7 @@
 #include "platform/http/access_log.h"
 #include "platform/http/answer_head.h"
 #include "platform/http/answers.h"
+#include "platform/http/form_decoding.h"
 #include "platform/http/request_origin.h"
 
 namespace orvo {
@@ -259,6 +260,10 @@ void ClientConnection::close() {
 }
 
 void ClientConnection::logAnswer(const HttpResponse& answer) {
+  if (!settings_.unloggedPath.empty() &&
+      pathPart(asView(request_.target())) == settings_.unloggedPath) {
+    return;
+  }
   // Behind a trusted proxy the line names the client the proxy forwarded for.
   ConnectionAddresses client = clientAddresses(request_, addresses_, settings_.trustedProxies);
   AccessRecord record;

@@ -40,6 +40,8 @@ struct ConnectionSettings {
   std::function<void(std::string_view)> log;
   // Peers whose X-Forwarded-For names the client in the access line (see clientAddresses).
   std::vector<std::string> trustedProxies;
+  // A path whose answers get no access line ("" for none): the balancer's health probe.
+  std::string unloggedPath;
 };
 
 // What a connection tells its host. Both are optional; see ClientConnection for the threads.

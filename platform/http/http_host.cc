@@ -45,6 +45,7 @@ ConnectionSettings connectionSettings(const HttpHostOptions& options) {
   settings.idleTimeout = options.idleTimeout;
   settings.log = options.log;
   settings.trustedProxies = options.trustedProxies;
+  if (options.health) settings.unloggedPath = std::string(kHealthPath);
   return settings;
 }
 

@@ -39,6 +39,9 @@ struct BuiltInFile {
   std::string cacheControl = "max-age=3600";
 };
 
+// The path of the health probe (see HttpHostOptions::health).
+inline constexpr std::string_view kHealthPath = "/healthz";
+
 struct HttpHostOptions {
   std::string listen = "127.0.0.1:8080";  // HOST:PORT; port 0 takes any free port
   int threads = 8;                        // worker threads running pages
@@ -98,6 +101,10 @@ struct HttpHostOptions {
   size_t cacheBytes = 64 << 20;
   std::function<std::string()> cacheGeneration{};
   std::function<bool(const Session&)> cacheBypass{};
+  // The health probe for a balancer: GET kHealthPath runs health() on a worker and answers
+  // 200 "ok" when it gives "", else 503 with what it gives; no session, and no access line
+  // for the probe. Null: kHealthPath is a path like any other.
+  std::function<std::string()> health{};
 };
 
 // Thread safety: stop() may be called from any thread; the other members belong to the

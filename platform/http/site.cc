@@ -21,6 +21,7 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
       builtInFiles_(options.builtInFiles),
       staticFiles_(StaticFiles(options.webRoot, options.installationFolder)),
       log_(options.log),
+      health_(options.health),
       trustedProxies_(options.trustedProxies),
       charset_(options.charset),
       sessions_(options.sessionTimeout, SessionStore::Clock::now, options.maxSessions),
@@ -34,6 +35,11 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
   std::string_view target(request.target().data(), request.target().size());
   std::string path = percentDecode(pathPart(target), false);
   http::verb method = request.method();
+  if (health_ && path == kHealthPath && (method == http::verb::get || method == http::verb::head)) {
+    // The check may wait for the store: on a worker, never on the I/O thread.
+    workers_.run([this, &request, done = std::move(done)] { done(healthAnswer(request)); });
+    return;
+  }
   if (const Route* route = findRoute(routes_, path)) {
     if (method == http::verb::get || method == http::verb::head || method == http::verb::post) {
       ConnectionAddresses addresses = clientAddresses(request, peer, trustedProxies_);
@@ -84,6 +90,21 @@ HttpResponse Site::answerFile(const HttpRequest& request, const std::string& pat
     return answer;
   }
   return staticFileAnswer(staticFiles_, path, request);
+}
+
+HttpResponse Site::healthAnswer(const HttpRequest& request) const {
+  std::string problem;
+  try {
+    problem = health_();
+  } catch (const std::exception& e) {
+    problem = e.what();
+  }
+  HttpResponse answer(problem.empty() ? http::status::ok : http::status::service_unavailable,
+                      request.version());
+  answer.set(http::field::content_type, "text/plain; charset=utf-8");
+  answer.set(http::field::cache_control, "no-store");
+  answer.body() = problem.empty() ? "ok\n" : problem + "\n";
+  return answer;
 }
 
 bool Site::changesSomething(const Route& route, const HttpRequest& request) const {

@@ -35,6 +35,8 @@ class Site {
 
  private:
   HttpResponse answerFile(const HttpRequest& request, const std::string& path);
+  // The health probe's answer: 200 "ok", or 503 with why not.
+  HttpResponse healthAnswer(const HttpRequest& request) const;
   const BuiltInFile* findBuiltInFile(std::string_view path) const;
   // True when the request would change something of the route's (see Route).
   bool changesSomething(const Route& route, const HttpRequest& request) const;
@@ -44,6 +46,7 @@ class Site {
   const std::vector<BuiltInFile> builtInFiles_;
   StaticFileCache staticFiles_;
   const std::function<void(std::string_view)> log_;
+  const std::function<std::string()> health_;
   const std::vector<std::string> trustedProxies_;
   const PageCharset charset_;
   SessionStore sessions_;

@@ -63,6 +63,10 @@ class DatabaseServer {
   // Runs a script with the server's own client as its administrator on the database
   // "charts"; the output (one row a line, fields tab- or "|"-separated), or "... failed: ...".
   std::string sql(const std::string& script) const { return sqlOn(script, kServerDatabase); }
+  // The same on another database of the server.
+  std::string sqlOnDatabase(const std::string& script, const std::string& database) const {
+    return sqlOn(script, database);
+  }
 
  protected:
   // Starts `server` step by step: its parts found, its data made, the server run; nothing,
