@@ -20,6 +20,7 @@
 #include "console/chart_list.h"
 #include "console/installation_settings.h"
 #include "console/login_throttle.h"
+#include "console/store_login_brake.h"
 #include "console/login_verifier.h"
 #include "platform/convert.h"
 #include "platform/dispatch.h"
@@ -88,7 +89,8 @@ void logIn(Graph& graph) {
   std::string posted = graph.request().form("pass");
   if (posted.empty()) return;
   const std::string address = graph.request().serverVariables("REMOTE_ADDR");
-  LoginThrottle* throttle = isLoopbackAddress(address) ? nullptr : &LoginThrottle::shared();
+  LoginBrake* throttle =
+      isLoopbackAddress(address) ? nullptr : &loginBrakeFor(graph.storeConnection());
   if (throttle && !throttle->mayTry(address)) {
     graph.response().appendToLog("console login refused unchecked (too many failures) from " +
                                  address);

@@ -7,9 +7,14 @@
 // An IPv6 client is braked by its /64, the network a single site is given: a guesser that
 // takes a new address of it for every post still counts as one client. IPv4 clients, and
 // IPv4 clients seen as IPv4-mapped IPv6 addresses, are braked by their whole address.
+//
+// LoginThrottle keeps the count in the process. When the store is on a database server,
+// StoreLoginBrake (store_login_brake.h) keeps it in a small table there, so that every host of a fleet counts the
+// same failures and N hosts give a guesser no more tries than one.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -17,12 +22,28 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace orvo {
 
-class LoginThrottle {
+// What the console's login asks of a brake. `address` is the client's address as text;
+// addresses of one IPv6 /64 share one count (see brakeKey). Every member is safe to call from
+// several threads at once.
+class LoginBrake {
  public:
   using Clock = std::chrono::steady_clock;
+  virtual ~LoginBrake() = default;
+  // True when a login post from `address` may be checked now.
+  virtual bool mayTry(const std::string& address) = 0;
+  // Records a failed check; returns the wait that starts now (zero while the address has had
+  // fewer than five failures within ten minutes).
+  virtual Clock::duration failed(const std::string& address) = 0;
+  // Records a successful login: the address starts afresh.
+  virtual void succeeded(const std::string& address) = 0;
+};
+
+class LoginThrottle : public LoginBrake {
+ public:
 
   // Failures within the window after which the address waits.
   static constexpr size_t kFailuresBeforeWait = 5;
@@ -35,16 +56,9 @@ class LoginThrottle {
   // `now` gives the time (tests pass their own clock).
   explicit LoginThrottle(std::function<Clock::time_point()> now = Clock::now);
 
-  // `address` is the client's address as text; addresses of one IPv6 /64 share one count
-  // (see brakeKey).
-
-  // True when a login post from `address` may be checked now.
-  bool mayTry(const std::string& address);
-  // Records a failed check; returns the wait that starts now (zero while the address has had
-  // fewer than kFailuresBeforeWait failures within the window).
-  Clock::duration failed(const std::string& address);
-  // Records a successful login: the address starts afresh.
-  void succeeded(const std::string& address);
+  bool mayTry(const std::string& address) override;
+  Clock::duration failed(const std::string& address) override;
+  void succeeded(const std::string& address) override;
 
   // The throttle of the process's console logins. Every member is safe to call from several
   // threads at once.
