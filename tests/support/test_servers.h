@@ -104,6 +104,28 @@ class PostgresServer : public DatabaseServer {
 
   std::string name() const override { return "PostgreSQL"; }
 
+  // Stops the server (its clients see it gone) and starts it again on the same port and data;
+  // "" when done, else why not.
+  std::string stopServer() {
+    ProgramRun stop = runProgram(pgCtl({"stop", "-m", "fast", "-w"}), dir_.file("stop.log"));
+    if (!stop.ok()) return "pg_ctl stop failed: " + stop.output;
+    started_ = false;
+    return "";
+  }
+  std::string startServer() {
+    std::string options =
+        "-p " + std::to_string(port_) +
+        " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + dir_.path() +
+        " -c fsync=off -c full_page_writes=off";
+    for (const std::string& setting : settings_) options += " -c " + setting;
+    ProgramRun start =
+        runProgram(pgCtl({"start", "-w", "-t", "30", "-l", dir_.file("server.log"), "-o", options}),
+                   dir_.file("start.log"));
+    if (!start.ok()) return "pg_ctl start failed: " + start.output;
+    started_ = true;
+    return "";
+  }
+
  private:
   friend class DatabaseServer;
   PostgresServer() = default;
@@ -148,16 +170,7 @@ class PostgresServer : public DatabaseServer {
   }
 
   std::string run() {
-    std::string options =
-        "-p " + std::to_string(port_) +
-        " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + dir_.path() +
-        " -c fsync=off -c full_page_writes=off";
-    for (const std::string& setting : settings_) options += " -c " + setting;
-    ProgramRun start =
-        runProgram(pgCtl({"start", "-w", "-t", "30", "-l", dir_.file("server.log"), "-o", options}),
-                   dir_.file("start.log"));
-    if (!start.ok()) return "pg_ctl start failed: " + start.output;
-    started_ = true;
+    if (std::string problem = startServer(); !problem.empty()) return problem;
     std::string made = sqlOn("create database " + std::string(kServerDatabase), "postgres");
     return made.starts_with("psql failed") ? made : "";
   }
