@@ -28,6 +28,8 @@
 #include "migrate/jet_conversion.h"
 #include "migrate/store_import.h"
 #include "platform/sqlite/file_header.h"
+#include "platform/text.h"
+#include "store/chart_store.h"
 
 namespace orvo {
 
@@ -42,7 +44,10 @@ const CommandSpec& importSpec() {
       {{"--jet3-charset", "NAME",
         "the code page of the text of Jet 3 (Access 97) files, an iconv name (default GBK)"},
        {"--password", "PW",
-        "the administrator password of the new installation (default: the old one)"}},
+        "the administrator password of the new installation (default: the old one)"},
+       {"--store", "CONN",
+        "put the charts into a store on a database server (an ODBC connection\n"
+        "string of PostgreSQL or MariaDB) instead of a new orvo.mdb"}},
       "Builds the new installation DIR (a new or empty folder) from the folder OLD of an\n"
       "installation whose chart store orvo.mdb and data files are Jet (.mdb) files. The charts\n"
       "of orvo.mdb are carried into a new store (ids kept), system.ini is carried over with its\n"
@@ -50,7 +55,9 @@ const CommandSpec& importSpec() {
       "converted to the same place in DIR, the chart's data source rewritten to it. Sources it\n"
       "cannot carry (SQL Server, a file not in OLD) stay as they are and are listed. Last,\n"
       "every chart's statement runs once with the chart's test values, and a report lists\n"
-      "charts, files, tables, rows and each statement that fails. OLD is never written.\n"};
+      "charts, files, tables, rows and each statement that fails. OLD is never written.\n"
+      "With --store the charts go into the server's store (its tables made when absent; a\n"
+      "table that already holds charts is refused), ids kept, and system.ini names it.\n"};
   return spec;
 }
 
@@ -204,6 +211,24 @@ void build(const std::string& old, const std::string& stage, const ConversionOpt
   runStatements(stage, runnable, report);
 }
 
+// Moves the charts of the staged store into the server store `store`; the staged settings
+// then name it and the staged orvo.mdb goes.
+void moveToServer(const std::string& stage, const std::string& store) {
+  size_t copied = 0;
+  const std::string file = stage + "/orvo.mdb";
+  if (std::string problem = copyIntoServerStore(storeConnectionString(file), store, copied);
+      !problem.empty()) {
+    throw std::runtime_error(problem);
+  }
+  const std::string settings = stage + "/system.ini";
+  if (std::string error = replaceFile(
+          settings, withSettingValue(fileBytes(settings), kStoreKey, utf8ToGbk(store)));
+      !error.empty()) {
+    throw std::runtime_error(error);
+  }
+  fs::remove(file);
+}
+
 void printReport(const Report& report, const std::string& old, const std::string& dir,
                  std::ostream& out) {
   uint64_t tables = 0, rows = 0;
@@ -272,6 +297,12 @@ int importCommand(const Args& words, std::ostream& out, std::ostream& err) {
       return badArguments(importSpec(), problem, err);
     }
   }
+  const std::string* store = args.value("--store");
+  if (store) {
+    if (std::string problem = storeSettingProblem(*store); !problem.empty()) {
+      return badArguments(importSpec(), problem, err);
+    }
+  }
   const std::string old = fs::path(args.positionals[0]).lexically_normal().string();
   const std::string dir = fs::path(args.positionals[1]).lexically_normal().string();
   if (std::string problem = startProblem(old, dir); !problem.empty()) {
@@ -291,6 +322,7 @@ int importCommand(const Args& words, std::ostream& out, std::ostream& err) {
     fs::permissions(stage, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     build(old, stage, options, password, report);
+    if (store) moveToServer(stage, *store);
     std::error_code ec;
     fs::rename(stage, target, ec);  // replaces DIR when it is an empty folder
     if (ec) throw std::runtime_error(dir + ": " + ec.message());

@@ -5,17 +5,21 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "app/commands.h"
 #include "component/graph.h"
+#include "app/migrate_commands.h"
 #include "platform/convert.h"
+#include "platform/text.h"
 #include "store/chart_definitions.h"
 #include "store/chart_store.h"
 #include "store/store_health.h"
 #include "store/store_version.h"
 #include "tests/fleet/server_store_fixture.h"
+#include "tests/support/jet_writer.h"
 
 namespace orvo {
 namespace {
@@ -228,6 +232,34 @@ TEST_P(ServerStore, CopyStoreKeepsIdsAndNewChartsTakeNoneOfThem) {
   CommandResult again = runCommand(copyStoreCommand, {other.folder(), target});
   EXPECT_EQ(again.code, 1);
   EXPECT_NE(again.err.find("already holds 3 charts"), std::string::npos) << again.err;
+}
+
+TEST_P(ServerStore, ImportCarriesAnOldInstallationIntoTheServerStore) {
+  using testing::JetType;
+  testing::TempDir tmp;
+  const std::string old = tmp.file("old"), dir = tmp.file("new");
+  std::filesystem::create_directories(old);
+  testing::JetTable charts{"图表", {{"id", JetType::kLong}, {"标题", JetType::kText},
+                                  {"数据库", JetType::kMemo}, {"SQL", JetType::kMemo}},
+                           {{"PrimaryKey", {0}, true, true}}, {}};
+  const std::string source = "Provider=SQLOLEDB;Data Source=dbserver;User ID=sa;Password=x";
+  charts.rows = {{int64_t(4), std::string("四"), source, std::string("select 1")},
+                 {int64_t(9), std::string("九"), source, std::string("select 2")}};
+  testing::writeJet4File(old + "/orvo.mdb", {charts});
+  std::ofstream(old + "/system.ini", std::ios::binary)
+      << utf8ToGbk("[配置信息]\r\nSystem_pass=旧密码abc\r\n");
+  const std::string target = server_->connectionString(
+      testing::freshDatabase(*server_, isPostgres()), testing::kServerPassword);
+
+  CommandResult imported = runCommand(importCommand, {old, dir, "--store", target});
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/orvo.mdb")) << "one store only: the server's";
+  EXPECT_EQ(currentPageSettings(dir + "/system.ini")->store, target);
+  std::unique_ptr<EngineSession> server = openEngine(target);
+  ResultData rows = server->execute("select id, 标题 from 图表 order by id");
+  ASSERT_EQ(rows.cells.size(), 4u);
+  EXPECT_EQ(CStr(rows.cells[0]) + CStr(rows.cells[1]) + CStr(rows.cells[2]) + CStr(rows.cells[3]),
+            "4四9九");
 }
 
 ORVO_ON_EACH_SERVER(ServerStore);
