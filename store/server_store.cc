@@ -67,8 +67,14 @@ void insertRows(EngineSession& to, const ResultData& rows, StoreServer server) {
 }  // namespace
 
 bool isServerStore(std::string_view connectionString) {
+  // Asked on every chart page, mostly of the one string: the last answer of the thread is kept.
+  thread_local std::string lastString;
+  thread_local bool lastAnswer = false;
+  if (connectionString == lastString && !lastString.empty()) return lastAnswer;
   auto pairs = parseConnectionString(connectionString);
-  return !pairs.contains("provider") && (pairs.contains("driver") || pairs.contains("dsn"));
+  lastAnswer = !pairs.contains("provider") && (pairs.contains("driver") || pairs.contains("dsn"));
+  lastString = std::string(connectionString);
+  return lastAnswer;
 }
 
 StoreServer storeServerOf(EngineSession& session) {
