@@ -9,8 +9,8 @@
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "component/settings.h"
-#include "store/chart_store.h"
 #include "platform/text.h"
+#include "store/chart_store.h"
 
 namespace orvo {
 
@@ -62,7 +62,8 @@ int copyStoreCommand(const Args& words, std::ostream& out, std::ostream& err) {
     err << "orvo-graph copy-store: " << problem << "\n";
     return 1;
   }
-  if (std::string problem = replaceFile(settings, withSettingValue(content, kStoreKey, utf8ToGbk(target)));
+  if (std::string problem =
+          replaceFile(settings, withSettingValue(content, kStoreKey, utf8ToGbk(target)));
       !problem.empty()) {
     err << "orvo-graph copy-store: the charts were copied, but " << problem << "\n";
     return 1;

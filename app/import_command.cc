@@ -221,8 +221,8 @@ void moveToServer(const std::string& stage, const std::string& store) {
     throw std::runtime_error(problem);
   }
   const std::string settings = stage + "/system.ini";
-  if (std::string error = replaceFile(
-          settings, withSettingValue(fileBytes(settings), kStoreKey, utf8ToGbk(store)));
+  if (std::string error =
+          replaceFile(settings, withSettingValue(fileBytes(settings), kStoreKey, utf8ToGbk(store)));
       !error.empty()) {
     throw std::runtime_error(error);
   }

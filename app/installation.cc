@@ -108,7 +108,8 @@ std::string storeSettingProblem(const std::string& connectionString) {
   if (!isServerStore(connectionString)) {
     return "the store needs an ODBC connection string (Driver=... or DSN=...)";
   }
-  if (!isValidUtf8(connectionString) || gbkToUtf8(utf8ToGbk(connectionString)) != connectionString) {
+  if (!isValidUtf8(connectionString) ||
+      gbkToUtf8(utf8ToGbk(connectionString)) != connectionString) {
     return "the store's connection string holds characters GBK cannot store";
   }
   if (connectionString.find_first_of("\r\n") != std::string::npos) {

@@ -9,13 +9,13 @@
 // IPv4 clients seen as IPv4-mapped IPv6 addresses, are braked by their whole address.
 //
 // LoginThrottle keeps the count in the process. When the store is on a database server,
-// StoreLoginBrake (store_login_brake.h) keeps it in a small table there, so that every host of a fleet counts the
-// same failures and N hosts give a guesser no more tries than one.
+// StoreLoginBrake (store_login_brake.h) keeps it in a small table there, so that every host of a
+// fleet counts the same failures and N hosts give a guesser no more tries than one.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -44,7 +44,6 @@ class LoginBrake {
 
 class LoginThrottle : public LoginBrake {
  public:
-
   // Failures within the window after which the address waits.
   static constexpr size_t kFailuresBeforeWait = 5;
   static constexpr std::chrono::minutes kWindow{10};

@@ -70,8 +70,8 @@ void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args
 
 bool openChartDefinition(Graph& graph, int16_t id) {
   graph.chartConn = std::make_shared<Connection>();
-  ResultData rows = keptChartDefinitions().read(graph.storePath, graph.storeConnection(), id,
-                                                 *graph.chartConn);
+  ResultData rows =
+      keptChartDefinitions().read(graph.storePath, graph.storeConnection(), id, *graph.chartConn);
 
   graph.chartRs = std::make_shared<Recordset>();
   graph.chartRs->openRows(std::move(rows), graph.chartConn, kLockReadOnly);

@@ -30,7 +30,6 @@ bool reachesEngineAsItStands(const std::string& storePath) {
   return source != pairs.end() && source->second == storePath;
 }
 
-
 // The kept rows given as a read of the store would give them: `store` closed, set up as an
 // open would have left it.
 ResultData givenKept(const ResultData& kept, const std::string& connectionString,
@@ -54,9 +53,8 @@ ChartDefinitions::ChartDefinitions(size_t capacity, std::chrono::nanoseconds set
       settle_(settle),
       versions_(versions ? *versions : StoreVersionWatch::shared()) {}
 
-ResultData ChartDefinitions::read(const std::string& storePath,
-                                  const std::string& connectionString, int32_t id,
-                                  Connection& store) {
+ResultData ChartDefinitions::read(const std::string& storePath, const std::string& connectionString,
+                                  int32_t id, Connection& store) {
   if (connectionString == storeConnectionString(storePath)) return readFile(storePath, id, store);
   if (isServerStore(connectionString)) return readServer(connectionString, id, store);
   return readFromStore(connectionString, id, store);
@@ -82,8 +80,7 @@ ResultData ChartDefinitions::readServer(const std::string& connectionString, int
   return rows;
 }
 
-ResultData ChartDefinitions::readFile(const std::string& storePath, int32_t id,
-                                      Connection& store) {
+ResultData ChartDefinitions::readFile(const std::string& storePath, int32_t id, Connection& store) {
   Key key{storePath, id};
   std::optional<FileVersion> before = storeVersion(storePath);
   if (before) {

@@ -40,7 +40,8 @@ std::string_view schemaOf(StoreServer server) {
 // The first cell of a statement's only row, as a number.
 double scalar(EngineSession& session, std::string_view sql) {
   ResultData rows = session.execute(sql);
-  if (rows.columns.empty() || rows.cells.empty()) throw std::runtime_error("no row from " + std::string(sql));
+  if (rows.columns.empty() || rows.cells.empty())
+    throw std::runtime_error("no row from " + std::string(sql));
   return CDbl(rows.cells[0]);
 }
 
@@ -51,8 +52,9 @@ void insertRows(EngineSession& to, const ResultData& rows, StoreServer server) {
   const size_t width = columns.size();
   const size_t count = width == 0 ? 0 : rows.cells.size() / width;
   for (size_t row = 0; row < count; ++row) {
-    std::vector<Variant> values(rows.cells.begin() + static_cast<std::ptrdiff_t>(row * width),
-                                rows.cells.begin() + static_cast<std::ptrdiff_t>((row + 1) * width));
+    std::vector<Variant> values(
+        rows.cells.begin() + static_cast<std::ptrdiff_t>(row * width),
+        rows.cells.begin() + static_cast<std::ptrdiff_t>((row + 1) * width));
     to.insertRow(kChartTable, columns, values, "id");
   }
   if (server == StoreServer::kPostgres) {
@@ -108,11 +110,9 @@ std::vector<std::string> schemaStatements(std::string_view schema) {
 }
 
 bool chartTableExists(EngineSession& session, StoreServer server) {
-  const std::string schema =
-      server == StoreServer::kPostgres ? "current_schema()" : "DATABASE()";
-  return scalar(session,
-                "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = " + schema +
-                    " AND table_name = '" + std::string(kChartTable) + "'") > 0;
+  const std::string schema = server == StoreServer::kPostgres ? "current_schema()" : "DATABASE()";
+  return scalar(session, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = " +
+                             schema + " AND table_name = '" + std::string(kChartTable) + "'") > 0;
 }
 
 bool prepareServerStore(EngineSession& session) {

@@ -68,11 +68,14 @@ void StoreVersionWatch::run() {
 
 void StoreVersionWatch::readAll(std::unique_lock<std::mutex>& lock) {
   const Clock::time_point now = Clock::now();
-  std::erase_if(watched_, [&](const auto& entry) { return now - entry.second.askedAt > kForgetAfter; });
+  std::erase_if(watched_,
+                [&](const auto& entry) { return now - entry.second.askedAt > kForgetAfter; });
   std::vector<std::string> stores;
+  stores.reserve(watched_.size());
   for (const auto& entry : watched_) stores.push_back(entry.first);
   lock.unlock();
   std::vector<std::optional<int64_t>> versions;
+  versions.reserve(stores.size());
   for (const std::string& store : stores) versions.push_back(read_(store));
   lock.lock();
   for (size_t i = 0; i < stores.size(); ++i) {

@@ -46,7 +46,9 @@ inline bool awaitStatus(int port, const std::string& path, int status,
 class ServeProcess {
  public:
   ServeProcess(std::string folder, std::vector<std::string> options, std::string log)
-      : folder_(std::move(folder)), options_(std::move(options)), log_(std::move(log)),
+      : folder_(std::move(folder)),
+        options_(std::move(options)),
+        log_(std::move(log)),
         port_(freeLocalPort()) {}
   ~ServeProcess() { stop(); }
   ServeProcess(const ServeProcess&) = delete;
@@ -128,7 +130,8 @@ class NginxProcess {
     while (!getFrom(port_, "/bg1.gif") && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!getFrom(port_, "/bg1.gif")) whyNot_ = "nginx did not start: " + readFile(dir_.file("error.log"));
+    if (!getFrom(port_, "/bg1.gif"))
+      whyNot_ = "nginx did not start: " + readFile(dir_.file("error.log"));
   }
   ~NginxProcess() {
     if (pid_ > 0) stopProgram(pid_, std::chrono::seconds(5));

@@ -45,9 +45,17 @@ std::string chartForm(const std::string& title, const std::string& id = "") {
       {"biaoti", title},
       {"sjk", "provider=sqlite; data source=$path_ky$demo.db"},
       {"SQL", "select 品牌, 份额 from 市场份额 order by 份额 desc"},
-      {"left", "10"}, {"top", "10"}, {"height", "300"}, {"high", "300"}, {"kind", "3"},
-      {"time_ky1", ""}, {"time_ky2", ""}, {"str_ky1", ""}, {"str_ky2", ""},
-      {"int_ky1", "0"}, {"int_ky2", "0"}};
+      {"left", "10"},
+      {"top", "10"},
+      {"height", "300"},
+      {"high", "300"},
+      {"kind", "3"},
+      {"time_ky1", ""},
+      {"time_ky2", ""},
+      {"str_ky1", ""},
+      {"str_ky2", ""},
+      {"int_ky1", "0"},
+      {"int_ky2", "0"}};
   if (!id.empty()) fields.emplace_back("id", id);
   return formOf(fields);
 }
@@ -57,7 +65,8 @@ std::string cookieOf(const httplib::Result& r, const std::string& name) {
   if (!r) return "";
   for (size_t i = 0; i < r->get_header_value_count("Set-Cookie"); ++i) {
     std::string header = r->get_header_value("Set-Cookie", i);
-    if (header.starts_with(name + "=")) return header.substr(name.size() + 1, header.find(';') - name.size() - 1);
+    if (header.starts_with(name + "="))
+      return header.substr(name.size() + 1, header.find(';') - name.size() - 1);
   }
   return "";
 }
@@ -69,7 +78,8 @@ bool holds(const httplib::Result& r, const std::string& text) {
 // A browser of the console: its cookies, the pages it posts.
 class ConsoleUser {
  public:
-  explicit ConsoleUser(int port, httplib::Headers extra = {}) : client_("127.0.0.1", port), extra_(std::move(extra)) {
+  explicit ConsoleUser(int port, httplib::Headers extra = {})
+      : client_("127.0.0.1", port), extra_(std::move(extra)) {
     client_.set_read_timeout(10s);
   }
   httplib::Result get(const std::string& path) { return remember(client_.Get(path, headers())); }
@@ -85,7 +95,8 @@ class ConsoleUser {
   httplib::Headers headers() const {
     httplib::Headers h = extra_;
     std::string cookie;
-    for (const auto& [name, value] : cookies_) cookie += (cookie.empty() ? "" : "; ") + name + "=" + value;
+    for (const auto& [name, value] : cookies_)
+      cookie += (cookie.empty() ? "" : "; ") + name + "=" + value;
     if (!cookie.empty()) h.emplace("Cookie", cookie);
     return h;
   }
@@ -113,8 +124,8 @@ class Fleet : public ::testing::Test {
     store_ = postgres_->connectionString();
     for (int i = 0; i < kHosts; ++i) {
       const std::string folder = dirs_->file("host" + std::to_string(i));
-      testing::CommandResult made =
-          testing::runCommand(initCommand, {folder, "--store", store_, "--demo", "--password", kPassword});
+      testing::CommandResult made = testing::runCommand(
+          initCommand, {folder, "--store", store_, "--demo", "--password", kPassword});
       if (made.code != 0) {
         whyNot_ = "init failed: " + made.err;
         return;
@@ -122,13 +133,16 @@ class Fleet : public ::testing::Test {
       const std::string ini = folder + "/system.ini";
       replaceFile(ini, withSettingValue(testing::readFile(ini), "cache_seconds", "60"));
       hosts_.push_back(std::make_unique<testing::ServeProcess>(
-          folder, std::vector<std::string>{"--threads", "4"}, dirs_->file("serve" + std::to_string(i) + ".log")));
+          folder, std::vector<std::string>{"--threads", "4"},
+          dirs_->file("serve" + std::to_string(i) + ".log")));
       if (!hosts_.back()->start()) {
-        whyNot_ = "serve did not start: " + testing::readFile(dirs_->file("serve" + std::to_string(i) + ".log"));
+        whyNot_ = "serve did not start: " +
+                  testing::readFile(dirs_->file("serve" + std::to_string(i) + ".log"));
         return;
       }
     }
     std::vector<int> ports;
+    ports.reserve(hosts_.size());
     for (const auto& host : hosts_) ports.push_back(host->port());
     nginx_ = new testing::NginxProcess(ports);
     whyNot_ = nginx_->whyNot();
@@ -188,13 +202,15 @@ TEST_F(Fleet, AnEditThroughTheBalancerIsSeenOnEveryHostWithinASecond) {
 
 TEST_F(Fleet, TwoHostsSavingAtOnceGiveEveryRowItsOwnId) {
   std::vector<std::thread> savers;
+  savers.reserve(2);
   std::atomic<int> failures{0};
   for (int h = 0; h < 2; ++h) {
     savers.emplace_back([&, h] {
       ConsoleUser admin(hosts_[h]->port());
       if (!admin.logIn(kPassword)) return void(failures += 50);
       for (int i = 0; i < 50; ++i) {
-        if (!admin.post("/index.asp?a=add", chartForm("bulk-" + std::to_string(h) + "-" + std::to_string(i)))) {
+        if (!admin.post("/index.asp?a=add",
+                        chartForm("bulk-" + std::to_string(h) + "-" + std::to_string(i)))) {
           ++failures;
         }
       }
@@ -202,7 +218,8 @@ TEST_F(Fleet, TwoHostsSavingAtOnceGiveEveryRowItsOwnId) {
   }
   for (std::thread& saver : savers) saver.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(sql("select count(*), count(distinct id) from 图表 where 标题 like 'bulk-%'"), "100|100");
+  EXPECT_EQ(sql("select count(*), count(distinct id) from 图表 where 标题 like 'bulk-%'"),
+            "100|100");
 }
 
 TEST_F(Fleet, TheLoginBrakeCountsFailuresOfEveryHost) {
@@ -227,6 +244,7 @@ TEST_F(Fleet, AHostKilledUnderLoadCostsNoRequest) {
   const std::string id = idOf("fleet-load");
   std::atomic<int> done{0}, failed{0};
   std::vector<std::thread> clients;
+  clients.reserve(4);
   for (int c = 0; c < 4; ++c) {
     clients.emplace_back([&, c] {
       httplib::Client client("127.0.0.1", nginxPort());
@@ -265,7 +283,8 @@ TEST_F(Fleet, TheHealthProbeFollowsTheStoreAndPagesRecoverWithoutARestart) {
   for (const auto& host : hosts_) EXPECT_TRUE(awaitStatus(host->port(), "/healthz", 200, 10s));
   bool drawn = false;
   for (int i = 0; i < 100 && !drawn; ++i) {
-    drawn = holds(getFrom(nginxPort(), "/tu_dll.asp?id_tu=" + id + "&str1=after-restart"), "fleet-");
+    drawn =
+        holds(getFrom(nginxPort(), "/tu_dll.asp?id_tu=" + id + "&str1=after-restart"), "fleet-");
     if (!drawn) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(drawn);

@@ -19,9 +19,10 @@ namespace orvo::testing {
 // A new empty database on `server`; its name.
 inline std::string freshDatabase(DatabaseServer& server, bool isPostgres) {
   static std::atomic<int> made{0};
-  const std::string name = "store" + std::to_string(++made);
-  const std::string out = server.sql(isPostgres ? "create database " + name
-                                                : "create database " + name + " character set utf8mb4");
+  std::string name = "store" + std::to_string(++made);
+  const std::string out =
+      server.sql(isPostgres ? "create database " + name
+                            : "create database " + name + " character set utf8mb4");
   if (out.find(" failed: ") != std::string::npos) ADD_FAILURE() << out;
   return name;
 }

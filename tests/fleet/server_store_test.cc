@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "app/commands.h"
-#include "component/graph.h"
 #include "app/migrate_commands.h"
+#include "component/graph.h"
 #include "platform/convert.h"
 #include "platform/text.h"
 #include "store/chart_definitions.h"
@@ -36,11 +36,20 @@ using testing::visitorSession;
 KeyValues chartForm(const std::string& title) {
   KeyValues form;
   for (auto [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
-           {"biaoti", title},    {"sjk", "provider=sqlite; data source=$path_ky$data.db"},
-           {"sql", "select a, b from t"}, {"left", "12.5"}, {"top", "20"}, {"height", "300"},
-           {"high", "200"},      {"kind", "1"}, {"time_ky1", "2026-01-01"},
-           {"time_ky2", "2026-12-31"}, {"str_ky1", "华东 'q'"}, {"str_ky2", ""},
-           {"int_ky1", "-7"},    {"int_ky2", "0"}}) {
+           {"biaoti", title},
+           {"sjk", "provider=sqlite; data source=$path_ky$data.db"},
+           {"sql", "select a, b from t"},
+           {"left", "12.5"},
+           {"top", "20"},
+           {"height", "300"},
+           {"high", "200"},
+           {"kind", "1"},
+           {"time_ky1", "2026-01-01"},
+           {"time_ky2", "2026-12-31"},
+           {"str_ky1", "华东 'q'"},
+           {"str_ky2", ""},
+           {"int_ky1", "-7"},
+           {"int_ky2", "0"}}) {
     form.add(key, value);
   }
   return form;
@@ -239,9 +248,13 @@ TEST_P(ServerStore, ImportCarriesAnOldInstallationIntoTheServerStore) {
   testing::TempDir tmp;
   const std::string old = tmp.file("old"), dir = tmp.file("new");
   std::filesystem::create_directories(old);
-  testing::JetTable charts{"图表", {{"id", JetType::kLong}, {"标题", JetType::kText},
-                                  {"数据库", JetType::kMemo}, {"SQL", JetType::kMemo}},
-                           {{"PrimaryKey", {0}, true, true}}, {}};
+  testing::JetTable charts{"图表",
+                           {{"id", JetType::kLong},
+                            {"标题", JetType::kText},
+                            {"数据库", JetType::kMemo},
+                            {"SQL", JetType::kMemo}},
+                           {{"PrimaryKey", {0}, true, true}},
+                           {}};
   const std::string source = "Provider=SQLOLEDB;Data Source=dbserver;User ID=sa;Password=x";
   charts.rows = {{int64_t(4), std::string("四"), source, std::string("select 1")},
                  {int64_t(9), std::string("九"), source, std::string("select 2")}};

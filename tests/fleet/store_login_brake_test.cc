@@ -19,7 +19,9 @@ class StoreBrake : public ServerStoreTest {
  protected:
   std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   // A host of the fleet: the same store and the same clock.
-  StoreLoginBrake makeHost() { return StoreLoginBrake(store, [this] { return now; }); }
+  StoreLoginBrake makeHost() {
+    return StoreLoginBrake(store, [this] { return now; });
+  }
 };
 
 TEST_P(StoreBrake, FailuresOnOneHostBrakeTheOthers) {
@@ -65,7 +67,8 @@ TEST_P(StoreBrake, ClientTextReachesTheServerOnlyAsAValue) {
 
 TEST_P(StoreBrake, AStoreThatCannotBeReachedBrakesOnTheHostAlone) {
   StoreLoginBrake away(server_->connectionString(database, "wrong-pw"), [this] { return now; });
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(away.failed("203.0.113.5"), LoginBrake::Clock::duration::zero());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(away.failed("203.0.113.5"), LoginBrake::Clock::duration::zero());
   EXPECT_GT(away.failed("203.0.113.5"), LoginBrake::Clock::duration::zero());
 }
 
