@@ -58,43 +58,6 @@ const Direction& directionOf(double angle) {
 
 }  // namespace
 
-bool SvgWriter::HashSet::insert(uint64_t hash) {
-  if ((count_ + 1) * 2 > slots_.size()) grow();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.generation != generation_) {
-      slot = Slot{hash, generation_};
-      ++count_;
-      return true;
-    }
-    if (slot.hash == hash) return false;
-  }
-}
-
-void SvgWriter::HashSet::prefetch(uint64_t hash) const {
-  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-}
-
-void SvgWriter::HashSet::grow() {
-  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
-  old.swap(slots_);
-  const uint32_t filled = generation_;
-  generation_ = 1;
-  count_ = 0;
-  for (const Slot& slot : old) {
-    if (slot.generation == filled) insert(slot.hash);
-  }
-}
-
-void SvgWriter::HashSet::clear() {
-  count_ = 0;
-  if (++generation_ != 0) return;
-  // After 2^32 - 1 charts the generations start again from slots that count in none.
-  std::fill(slots_.begin(), slots_.end(), Slot{});
-  generation_ = 1;
-}
-
 uint64_t SvgWriter::gradientHash(const GradientFill& fill) {
   return hashStep(hashStep(directionOf(fill.angle).hashed, fill.from()), fill.to());
 }
@@ -102,7 +65,7 @@ uint64_t SvgWriter::gradientHash(const GradientFill& fill) {
 void SvgWriter::prefetchGradient(Gradient& g) {
   if (g.fill.plain()) return;
   g.hash = gradientHash(g.fill);
-  buffers_->gradientIds.prefetch(g.hash);
+  buffers_->gradientNames.prefetch(g.hash);
 }
 
 void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
@@ -112,10 +75,12 @@ void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
   }
   const std::string_view direction = directionOf(g.fill.angle).text;
   const uint64_t hash = g.hash != 0 ? g.hash : gradientHash(g.fill);
+  const GradientNames::Name named =
+      buffers_->gradientNames.name(hash, {direction, g.fill.from(), g.fill.to()});
   char id[20] = "og";
-  auto [end, ec] = std::to_chars(id + 2, id + sizeof id, hash, 16);
+  auto [end, ec] = std::to_chars(id + 2, id + sizeof id, named.hash, 16);
   const std::string_view name(id, static_cast<size_t>(end - id));
-  if (buffers_->gradientIds.insert(hash)) {
+  if (named.isNew) {
     // The definitions are assembled through a markup buffer of their own, kept open for the
     // whole chart and settled before the head reads them.
     if (!defs_.started()) defs_.start(buffers_->defs);

@@ -36,7 +36,7 @@ void SvgWriter::Buffers::clear() {
   for (std::string& s : seriesMarkers) s.clear();
   defs.clear();
   points.clear();
-  gradientIds.clear();
+  gradientNames.clear();
 }
 
 std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {

@@ -20,8 +20,9 @@
 // VML's z-index is kept as three layers written in order (-1: background, lines, title; 1: most
 // shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are
 // linear between the two VML colours in the VML direction (fill angle, focus 100% reversing
-// them) over each shape's bounding box; their definitions are named by a hash of their content,
-// so equal definitions in two charts of one page share an id harmlessly.
+// them) over each shape's bounding box; their definitions are named by a hash of their content
+// checked against the definition (svg_gradient_names.h), so equal definitions in two charts of
+// one page share an id harmlessly and two different ones of a chart never do.
 //
 // What SVG writes in a compact form of the same drawing:
 //   - connected segments of one series (same colour, weight and dash) are one <polyline>,
@@ -48,6 +49,7 @@
 #include "render/markup_text.h"
 #include "render/shape_geometry.h"
 #include "render/svg_escape.h"
+#include "render/svg_gradient_names.h"
 
 namespace orvo {
 
@@ -142,28 +144,6 @@ class SvgWriter final : public ChartVocabulary {
     double lineType = 1;
   };
 
-  // A set of 64-bit hashes (open addressing), for the gradients defined so far. A slot counts
-  // only in the generation that filled it, so clearing the set costs the same however large
-  // an earlier chart made its table.
-  class HashSet {
-   public:
-    // True when `hash` was not in the set (it is now).
-    bool insert(uint64_t hash);
-    // Starts loading the slot `hash` is looked up in first (a hint; nothing changes).
-    void prefetch(uint64_t hash) const;
-    void clear();
-
-   private:
-    struct Slot {
-      uint64_t hash = 0;
-      uint32_t generation = 0;  // the set's generation when the slot was filled; 0: never
-    };
-    void grow();
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-    uint32_t generation_ = 1;
-  };
-
   // The path pieces of a bar's extrusion `depth` px deep (see appendBar).
   struct DepthPieces {
     bool made = false;
@@ -181,7 +161,7 @@ class SvgWriter final : public ChartVocabulary {
     std::string arcEnd;  // the text of the last sector's end point
     // The texts of a pie's centre and radii, made once for its sectors.
     std::string pieCentre, pieArc;
-    HashSet gradientIds;
+    GradientNames gradientNames;
     DepthPieces depthPieces;
     void clear();
   };
