@@ -94,12 +94,12 @@ ResultData ChartDefinitions::readFile(const std::string& storePath, int32_t id, 
 }
 
 size_t ChartDefinitions::size() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return entries_.size();
 }
 
 std::shared_ptr<const ResultData> ChartDefinitions::find(const Key& key, const Version& version) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = entries_.find(key);
   if (it == entries_.end()) return nullptr;
   if (it->second.version == version) return it->second.rows;
@@ -115,7 +115,7 @@ bool ChartDefinitions::mayKeep(const std::string& storePath, const FileVersion& 
 
 void ChartDefinitions::keep(Key key, const Version& version, const ResultData& rows) {
   auto kept = std::make_shared<const ResultData>(rows);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   // Rows of an older version of the same store are never given again.
   std::erase_if(entries_, [&](const auto& entry) {
     return entry.first.first == key.first && !(entry.second.version == version);

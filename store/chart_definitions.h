@@ -34,13 +34,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "platform/data.h"
 #include "platform/file_version.h"
+#include "platform/thread_annotations.h"
 #include "store/store_version.h"
 
 namespace orvo {
@@ -69,7 +69,7 @@ class ChartDefinitions {
   ResultData read(const std::string& storePath, int32_t id, Connection& store);
 
   // The number of rows kept.
-  size_t size() const;
+  size_t size() const EXCLUDES(mutex_);
 
  private:
   // The store file's path or the server store's connection string, and the chart id.
@@ -83,16 +83,16 @@ class ChartDefinitions {
 
   ResultData readFile(const std::string& storePath, int32_t id, Connection& store);
   ResultData readServer(const std::string& connectionString, int32_t id, Connection& store);
-  std::shared_ptr<const ResultData> find(const Key& key, const Version& version);
+  std::shared_ptr<const ResultData> find(const Key& key, const Version& version) EXCLUDES(mutex_);
   bool mayKeep(const std::string& storePath, const FileVersion& before) const;
-  void keep(Key key, const Version& version, const ResultData& rows);
+  void keep(Key key, const Version& version, const ResultData& rows) EXCLUDES(mutex_);
 
   const size_t capacity_;
   const std::chrono::nanoseconds settle_;
   StoreVersionWatch& versions_;
-  mutable std::mutex mutex_;
-  std::map<Key, Entry> entries_;
-  uint64_t kept_ = 0;
+  mutable Mutex mutex_;
+  std::map<Key, Entry> entries_ GUARDED_BY(mutex_);
+  uint64_t kept_ GUARDED_BY(mutex_) = 0;
 };
 
 // The kept definitions of the process, shared by every page.

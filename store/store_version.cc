@@ -35,16 +35,18 @@ StoreVersionWatch::StoreVersionWatch(ReadVersion read, std::chrono::milliseconds
     : read_(std::move(read)), period_(period) {}
 
 StoreVersionWatch::~StoreVersionWatch() {
+  std::thread thread;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
+    thread = std::move(thread_);
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (thread.joinable()) thread.join();
 }
 
 std::optional<int64_t> StoreVersionWatch::current(const std::string& connectionString) {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   auto found = watched_.find(connectionString);
   if (found != watched_.end()) {
     found->second.askedAt = Clock::now();
@@ -59,25 +61,34 @@ std::optional<int64_t> StoreVersionWatch::current(const std::string& connectionS
 }
 
 void StoreVersionWatch::run() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, period_, [this] { return stopping_; });
-    if (!stopping_) readAll(lock);
+    // A whole period between reads, whatever wakes the wait early.
+    const Clock::time_point next = Clock::now() + period_;
+    while (!stopping_ && Clock::now() < next) lock.waitFor(wake_, next - Clock::now());
+    if (stopping_) break;
+    const std::vector<std::string> stores = storesToRead();
+    lock.unlock();  // pages go on asking while the server is read
+    std::vector<std::optional<int64_t>> versions;
+    versions.reserve(stores.size());
+    for (const std::string& store : stores) versions.push_back(read_(store));
+    lock.lock();
+    record(stores, versions);
   }
 }
 
-void StoreVersionWatch::readAll(std::unique_lock<std::mutex>& lock) {
+std::vector<std::string> StoreVersionWatch::storesToRead() {
   const Clock::time_point now = Clock::now();
   std::erase_if(watched_,
                 [&](const auto& entry) { return now - entry.second.askedAt > kForgetAfter; });
   std::vector<std::string> stores;
   stores.reserve(watched_.size());
   for (const auto& entry : watched_) stores.push_back(entry.first);
-  lock.unlock();
-  std::vector<std::optional<int64_t>> versions;
-  versions.reserve(stores.size());
-  for (const std::string& store : stores) versions.push_back(read_(store));
-  lock.lock();
+  return stores;
+}
+
+void StoreVersionWatch::record(const std::vector<std::string>& stores,
+                               const std::vector<std::optional<int64_t>>& versions) {
   for (size_t i = 0; i < stores.size(); ++i) {
     auto found = watched_.find(stores[i]);
     if (found != watched_.end()) found->second.version = versions[i];

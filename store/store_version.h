@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 
@@ -47,7 +49,7 @@ class StoreVersionWatch {
   StoreVersionWatch& operator=(const StoreVersionWatch&) = delete;
 
   // The version of the store `connectionString` as last read (nullopt: the last read failed).
-  std::optional<int64_t> current(const std::string& connectionString);
+  std::optional<int64_t> current(const std::string& connectionString) EXCLUDES(mutex_);
 
   // The watch of the process (never destroyed: its thread may be inside a driver at exit).
   static StoreVersionWatch& shared();
@@ -58,17 +60,19 @@ class StoreVersionWatch {
     std::optional<int64_t> version;
     Clock::time_point askedAt;
   };
-  void run();
-  // Reads every store asked for lately, outside the lock; forgets the others.
-  void readAll(std::unique_lock<std::mutex>& lock);
+  void run() EXCLUDES(mutex_);
+  // The stores asked for lately; the others are forgotten.
+  std::vector<std::string> storesToRead() REQUIRES(mutex_);
+  void record(const std::vector<std::string>& stores,
+              const std::vector<std::optional<int64_t>>& versions) REQUIRES(mutex_);
 
   const ReadVersion read_;
   const std::chrono::milliseconds period_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable wake_;
-  std::map<std::string, Watched> watched_;
-  bool stopping_ = false;
-  std::thread thread_;
+  std::map<std::string, Watched> watched_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  std::thread thread_ GUARDED_BY(mutex_);
 };
 
 }  // namespace orvo

@@ -27,10 +27,12 @@ void AnswerCache::adoptGenerationLocked(std::string generation) {
   bytes_ = 0;
 }
 
-std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
+std::optional<CachedAnswer> AnswerCache::find(const std::string& key,
+                                              std::string* seenGeneration) {
   // The generation is read (a file's status) before the lock, so that requests wait only
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
+  if (seenGeneration) *seenGeneration = generation;
   std::lock_guard lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   auto it = entries_.find(key);
@@ -44,11 +46,24 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
 }
 
 void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
-  const size_t size = key.size() + answer.body.size();
-  if (size > maxBytes_) return;
+  if (key.size() + answer.body.size() > maxBytes_) return;
   std::string generation = generation_ ? generation_() : std::string();
   std::lock_guard lock(mutex_);
   adoptGenerationLocked(std::move(generation));
+  keepLocked(key, std::move(answer));
+}
+
+void AnswerCache::keep(const std::string& key, CachedAnswer answer, const std::string& madeUnder) {
+  if (key.size() + answer.body.size() > maxBytes_) return;
+  std::string generation = generation_ ? generation_() : std::string();
+  const bool unchanged = generation == madeUnder;
+  std::lock_guard lock(mutex_);
+  adoptGenerationLocked(std::move(generation));
+  if (unchanged) keepLocked(key, std::move(answer));
+}
+
+void AnswerCache::keepLocked(const std::string& key, CachedAnswer answer) {
+  const size_t size = key.size() + answer.body.size();
   dropLocked(key);
   while (bytes_ + size > maxBytes_ && !recency_.empty()) dropLocked(recency_.front());
   auto place = recency_.insert(recency_.end(), key);

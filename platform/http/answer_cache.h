@@ -33,9 +33,15 @@ class AnswerCache {
               std::function<Clock::time_point()> now = Clock::now);
 
   // The answer kept for `key` while it lives, else nothing. Safe from several threads at once.
-  std::optional<CachedAnswer> find(const std::string& key);
+  // `seenGeneration`, when given, gets the generation the answer was looked up under: an
+  // answer made next is made under it (see keep).
+  std::optional<CachedAnswer> find(const std::string& key, std::string* seenGeneration = nullptr);
   // Keeps `answer` for `key`; an answer larger than the whole bound is not kept.
   void keep(const std::string& key, CachedAnswer answer);
+  // The same for an answer made under `madeUnder` (the generation find() saw before it was
+  // made), kept only when that is still the generation: an answer made while its state
+  // changed may show the state before, and is not kept under the one after.
+  void keep(const std::string& key, CachedAnswer answer, const std::string& madeUnder);
 
   size_t bytes() const;
 
@@ -46,6 +52,7 @@ class AnswerCache {
     std::list<std::string>::iterator place;  // in recency_
   };
   void dropLocked(const std::string& key);
+  void keepLocked(const std::string& key, CachedAnswer answer);
   // Drops every answer when `generation` is not the one they were made under.
   void adoptGenerationLocked(std::string generation);
 

@@ -81,8 +81,9 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   // A new visitor's session enters the store only when the page leaves something in it.
   SessionStore::Lease lease = sessions_.acquireUnlisted(sessionIdIn(request));
   const std::string key = cacheKey(route, request, *lease.session());
+  std::string madeUnder;  // the generation the page is made under
   if (!key.empty()) {
-    if (std::optional<CachedAnswer> kept = cache_->find(key)) {
+    if (std::optional<CachedAnswer> kept = cache_->find(key, &madeUnder)) {
       HttpResponse answer(http::status::ok, request.version());
       settleSession(answer, lease, addresses);
       fill(answer, route, request, std::move(*kept));
@@ -106,7 +107,7 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   CachedAnswer content = contentOf(result);
   if (!key.empty() && answer.result() == http::status::ok) {
     content.tag = entityTag(content.body);
-    cache_->keep(key, content);
+    cache_->keep(key, content, madeUnder);
   }
   fill(answer, route, request, std::move(content));
   return answer;

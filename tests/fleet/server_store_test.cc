@@ -150,9 +150,9 @@ TEST_P(ServerStore, KeptDefinitionsFollowTheStoreVersion) {
   GraphPage page(inst, visitorSession());
   const std::string conn = page.graph().storeConnection();
   auto title = [&](bool& opened) {
-    Connection store;
-    ResultData rows = kept.read(inst.storePath(), conn, 1, store);
-    opened = store.isOpen();
+    Connection connection;
+    ResultData rows = kept.read(inst.storePath(), conn, 1, connection);
+    opened = connection.isOpen();
     return CStr(rows.cells.at(1));
   };
   bool opened = false;
