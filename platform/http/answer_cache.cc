@@ -27,8 +27,7 @@ void AnswerCache::adoptGenerationLocked(std::string generation) {
   bytes_ = 0;
 }
 
-std::optional<CachedAnswer> AnswerCache::find(const std::string& key,
-                                              std::string* seenGeneration) {
+std::optional<CachedAnswer> AnswerCache::find(const std::string& key, std::string* seenGeneration) {
   // The generation is read (a file's status) before the lock, so that requests wait only
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
