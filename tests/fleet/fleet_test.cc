@@ -271,7 +271,11 @@ TEST_F(Fleet, TheHealthProbeFollowsTheStoreAndPagesRecoverWithoutARestart) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
     EXPECT_EQ(ok->body, "ok\n");
+    EXPECT_FALSE(ok->has_header("Set-Cookie")) << "a probe makes no session";
   }
+  const std::string log = testing::readFile(dirs_->file("serve0.log"));
+  EXPECT_NE(log.find("GET /tu_dll.asp"), std::string::npos) << "pages are logged";
+  EXPECT_EQ(log.find("/healthz"), std::string::npos) << "probes are not";
   ASSERT_EQ(postgres_->stopServer(), "");
   for (const auto& host : hosts_) {
     EXPECT_TRUE(awaitStatus(host->port(), "/healthz", 503, 5s)) << "port " << host->port();
