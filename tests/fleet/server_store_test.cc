@@ -114,6 +114,17 @@ TEST_P(ServerStore, EveryStoreStatementRunsThereAsOnTheFile) {
   EXPECT_TRUE(definition(inst, 2).cells.empty()) << "a deleted chart is no chart";
 }
 
+TEST_P(ServerStore, RenderDrawsAChartOfTheServerStore) {
+  inst.exec("CREATE TABLE t (a TEXT, b INTEGER); INSERT INTO t VALUES ('x', 1), ('y', 2)",
+            "data.db");
+  ASSERT_EQ(save(inst, "drawn from the server", 0, "add"), "add_ok");
+  CommandResult page = runCommand(
+      renderCommand, {inst.folder(), "1", "--time1", "2026-01-01", "--time2", "2026-12-31"});
+  EXPECT_EQ(page.code, 0) << page.err;
+  EXPECT_NE(page.out.find("drawn from the server"), std::string::npos) << page.out;
+  EXPECT_NE(page.out.find("<v:"), std::string::npos) << "a chart, not its error";
+}
+
 TEST_P(ServerStore, TheConsoleListsChartsInTheSameOrder) {
   Installation file;
   auto consolePage = [](const Installation& where) {
