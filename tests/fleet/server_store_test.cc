@@ -254,6 +254,21 @@ TEST_P(ServerStore, CopyStoreKeepsIdsAndNewChartsTakeNoneOfThem) {
   EXPECT_NE(again.err.find("already holds 3 charts"), std::string::npos) << again.err;
 }
 
+TEST_P(ServerStore, ACopyThatFailsLeavesTheServerStoreEmpty) {
+  Installation old;
+  old.exec("INSERT INTO 图表 (id, 标题) VALUES (1, 'fits')");
+  old.exec("INSERT INTO 图表 (id, 标题) VALUES (2, '" + std::string(300, 't') + "')");  // too long
+  const std::string target = server_->connectionString(
+      testing::freshDatabase(*server_, isPostgres()), testing::kServerPassword);
+  CommandResult copied = runCommand(copyStoreCommand, {old.folder(), target});
+  EXPECT_EQ(copied.code, 1);
+  EXPECT_EQ(currentPageSettings(old.dir().file("system.ini"))->store, "") << "still the file";
+  std::unique_ptr<EngineSession> server = openEngine(target);
+  EXPECT_EQ(CStr(server->execute("select count(*) from 图表").cells.at(0)), "0");
+  CommandResult again = runCommand(copyStoreCommand, {old.folder(), target});
+  EXPECT_EQ(again.err.find("already holds"), std::string::npos) << "nothing half-copied in the way";
+}
+
 TEST_P(ServerStore, ImportCarriesAnOldInstallationIntoTheServerStore) {
   using testing::JetType;
   testing::TempDir tmp;
