@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Chart pages through nginx to one host and to three hosts on this machine, the store on
 # PostgreSQL (a throwaway cluster in a temporary folder), loopback only. Each host is
-# `orvo-graph serve --threads 2` pinned to two cores of its own; nginx (two workers, the
-# configuration of docs/fleet.md) and PostgreSQL have two cores each, and wrk (4 threads, 64
-# connections) the next four. The page is the demo's bar chart, drawn on every request (no
+# `orvo-graph serve --threads 2` pinned to two cores of its own; nginx (four workers, the
+# configuration of docs/fleet.md) has four cores, PostgreSQL one (pages read it once a second),
+# and wrk (4 threads, 64 connections) the next four. The page is the demo's bar chart, drawn on every request (no
 # answer cache), its definition kept by the version of the store. One host and three hosts are
 # driven in turn, three rounds of 10 s each; prints req/s and p99 of every run, the ratio of
-# three hosts to one per round, and what the store version check costs a page (its time per
-# page from render_bench against the page's time on one host).
+# three hosts to one per round, one host asked directly (what nginx adds), and what the store
+# version check costs a page (its time per page from render_bench against the page's time on
+# one host).
 # Targets: three hosts >= 2.5x one host (machines of 8 cores or more; skipped on fewer), p99
 # under 5 ms at 64 connections, the version check no more than 1% of a page.
 # Usage: bench/fleet.sh [path/to/orvo-graph]   (default build/orvo-graph)
@@ -18,7 +19,7 @@ bench=build/bench/render_bench
 duration=${FLEET_SECONDS:-10}
 rounds=${FLEET_ROUNDS:-3}
 cores=$(nproc)
-if [ "$cores" -lt 14 ]; then
+if [ "$cores" -lt 15 ]; then
   if [ "$cores" -lt 8 ]; then
     echo "fleet: $cores cores; the comparison needs 8 or more (hosts on cores of their own), skipped"
     exit 0
@@ -44,7 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-# Cores: hosts 0-5, nginx 6-7, PostgreSQL 8-9, wrk 10-13 (wrapped on smaller machines).
+# Cores: hosts 0-5, nginx 6-9, PostgreSQL 10, wrk 11-14 (wrapped on smaller machines).
 core() { echo $(( $1 % cores )); }
 
 # PostgreSQL
@@ -52,7 +53,7 @@ mkdir -p "$work/pg"
 [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
 pg_port=$(free_port)
 as_pg "$pgbin/initdb" -D "$work/pg/data" -U orvo -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
-as_pg taskset -c "$(core 8),$(core 9)" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+as_pg taskset -c "$(core 10)" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
   -o "-p $pg_port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$work/pg -c fsync=off" start >/dev/null
 as_pg "$pgbin/psql" -X -q -h "$work/pg" -p "$pg_port" -U orvo -d postgres -c "create database charts"
 store="Driver=$driver;Server=127.0.0.1;Port=$pg_port;Database=charts;UID=orvo;PWD={unused};BoolsAsChar=0"
@@ -82,7 +83,7 @@ start_nginx() {  # name port host-port host-port host-port
   conf=${conf//listen 80;/listen 127.0.0.1:$port;}
   cat >"$dir/nginx.conf" <<CONF
 $( [ "$(id -u)" -eq 0 ] && echo "user root;" )
-worker_processes 2;
+worker_processes 4;
 daemon off;
 pid $dir/nginx.pid;
 error_log $dir/error.log;
@@ -94,7 +95,7 @@ http {
 $conf
 }
 CONF
-  taskset -c "$(core 6),$(core 7)" nginx -p "$dir" -c "$dir/nginx.conf" &
+  taskset -c "$(core 6),$(core 7),$(core 8),$(core 9)" nginx -p "$dir" -c "$dir/nginx.conf" &
   pids+=($!)
   for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/bg1.gif" >/dev/null && break; sleep 0.1; done
 }
@@ -112,7 +113,7 @@ end
 LUA
 page="/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-10-01&str1=%BB%AA%B6%AB&int1=0&int2=0"
 curl -sf "http://127.0.0.1:$three_port$page" | grep -q -e "<svg" -e "<v:" || { echo "fleet: the chart page draws no chart" >&2; exit 1; }
-wrk_cores="$(core 10),$(core 11),$(core 12),$(core 13)"
+wrk_cores="$(core 11),$(core 12),$(core 13),$(core 14)"
 run() { taskset -c "$wrk_cores" wrk -t4 -c64 -d"${duration}s" -s "$work/report.lua" "http://127.0.0.1:$1$page" | sed -n 's/^RESULT //p'; }
 row() { printf '%-6s %-12s %9s %8s %7s %8s %7s\n' "$@"; }
 
@@ -127,6 +128,20 @@ for round in $(seq "$rounds"); do
   row "$round" "three hosts" "$trps" "$t99" "$terr" "$tstatus" "$ratio"
   ratios+=("$ratio")
   one_rates+=("$orps")
+  read -r drps d99 derr dstatus <<<"$(run "${ports[0]}")"
+  row "$round" "one, direct" "$drps" "$d99" "$derr" "$dstatus" ""
+  # The three hosts asked directly at once (a third of the connections each): what the hosts
+  # give without nginx in between.
+  for i in 0 1 2; do
+    taskset -c "$wrk_cores" wrk -t1 -c21 -d"${duration}s" -s "$work/report.lua" \
+      "http://127.0.0.1:${ports[$i]}$page" | sed -n 's/^RESULT //p' >"$work/direct$i" &
+  done
+  wait_for=$(jobs -p | tail -3)
+  wait $wait_for
+  read -r drps3 d993 derr3 dstatus3 <<<"$(cat "$work"/direct? | awk '{ r += $1; if ($2 > p) p = $2;
+    e += $3; s += $4 } END { printf "%.0f %.3f %d %d\n", r, p, e, s }')"
+  row "$round" "three, direct" "$drps3" "$d993" "$derr3" "$dstatus3" \
+    "$(awk -v t="$drps3" -v o="$drps" 'BEGIN { printf "%.2f", t / o }')"
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "three hosts / one host, median of $rounds rounds: $(median "${ratios[@]}") (target >= 2.5)"
