@@ -1,5 +1,6 @@
 // orvo-graph copy-store DIR CONN: the charts of the installation DIR's store copied into a store
 // on a database server, ids kept, and DIR's settings then naming that store.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -45,6 +46,10 @@ int copyStoreCommand(const Args& words, std::ostream& out, std::ostream& err) {
   const std::string& target = args.positionals[1];
   if (std::string problem = storeSettingProblem(target); !problem.empty()) {
     return badArguments(copyStoreSpec(), problem, err);
+  }
+  if (!std::filesystem::is_directory(folder)) {
+    return badArguments(copyStoreSpec(), "the installation folder '" + folder + "' does not exist",
+                        err);
   }
   const std::string settings = settingsPath(folder);
   const std::string content = fileBytes(settings);

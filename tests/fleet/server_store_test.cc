@@ -248,6 +248,8 @@ TEST_P(ServerStore, CopyStoreKeepsIdsAndNewChartsTakeNoneOfThem) {
   EXPECT_EQ(save(old, "new", 0, "add"), "add_ok");
   EXPECT_EQ(listedIds(old), "3,7,8,");
 
+  EXPECT_EQ(runCommand(copyStoreCommand, {old.folder() + "/none", target}).code, 2);
+  EXPECT_EQ(runCommand(copyStoreCommand, {old.folder(), "provider=sqlite; data source=x"}).code, 2);
   Installation other;
   CommandResult again = runCommand(copyStoreCommand, {other.folder(), target});
   EXPECT_EQ(again.code, 1);
