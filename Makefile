@@ -135,7 +135,8 @@ demo-serve:
 	echo; \
 	exec '$(ORVO_GRAPH)' serve "$$dir" --listen "$$address"
 
-# The rendering benchmarks (release build); figures go to bench/README.md by hand.
+# The rendering benchmarks (release build); the figures of record go to bench/README.md by hand,
+# the runs behind them to bench/HISTORY.md.
 bench: build
 	$(BUILD)/bench/render_bench
 
