@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <typeinfo>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -119,10 +118,6 @@ void MemResponse::reserve(size_t bytes) {
     bytes = std::min(bytes, most > taken ? most - taken : 0);
   }
   body_.reserve(body_.size() + bytes);
-}
-
-MemResponse* appendableResponse(Response& response) {
-  return typeid(response) == typeid(MemResponse) ? static_cast<MemResponse*>(&response) : nullptr;
 }
 
 void MemResponse::setStatus(int status) {

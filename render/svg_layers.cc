@@ -45,12 +45,19 @@ std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
 }
 
 SvgWriter::SvgWriter(Response& response, Frame frame)
-    : response_(response), page_(appendableResponse(response)), frame_(frame) {
+    : response_(response), text_(response.appendText()), frame_(frame) {
   std::unique_ptr<Buffers>& spare = spareBuffers();
   buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
 }
 
 SvgWriter::~SvgWriter() {
+  // A chart never finished is no <svg>: its bytes leave the text (which then holds nothing
+  // more to hand on).
+  if (!finished_ && chartStart_) {
+    markup_.abandon();
+    response_.truncate(*chartStart_);
+    response_.releaseAppended();
+  }
   // Before the buffers they may be appending to are handed on.
   markup_.settle();
   settleDefinitions();
@@ -67,21 +74,26 @@ SvgWriter::~SvgWriter() {
 }
 
 void SvgWriter::expect(const ChartShapes& shapes) {
-  if (!page_) return;
-  page_->reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
-                 shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
-                 shapes.points * kPointBytes + shapes.rects * kRectBytes +
-                 shapes.sectors * kSectorBytes);
+  response_.reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
+                    shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
+                    shapes.points * kPointBytes + shapes.rects * kRectBytes +
+                    shapes.sectors * kSectorBytes);
+}
+
+size_t SvgWriter::chartStart() {
+  if (!chartStart_) {
+    response_.holdAppended();
+    chartStart_ = text_.size();
+  }
+  return *chartStart_;
 }
 
 MarkupText& SvgWriter::openElement(Layer which) {
-  std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
-  if (text) {
-    if (!chartStart_) chartStart_ = text->size();
-    element_ = text;
-    elementStart_ = text->size();
-  }
-  return openText(text ? *text : layer(which));
+  if (which != kMiddle) return openText(layer(which));
+  chartStart();
+  element_ = &text_;
+  elementStart_ = element_->size();
+  return openText(*element_);
 }
 
 MarkupText& SvgWriter::openText(std::string& text) {
@@ -93,7 +105,7 @@ void SvgWriter::closeElement() {
   markup_.settle();
   if (!element_) return;
   element_ = nullptr;
-  page_->endAppend(elementStart_);
+  response_.endAppend(elementStart_);
 }
 
 std::string& SvgWriter::chartPrefix() {
@@ -110,28 +122,20 @@ std::string& SvgWriter::chartPrefix() {
   return head;
 }
 
-void SvgWriter::writeCollected() {
-  // The parts are written one after another, without copying the drawing into one text, on
-  // a page that has room for all of them.
-  const std::string& prefix = chartPrefix();
-  const std::string& middle = layer(kMiddle);
-  const std::string& top = layer(kTop);
-  response_.reserve(prefix.size() + middle.size() + top.size() + kChartEnd.size());
-  response_.write(prefix);
-  if (!middle.empty()) response_.write(middle);
-  if (!top.empty()) response_.write(top);
-  response_.write(kChartEnd);
+void SvgWriter::writeAroundMiddle() {
+  const size_t at = chartStart();
+  response_.insert(at, chartPrefix());
+  const size_t start = text_.size();
+  text_ += layer(kTop);
+  text_ += kChartEnd;
+  response_.endAppend(start);
+  response_.releaseAppended();
 }
 
-void SvgWriter::writeAroundPage() {
-  std::string* text = page_->beginAppend();
-  if (!text) return;  // the page has ended: nothing is written to it any more
-  if (!chartStart_) chartStart_ = text->size();
-  page_->insert(*chartStart_, chartPrefix());
-  const size_t start = text->size();
-  *text += layer(kTop);
-  *text += kChartEnd;
-  page_->endAppend(start);
+void SvgWriter::dropChart() {
+  if (!chartStart_) return;
+  response_.truncate(*chartStart_);
+  response_.releaseAppended();
 }
 
 void SvgWriter::finish() {
@@ -147,15 +151,13 @@ void SvgWriter::finish() {
   try {
     flushSeries();
     if (covered_.empty()) {
-      if (page_ && chartStart_) page_->truncate(*chartStart_);
-    } else if (page_) {
-      writeAroundPage();
+      dropChart();
     } else {
-      writeCollected();
+      writeAroundMiddle();
     }
   } catch (...) {
     // No half chart stays in the page: without its head or its end it would be no <svg>.
-    if (page_ && chartStart_) page_->truncate(*chartStart_);
+    dropChart();
     throw;
   }
 }
