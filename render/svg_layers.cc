@@ -34,9 +34,8 @@ constexpr std::string_view kChartEnd = "</g></svg>";
 void SvgWriter::Buffers::clear() {
   for (std::string& s : layers) s.clear();
   for (std::string& s : seriesMarkers) s.clear();
-  defs.clear();
   points.clear();
-  gradientNames.clear();
+  gradients.clear();
 }
 
 std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
@@ -60,12 +59,11 @@ SvgWriter::~SvgWriter() {
   }
   // Before the buffers they may be appending to are handed on.
   markup_.settle();
-  settleDefinitions();
   bool small = true;
   for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
   for (const std::string& s : buffers_->seriesMarkers)
     small = small && s.capacity() <= kKeptCapacity;
-  small = small && buffers_->defs.capacity() <= kKeptCapacity &&
+  small = small && buffers_->gradients.capacity() <= kKeptCapacity &&
           buffers_->points.capacity() <= kKeptCapacity;
   std::unique_ptr<Buffers>& spare = spareBuffers();
   if (!small || spare) return;
@@ -109,7 +107,6 @@ void SvgWriter::closeElement() {
 }
 
 std::string& SvgWriter::chartPrefix() {
-  settleDefinitions();
   const Box frame = covered_.frame();
   std::string& head = buffers_->text;
   head.clear();

@@ -20,7 +20,7 @@
 // shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are
 // linear between the two VML colours in the VML direction (fill angle, focus 100% reversing
 // them) over each shape's bounding box; their definitions are named by a hash of their content
-// checked against the definition (svg_gradient_names.h), so equal definitions in two charts of
+// checked against the definition (svg_gradients.h), so equal definitions in two charts of
 // one page share an id harmlessly and two different ones of a chart never do.
 //
 // What SVG writes in a compact form of the same drawing:
@@ -47,7 +47,7 @@
 #include "render/markup_text.h"
 #include "render/shape_geometry.h"
 #include "render/svg_escape.h"
-#include "render/svg_gradient_names.h"
+#include "render/svg_gradients.h"
 
 namespace orvo {
 
@@ -155,11 +155,11 @@ class SvgWriter final : public ChartVocabulary {
   struct Buffers {
     std::array<std::string, kShapeLayerCount> layers;
     std::array<std::string, kShapeLayerCount> seriesMarkers;
-    std::string defs, points, text, definition;
+    std::string points, text;
     std::string arcEnd;  // the text of the last sector's end point
     // The texts of a pie's centre and radii, made once for its sectors.
     std::string pieCentre, pieArc;
-    GradientNames gradientNames;
+    SvgGradients gradients;
     DepthPieces depthPieces;
     void clear();
   };
@@ -201,10 +201,8 @@ class SvgWriter final : public ChartVocabulary {
   // of its shape's work hides the memory access in the large set of a large chart; keeps the
   // hash in `gradient` for appendGradientFill.
   void prefetchGradient(Gradient& gradient);
-  // Moves the definitions assembled so far into buffers_->defs.
-  void settleDefinitions();
   // The chart's gradient definitions in a <defs> element; nothing when it has none.
-  void appendDefinitions(std::string& head) const;
+  void appendDefinitions(std::string& head);
   // The opening of the drawing's frame, `frame` the whole-pixel area covered.
   void appendPageHead(std::string& head, const Box& frame);
   void appendDocumentHead(std::string& head, const Box& frame);
@@ -228,7 +226,6 @@ class SvgWriter final : public ChartVocabulary {
   Frame frame_;
   std::unique_ptr<Buffers> buffers_;
   MarkupText markup_;  // the element being appended, to the response's text or to a buffer
-  MarkupText defs_;    // the gradient definitions being appended to buffers_->defs
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
