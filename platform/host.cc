@@ -25,8 +25,12 @@ void Response::releaseAppended() {
   writeAppended();
 }
 
-void Response::insert(size_t at, std::string_view text) {
-  appended_.insert(std::min(at, appended_.size()), text);
+void Response::insert(size_t at, std::span<const std::string_view> texts) {
+  at = std::min(at, appended_.size());
+  for (std::string_view text : texts) {
+    appended_.insert(at, text);
+    at += text.size();
+  }
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,9 +73,11 @@ class Response : public Object {
   // in one call at releaseAppended().
   virtual void holdAppended() { holding_ = true; }
   virtual void releaseAppended();
-  // Inserts `text` at `at` of the text (no further than its end), in front of what was
-  // appended after it. Raises as endAppend does when the page cannot take it.
-  virtual void insert(size_t at, std::string_view text);
+  // Inserts `texts`, one after the other, at `at` of the text (no further than its end), in
+  // front of what was appended after it. Raises as endAppend does when the page cannot take
+  // them.
+  virtual void insert(size_t at, std::span<const std::string_view> texts);
+  void insert(size_t at, std::string_view text) { insert(at, std::span(&text, 1)); }
   // Takes the text back to its first `size` bytes (a writer dropping what it appended);
   // nothing when it is no longer.
   virtual void truncate(size_t size) {

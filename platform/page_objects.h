@@ -73,11 +73,12 @@ class MemResponse : public Response {
   }
   void holdAppended() override {}
   void releaseAppended() override {}
-  // Inserts `text` at `at` (no further than the text's end), moving the bytes after it once.
-  // The room is made exactly (not doubled) when the text has too little. The limit applies as
-  // in endAppend: an insertion that would cross it takes the text back to `at` and raises 7.
-  // Nothing once the page has ended.
-  void insert(size_t at, std::string_view text) override;
+  // Inserts `texts` at `at` (no further than the text's end), moving the bytes after it once
+  // for all of them. The room is made exactly (not doubled) when the text has too little. The
+  // limit applies as in endAppend: an insertion that would cross it takes the text back to
+  // `at` and raises 7. Nothing once the page has ended.
+  using Response::insert;
+  void insert(size_t at, std::span<const std::string_view> texts) override;
   // Nothing once the page has ended.
   void truncate(size_t size) override {
     if (!ended_) truncateTo(size);

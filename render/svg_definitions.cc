@@ -81,15 +81,7 @@ void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
   out += ")\""sv;
 }
 
-void SvgWriter::appendDefinitions(std::string& head) {
-  const std::string& definitions = buffers_->gradients.text();
-  if (definitions.empty()) return;
-  head += "<defs>"sv;
-  head += definitions;
-  head += "</defs>"sv;
-}
-
-void SvgWriter::appendPageHead(std::string& head, const Box& frame) {
+void SvgWriter::appendPageHead(std::string& head, std::string& afterDefinitions, const Box& frame) {
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
   appendAttr(head, "width", frame.width);
   appendAttr(head, "height", frame.height);
@@ -108,11 +100,11 @@ void SvgWriter::appendPageHead(std::string& head, const Box& frame) {
   head += "px;top:"sv;
   appendNumber(head, frame.top);
   head += "px;overflow:visible;pointer-events:none\">"sv;
-  appendDefinitions(head);
-  head += "<g pointer-events=\"visiblePainted\">"sv;
+  afterDefinitions += "<g pointer-events=\"visiblePainted\">"sv;
 }
 
-void SvgWriter::appendDocumentHead(std::string& head, const Box& frame) {
+void SvgWriter::appendDocumentHead(std::string& head, std::string& afterDefinitions,
+                                   const Box& frame) {
   head += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"sv;
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\""sv;
   appendAttr(head, "width", frame.width);
@@ -124,12 +116,12 @@ void SvgWriter::appendDocumentHead(std::string& head, const Box& frame) {
   head += "\" font-size=\"9pt\""sv;
   appendAttr(head, "font-family", kChartFontFamily);
   head += '>';
-  appendDefinitions(head);
-  head += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;
-  appendNumber(head, 0.0 - frame.left);  // never "-0"
-  head += ' ';
-  appendNumber(head, 0.0 - frame.top);
-  head += ")\">"sv;
+  std::string& after = afterDefinitions;
+  after += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;
+  appendNumber(after, 0.0 - frame.left);  // never "-0"
+  after += ' ';
+  appendNumber(after, 0.0 - frame.top);
+  after += ")\">"sv;
 }
 
 }  // namespace orvo

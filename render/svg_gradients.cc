@@ -106,4 +106,12 @@ void SvgGradients::clear() {
   generation_ = 1;
 }
 
+void SvgGradients::release(size_t most) {
+  if (text_.capacity() > most) std::string().swap(text_);
+  if (slots_.capacity() * sizeof(Slot) > most) {
+    std::vector<Slot>().swap(slots_);
+    generation_ = 1;
+  }
+}
+
 }  // namespace orvo

@@ -43,8 +43,9 @@ class SvgGradients {
   const std::string& text();
   // Forgets every definition, for the next chart (the room is kept).
   void clear();
-  // The room the definitions' text holds.
-  size_t capacity() const { return text_.capacity(); }
+  // Gives back the room of the text and of the id table when either holds more than `most`
+  // bytes (call after clear()).
+  void release(size_t most);
 
  private:
   struct Slot {

@@ -1,6 +1,7 @@
 // How the SVG writer lays its three layers out: the middle one straight in the page text where
 // it can be, the others in buffers, closed into one <svg> around the drawing at finish().
 #include <cmath>
+#include <string_view>
 
 #include "render/svg_text.h"
 #include "render/svg_writer.h"
@@ -8,6 +9,7 @@
 namespace orvo {
 
 using namespace svg;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr size_t kSectorBytes = 672;
 constexpr size_t kChartBytes = 4096;  // the head, the background, the title and the end
 
 // Buffers larger than this (a chart of some 1,000 rows) are not kept for the next writer, so
-// that a page thread holds on to little once a large chart is drawn.
+// that a page thread holds on to little once a large chart is drawn; the smaller ones are.
 constexpr size_t kKeptCapacity = size_t{1} << 20;
 
 constexpr std::string_view kChartEnd = "</g></svg>";
@@ -36,6 +38,23 @@ void SvgWriter::Buffers::clear() {
   for (std::string& s : seriesMarkers) s.clear();
   points.clear();
   gradients.clear();
+}
+
+namespace {
+
+void releaseIfLarger(std::string& text, size_t most) {
+  if (text.capacity() > most) std::string().swap(text);
+}
+
+}  // namespace
+
+void SvgWriter::Buffers::release(size_t most) {
+  for (std::string& s : layers) releaseIfLarger(s, most);
+  for (std::string& s : seriesMarkers) releaseIfLarger(s, most);
+  for (std::string* s : {&points, &text, &headEnd, &arcEnd, &pieCentre, &pieArc}) {
+    releaseIfLarger(*s, most);
+  }
+  gradients.release(most);
 }
 
 std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
@@ -59,15 +78,10 @@ SvgWriter::~SvgWriter() {
   }
   // Before the buffers they may be appending to are handed on.
   markup_.settle();
-  bool small = true;
-  for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
-  for (const std::string& s : buffers_->seriesMarkers)
-    small = small && s.capacity() <= kKeptCapacity;
-  small = small && buffers_->gradients.capacity() <= kKeptCapacity &&
-          buffers_->points.capacity() <= kKeptCapacity;
   std::unique_ptr<Buffers>& spare = spareBuffers();
-  if (!small || spare) return;
+  if (spare) return;
   buffers_->clear();
+  buffers_->release(kKeptCapacity);
   spare = std::move(buffers_);
 }
 
@@ -106,22 +120,28 @@ void SvgWriter::closeElement() {
   response_.endAppend(elementStart_);
 }
 
-std::string& SvgWriter::chartPrefix() {
+void SvgWriter::writeAroundMiddle() {
   const Box frame = covered_.frame();
   std::string& head = buffers_->text;
+  std::string& afterDefinitions = buffers_->headEnd;
   head.clear();
+  afterDefinitions.clear();
   if (frame_ == Frame::kDocument) {
-    appendDocumentHead(head, frame);
+    appendDocumentHead(head, afterDefinitions, frame);
   } else {
-    appendPageHead(head, frame);
+    appendPageHead(head, afterDefinitions, frame);
   }
-  head += layer(kBack);
-  return head;
-}
-
-void SvgWriter::writeAroundMiddle() {
+  // In front of the middle layer: the head, the definitions, the back layer, in one move.
+  const std::string& definitions = buffers_->gradients.text();
+  const bool defined = !definitions.empty();
+  const std::string_view prefix[] = {head,
+                                     defined ? "<defs>"sv : ""sv,
+                                     definitions,
+                                     defined ? "</defs>"sv : ""sv,
+                                     afterDefinitions,
+                                     layer(kBack)};
   const size_t at = chartStart();
-  response_.insert(at, chartPrefix());
+  response_.insert(at, prefix);
   const size_t start = text_.size();
   text_ += layer(kTop);
   text_ += kChartEnd;

@@ -150,18 +150,21 @@ class SvgWriter final : public ChartVocabulary {
   };
 
   // The text buffers of a writer. They are handed on to the next writer of the same thread
-  // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
-  // capacity instead of growing new buffers.
+  // (each one only while it holds no more than 1 MiB), so that charts drawn one after another
+  // reuse their capacity instead of growing new buffers.
   struct Buffers {
     std::array<std::string, kShapeLayerCount> layers;
     std::array<std::string, kShapeLayerCount> seriesMarkers;
     std::string points, text;
-    std::string arcEnd;  // the text of the last sector's end point
+    std::string headEnd;  // what follows the definitions in the frame's head
+    std::string arcEnd;   // the text of the last sector's end point
     // The texts of a pie's centre and radii, made once for its sectors.
     std::string pieCentre, pieArc;
     SvgGradients gradients;
     DepthPieces depthPieces;
     void clear();
+    // Gives back the room of every buffer that holds more than `most` bytes.
+    void release(size_t most);
   };
 
   // --- layers and the page (svg_layers.cc) ---
@@ -183,8 +186,6 @@ class SvgWriter final : public ChartVocabulary {
   // Ends the element opened last (the page's limit applied to it whole when it went to the
   // response's text).
   void closeElement();
-  // The head of the frame with the back layer after it, into buffers_->text.
-  std::string& chartPrefix();
   // The chart around the middle layer already in the response's text.
   void writeAroundMiddle();
   // Takes the chart's bytes out of the response's text again and lets go of it.
@@ -201,11 +202,10 @@ class SvgWriter final : public ChartVocabulary {
   // of its shape's work hides the memory access in the large set of a large chart; keeps the
   // hash in `gradient` for appendGradientFill.
   void prefetchGradient(Gradient& gradient);
-  // The chart's gradient definitions in a <defs> element; nothing when it has none.
-  void appendDefinitions(std::string& head);
-  // The opening of the drawing's frame, `frame` the whole-pixel area covered.
-  void appendPageHead(std::string& head, const Box& frame);
-  void appendDocumentHead(std::string& head, const Box& frame);
+  // The drawing's frame, `frame` the whole-pixel area covered: its opening into `head`, and
+  // what follows the gradient definitions (before the back layer) into `afterDefinitions`.
+  void appendPageHead(std::string& head, std::string& afterDefinitions, const Box& frame);
+  void appendDocumentHead(std::string& head, std::string& afterDefinitions, const Box& frame);
 
   // --- elements (svg_elements.cc) ---
 
