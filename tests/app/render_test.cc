@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/cli.h"
+#include "component/settings_file.h"
 #include "app/commands.h"
 #include "app/routes.h"
 #include "platform/text.h"
@@ -110,6 +111,8 @@ TEST_F(RenderCommandTest, FollowsTheMarkupSettingWithAutoAsSvgUnlessTold) {
   auto withMarkup = [&](const std::string& line) {
     std::ofstream ini(inst.folder() + "/system.ini", std::ios::app);
     ini << line << "\n";
+    ini.close();
+    forgetSettingsLook(inst.folder() + "/system.ini");  // rewritten by this process
   };
   auto drawn = [&](Args extra) {
     Args args = withDates({inst.folder(), "8"});
