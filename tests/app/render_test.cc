@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/cli.h"
-#include "component/settings_file.h"
 #include "app/commands.h"
 #include "app/routes.h"
+#include "component/settings_file.h"
 #include "platform/text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/installation.h"

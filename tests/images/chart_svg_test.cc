@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/images/image_site.h"
 #include "component/settings_file.h"
+#include "tests/images/image_site.h"
 #include "tests/render/chart_shapes.h"
 
 namespace orvo {

@@ -31,9 +31,10 @@ class SqliteOtherWriters : public ::testing::Test {
     }
     // 3000 rows span enough pages that a writer with a tiny cache spills some of them into
     // the file before it commits.
-    ASSERT_TRUE(shell("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT);"
-                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
-                      "3000) INSERT INTO t SELECT x, 'orig' FROM c;"));
+    ASSERT_TRUE(
+        shell("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT);"
+              "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+              "3000) INSERT INTO t SELECT x, 'orig' FROM c;"));
   }
 
   // Runs `script` in the sqlite3 shell on the file; true when the shell ended by itself

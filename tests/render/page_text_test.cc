@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
 #include "component/settings_file.h"
+#include "platform/text.h"
 #include "tests/render/chart_shapes.h"
 #include "tests/render/vml_markup.h"
 #include "tests/support/installation.h"
