@@ -16,7 +16,7 @@
 # rounds, and the ratios to the tuned nginx of the same round. Last, with strace installed
 # (HTTP_LOAD_STRACE=0 skips it), the system calls per request of the chart page, the cached
 # chart page and nginx's file, counted by `strace -c -f` over a known number of requests sent
-# one after another on one connection.
+# one after another on one connection, and the chart page's under load.
 # Usage: bench/http_load.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -204,6 +204,27 @@ count_calls() {
       for (i = 1; i <= k; i++) if (calls[i] !~ / 0\.0[0-4]/) printf "  %s\n", calls[i]
     }' "$work/strace.txt"
 }
+# The same count under load (wrk, 32 connections, 4 s), over the requests the access log shows:
+# pages that overlap share SQLite's file locks and the workers' wake-ups.
+count_under_load() {
+  local logged
+  logged=$(wc -l <"$work/access.log")
+  strace -c -f -q -o "$work/strace.txt" -p "$server" &
+  local tracer=$!
+  sleep 1
+  taskset -c 2,3 wrk -t2 -c32 -d4s "$chart" >/dev/null
+  sleep 0.5
+  kill -INT "$tracer"
+  wait "$tracer" 2>/dev/null || true
+  awk -v n="$(($(wc -l <"$work/access.log") - logged))" '
+    $4 ~ /^[0-9]+$/ && $NF != "total" { calls[$NF] = $4 / n; total += $4 }
+    END {
+      printf "system calls per request, chart page under load (32 connections): %.1f\n ", total / n
+      for (name in calls) if (calls[name] >= 0.05) printf " %s %.2f", name, calls[name]
+      printf "\n"
+    }' "$work/strace.txt"
+}
 count_calls "chart page" "$port" "${chart#$base}" "$server"
+count_under_load
 count_calls "cached chart page" "$cached_port" "${chart#$base}" "$cached_server"
 count_calls "nginx file" "$nginx_port" /page.txt $(pgrep -P "$nginx_pid")
