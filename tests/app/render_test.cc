@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "app/routes.h"
+#include "component/settings_file.h"
 #include "platform/text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/command_run.h"
@@ -102,6 +103,8 @@ TEST_F(RenderCommandTest, FollowsTheMarkupSettingWithAutoAsSvgUnlessTold) {
   auto withMarkup = [&](const std::string& line) {
     std::ofstream ini(inst.folder() + "/system.ini", std::ios::app);
     ini << line << "\n";
+    ini.close();
+    forgetSettingsLook(inst.folder() + "/system.ini");  // rewritten by this process
   };
   auto drawn = [&](Args extra) {
     Args args = withDates({inst.folder(), "8"});
