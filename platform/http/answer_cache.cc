@@ -32,7 +32,7 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key, std::strin
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
   if (seenGeneration) *seenGeneration = generation;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key, std::strin
 void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
   if (key.size() + answer.body.size() > maxBytes_) return;
   std::string generation = generation_ ? generation_() : std::string();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   keepLocked(key, std::move(answer));
 }
@@ -56,7 +56,7 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer, const std::s
   if (key.size() + answer.body.size() > maxBytes_) return;
   std::string generation = generation_ ? generation_() : std::string();
   const bool unchanged = generation == madeUnder;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   if (unchanged) keepLocked(key, std::move(answer));
 }
@@ -71,7 +71,7 @@ void AnswerCache::keepLocked(const std::string& key, CachedAnswer answer) {
 }
 
 size_t AnswerCache::bytes() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return bytes_;
 }
 
