@@ -17,8 +17,12 @@ namespace orvo {
 // had fewer than five failures within the last ten minutes; from the fifth on it waits after
 // its last failure 1 s, doubling with every further failure within the window, up to
 // 15 minutes. A success clears the address. The client's key reaches the server only as a
-// bound parameter; failures older than the window are removed as new ones come. While the
-// server cannot be reached, the host's own LoginThrottle brakes instead.
+// bound parameter (a text that is no address and longer than the table's 64 characters is
+// counted under its hash); failures older than the window are removed as new ones come. While
+// the server cannot be reached, the host's own LoginThrottle brakes instead.
+//
+// Thread safety: every member may be called from several threads at once; each call runs on a
+// session of its own (pooled connections of the store's string).
 class StoreLoginBrake : public LoginBrake {
  public:
   using WallClock = std::chrono::system_clock;

@@ -27,7 +27,8 @@ std::string withoutLeadingComments(std::string_view text) {
 
 size_t countOf(std::string_view text, std::string_view part) {
   size_t n = 0;
-  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 2)) {
+  for (size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
     ++n;
   }
   return n;
