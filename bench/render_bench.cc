@@ -238,14 +238,14 @@ enum class Visitor { kReturning, kNew };
 // when the first page draws no chart or a later one differs in length (the colours change,
 // never the length of the markup).
 void chartPages(benchmark::State& state, const StoredChart& chart, Visitor kind) {
-  auto visitor = std::make_shared<MemSession>();
+  auto visitor = std::make_shared<PageSession>();
   const std::string first = runChartPage(sharedInstallation(), visitor, chart);
   if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
     state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
     return;
   }
   for (auto _ : state) {
-    if (kind == Visitor::kNew) visitor = std::make_shared<MemSession>();
+    if (kind == Visitor::kNew) visitor = std::make_shared<PageSession>();
     const std::string page = runChartPage(sharedInstallation(), visitor, chart);
     if (page.size() != first.size()) {
       state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());

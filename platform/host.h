@@ -60,7 +60,7 @@ class Response : public Object {
   // Every response has this operation. The default keeps the appended text in the response
   // and hands each element to write() at endAppend, so that a response that overrides only
   // write() sees every element as one write. A response that keeps its page text
-  // (MemResponse) hands out that text itself and applies its rules at endAppend; what is
+  // (PageResponse) hands out that text itself and applies its rules at endAppend; what is
   // appended to it does not go through its write().
   virtual std::string& appendText() { return appended_; }
   // Ends the element appended from `start`, as a write of it would: dropped once the page has

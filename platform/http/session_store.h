@@ -49,7 +49,7 @@ class HostSession : public Session {
 
  private:
   std::atomic<bool> renewRequested_ = false;
-  MemValueStore values_;
+  SharedValueStore values_;
   mutable std::mutex mutex_;
   std::set<std::string> written_;  // lower-cased
 };

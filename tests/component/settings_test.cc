@@ -84,7 +84,7 @@ class SessionSettings : public ::testing::Test {
                                 "\nforbid=" + std::string(words) + "\n"));
   }
   testing::TempDir dir;
-  MemSession session;
+  PageSession session;
 };
 
 TEST_F(SessionSettings, LoadsOnceWhileThePasswordIsSet) {
@@ -113,7 +113,7 @@ TEST_F(SessionSettings, EmptyPasswordRereadsTheFileEveryTime) {
 TEST_F(SessionSettings, NewSessionsSeeTheFileAsItIsNow) {
   std::string file = settingsPath(dir.path());
   auto passwordOfNewSession = [&] {
-    MemSession fresh;
+    PageSession fresh;
     loadSettings(fresh, file);
     return fresh.get("System_pass").str();
   };
@@ -141,7 +141,7 @@ TEST_F(SessionSettings, QuickRewritesOfTheSameSizeAreAllSeen) {
   std::string file = settingsPath(dir.path());
   for (int i = 10; i < 60; ++i) {
     writeSettings("Pw" + std::to_string(i));
-    MemSession fresh;
+    PageSession fresh;
     loadSettings(fresh, file);
     ASSERT_EQ(fresh.get("System_pass").str(), "Pw" + std::to_string(i));
   }
@@ -197,7 +197,7 @@ TEST_F(SessionSettings, ASettingsFileThatCannotBeReadCountsAsMissing) {
     EXPECT_EQ(values->password, "");
     EXPECT_EQ(values->forbid, "");
     EXPECT_EQ(values->markup, MarkupSetting::kVml);
-    MemSession fresh;
+    PageSession fresh;
     loadSettings(fresh, file);
     EXPECT_EQ(fresh.get("System_pass").str(), "");
     EXPECT_FALSE(isLoggedIn(fresh));
@@ -246,7 +246,7 @@ TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {
       {"密码", "密码", true},
   };
   for (const auto& c : cases) {
-    MemSession s;
+    PageSession s;
     s.set("System_pass", c.configured);
     s.set("pass", c.entered);
     EXPECT_EQ(isLoggedIn(s), c.loggedIn) << c.configured << " / " << c.entered;
