@@ -70,8 +70,8 @@ class PageBatch {
 // What one page with a fresh Graph writes when `draw` runs on it (setup, not timed).
 template <typename Draw>
 std::string pageOutput(const BenchInstallation& installation, Draw draw) {
-  Page page(installation.registry(), std::make_shared<PageRequest>(), std::make_shared<PageSession>(),
-            std::make_shared<PageApplication>());
+  Page page(installation.registry(), std::make_shared<PageRequest>(),
+            std::make_shared<PageSession>(), std::make_shared<PageApplication>());
   auto graph = std::dynamic_pointer_cast<Graph>(page.createObject(kGraphProgId).object());
   draw(*graph);
   return page.finish().body;

@@ -1,4 +1,4 @@
-// In-memory request, response and value stores.
+// The page objects: request, response and value stores.
 #include "platform/page_objects.h"
 
 #include <sys/mman.h>

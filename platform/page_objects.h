@@ -1,7 +1,6 @@
-// The page's intrinsic objects, held in memory: a request over field collections, a buffering
-// response and value stores for sessions and the application. Every host runs its pages with
-// them: the HTTP host fills them from its requests; tests and `orvo-graph render` (the
-// in-memory host) fill them by hand.
+// The page's intrinsic objects every host builds: a request over field collections, a response
+// that keeps the whole page text, and value stores for sessions and the application. The HTTP
+// host fills them from its requests; tests and `orvo-graph render` fill them by hand.
 // Thread safety: a request and a response belong to one page; the value stores (sessions,
 // the application) may be shared between threads.
 #pragma once
