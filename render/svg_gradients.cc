@@ -95,10 +95,6 @@ std::string_view SvgGradients::define(uint64_t hash, const GradientKey& key) {
   return {id_, idSize_};
 }
 
-void SvgGradients::prefetch(uint64_t hash) const {
-  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-}
-
 const std::string& SvgGradients::text() {
   out_.settle();
   return text_;
