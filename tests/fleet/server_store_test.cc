@@ -135,7 +135,13 @@ TEST_P(ServerStore, TheConsoleListsChartsInTheSameOrder) {
   for (const Installation* where : {&file, &inst}) {
     for (const char* title : {"b", "B", "中文", "a", "Z", "_x"}) save(*where, title, 0, "add");
   }
-  EXPECT_EQ(consolePage(inst), consolePage(file));
+  // The list shows when each chart was saved: one moment for all, on both stores.
+  const std::string saved = "'2026-05-06 07:08:09'";
+  file.exec("UPDATE 图表 SET time = " + saved);
+  onStore(std::string("update 图表 set ") + (isPostgres() ? "\"time\"" : "`time`") + " = " + saved);
+  const std::string onServer = consolePage(inst);
+  EXPECT_NE(onServer.find("2026-05-06 07:08:09"), std::string::npos);
+  EXPECT_EQ(onServer, consolePage(file));
 }
 
 TEST_P(ServerStore, EveryWriteRaisesTheStoreVersion) {
