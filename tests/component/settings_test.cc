@@ -69,6 +69,10 @@ TEST(IniReader, ReadsValuesByTheRulesOfProfileFiles) {
        gbkToUtf8("s\x81\x5D"), gbkToUtf8("k\x81\x5D"), "v"},
       {"UTF-8 with BOM", "\xEF\xBB\xBF[配置信息]\nforbid=删除,drop\n", "配置信息", "forbid",
        "删除,drop"},
+      // In UTF-8 a byte that begins no well-formed sequence is one character: the "]" and "="
+      // right after it are still found.
+      {"UTF-8 lead bytes without their sequence", "\xEF\xBB\xBF[s\xE4]\nk\xC3=v\n", "s\xE4",
+       "k\xC3", "v"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(readIniValue(c.content, c.section, c.key), c.expected) << c.what;
