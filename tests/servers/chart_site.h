@@ -56,6 +56,7 @@ class ChartSite {
   void setForbiddenWords(const std::string& list) const {
     std::ofstream ini(inst_.folder() + "/system.ini", std::ios::trunc);
     ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst_.password() + "\nforbid=" + list + "\n");
+    ini.close();
     forgetSettingsLook(inst_.folder() + "/system.ini");  // rewritten by this process
   }
 
