@@ -11,6 +11,10 @@
 
 namespace orvo {
 
+// The largest width or height of a PNG, in pixels, after scaling: bounds the memory one
+// request can take (4 bytes a pixel) whatever size a definition gives its chart.
+inline constexpr int kMaxPngSide = 8192;
+
 // The PNG of a `width` x `height` picture in cairo's ARGB32 layout (native-endian 32-bit
 // words, premultiplied alpha) with rows `stride` bytes apart. A pixel that is not opaque is
 // written as it looks on white. Throws std::runtime_error when zlib fails (out of memory).
