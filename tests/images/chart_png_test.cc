@@ -107,6 +107,15 @@ TEST_F(ChartPngTest, TheLabelsAreDrawnInTheInstalledCjkFace) {
   EXPECT_TRUE(run("/chart.png").body == svgToPng(svg, 1)) << "not the picture in that face";
 }
 
+// A value of the statement that is no UTF-8 is drawn with U+FFFD for its bad bytes, as the
+// other texts of the chart are drawn: the picture is not refused for it.
+TEST_F(ChartPngTest, ALabelThatIsNoUtf8IsDrawn) {
+  site.installation().exec("INSERT INTO sales VALUES (CAST(X'41FF42' AS TEXT), 40);", "data.db");
+  PageResult png = run("/chart.png");
+  EXPECT_EQ(png.status, 200) << png.body;
+  EXPECT_TRUE(DecodedPng(png.body).ok());
+}
+
 TEST_F(ChartPngTest, AScaleOtherThanOneTwoOrThreeIsABadRequest) {
   for (const char* scale : {"0", "4", "1.5", "x"}) {
     PageResult r = run("/chart.png", scale);
