@@ -27,6 +27,7 @@
 #include "platform/sqlite/jet_dialect.h"
 #include "platform/sqlite/jet_functions.h"
 #include "platform/sqlite/jet_mark.h"
+#include "platform/sqlite/transient_bytes.h"
 #include "platform/statement_check.h"
 #include "platform/statement_timeout.h"
 #include "platform/text.h"
@@ -460,7 +461,7 @@ class SqliteSession : public EngineSession {
   }
 
   static int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), kSqliteCopiesBytes,
                                SQLITE_UTF8);
   }
 
