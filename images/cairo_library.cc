@@ -25,7 +25,7 @@ namespace {
 
 // clang-format off
 #define ORVO_CAIRO_FUNCTIONS(X) \
-  X(cairo_image_surface_create) X(cairo_image_surface_get_data) \
+  X(cairo_image_surface_create) X(cairo_image_surface_create_for_data) X(cairo_format_stride_for_width) X(cairo_image_surface_get_data) \
   X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) \
   X(cairo_surface_status) X(cairo_create) X(cairo_destroy) X(cairo_status) X(cairo_save) \
   X(cairo_restore) X(cairo_scale) X(cairo_translate) X(cairo_set_source_rgb) \
@@ -60,6 +60,15 @@ extern "C" {
 
 cairo_surface_t* cairo_image_surface_create(cairo_format_t format, int width, int height) {
   return ORVO_CAIRO(cairo_image_surface_create)(format, width, height);
+}
+
+cairo_surface_t* cairo_image_surface_create_for_data(unsigned char* data, cairo_format_t format,
+                                                     int width, int height, int stride) {
+  return ORVO_CAIRO(cairo_image_surface_create_for_data)(data, format, width, height, stride);
+}
+
+int cairo_format_stride_for_width(cairo_format_t format, int width) {
+  return ORVO_CAIRO(cairo_format_stride_for_width)(format, width);
 }
 
 unsigned char* cairo_image_surface_get_data(cairo_surface_t* surface) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "images/chart_face.h"
 #include "images/picture_painter.h"
@@ -36,15 +38,43 @@ int sideOf(double pixels, int scale) {
   return static_cast<int>(std::ceil(pixels)) * scale;
 }
 
+// The pixels of this thread's last picture, kept for its next one while they are small: a
+// picture's pixels, touched for the first time, cost as much as painting them.
+constexpr size_t kKeptPixelBytes = size_t{4} << 20;
+
+std::vector<uint32_t>& threadPixels() {
+  thread_local std::vector<uint32_t> pixels;
+  return pixels;
+}
+
+// An image surface of `width` x `height` on this thread's pixels.
 Surface imageSurface(int width, int height) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  // Without memory for its pixels cairo gives a surface in an error state and no pixels.
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  std::vector<uint32_t>& pixels = threadPixels();
+  const size_t words = static_cast<size_t>(stride / 4) * static_cast<size_t>(height);
+  try {
+    pixels.resize(words);
+  } catch (const std::bad_alloc&) {
+    std::vector<uint32_t>().swap(pixels);
     raise(errc::kOutOfMemory, "内存不足，无法画出 " + std::to_string(width) + " x " +
                                   std::to_string(height) + " 像素的 PNG");
   }
+  Surface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) raise(errc::kOutOfMemory);
   return surface;
 }
+
+// Lets this thread's pixels go when they are large, once the picture is done with them.
+struct LargePixelsRelease {
+  LargePixelsRelease() = default;
+  LargePixelsRelease(const LargePixelsRelease&) = delete;
+  LargePixelsRelease& operator=(const LargePixelsRelease&) = delete;
+  ~LargePixelsRelease() {
+    std::vector<uint32_t>& pixels = threadPixels();
+    if (pixels.capacity() * 4 > kKeptPixelBytes) std::vector<uint32_t>().swap(pixels);
+  }
+};
 
 }  // namespace
 
@@ -55,6 +85,7 @@ std::string picturePng(const ChartPicture& picture, const Box& frame, int scale)
   const int height = sideOf(frame.height, scale);
   const ChartFace& face = ChartFace::get();
   const HeldPageBytes pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  const LargePixelsRelease release;  // after the surface on them is gone
   Surface surface = imageSurface(width, height);
   {
     Cairo cr(cairo_create(surface.get()));
