@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -57,22 +58,39 @@ inline void putRgb(unsigned char* out, uint32_t d) {
 // What one picture is encoded through: its filtered rows and the zlib stream.
 struct Buffers {
   std::vector<unsigned char> filtered, compressed;
+  std::vector<uint32_t> differences;
   std::vector<uint16_t> tokens;
 };
 
-// Row `in` filtered against `reference` (the row above for Up, null for Sub: the pixel on the
-// left) into `out`; returns how many of its pixels are not all zeros.
-size_t filterRow(const uint32_t* in, const uint32_t* reference, int width, unsigned char* out) {
+// The byte differences of row `in` to `reference` (the row above for Up, null for Sub: the
+// pixel on the left), pixel by pixel, into `differences`; returns how many pixels differ.
+// Whole words first, which the compiler can do several at a time; packed to RGB after.
+size_t rowDifferences(const uint32_t* in, const uint32_t* reference, int width,
+                      uint32_t* differences) {
   size_t changed = 0;
-  uint32_t left = 0;
-  for (int x = 0; x < width; ++x) {
-    const uint32_t p = onWhite(in[x]);
-    const uint32_t d = byteDifferences(p, reference ? onWhite(reference[x]) : left);
-    left = p;
-    putRgb(out + 3 * x, d);
-    changed += (d & 0xFFFFFFu) != 0;
+  if (reference) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t d = byteDifferences(onWhite(in[x]), onWhite(reference[x])) & 0xFFFFFFu;
+      differences[x] = d;
+      changed += d != 0;
+    }
+  } else {
+    uint32_t left = 0xFF000000u;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = onWhite(in[x]);
+      const uint32_t d = byteDifferences(p, left) & 0xFFFFFFu;
+      left = p;
+      differences[x] = d;
+      changed += d != 0;
+    }
   }
   return changed;
+}
+
+// The differences as the row's RGB bytes, after its filter byte at `out`.
+void packRow(const uint32_t* differences, int width, unsigned char filter, unsigned char* out) {
+  *out++ = filter;
+  for (int x = 0; x < width; ++x) putRgb(out + 3 * x, differences[x]);
 }
 
 // The scanlines as PNG filters them, each a filter byte and the row: with Up (the difference to
@@ -81,21 +99,22 @@ size_t filterRow(const uint32_t* in, const uint32_t* reference, int width, unsig
 void filterRows(const unsigned char* pixels, int width, int height, int stride, Buffers& b) {
   const size_t rowBytes = 1 + static_cast<size_t>(width) * 3;
   b.filtered.resize(rowBytes * static_cast<size_t>(height) + 1);  // + the byte putRgb spills
-  const std::vector<uint32_t> black(static_cast<size_t>(width), 0xFF000000u);
-  const uint32_t* above = black.data();  // the first row is filtered as it is
+  const auto words = static_cast<size_t>(width);
+  b.differences.resize(words * 3);
+  uint32_t* up = b.differences.data();
+  uint32_t* sub = up + words;
+  uint32_t* black = sub + words;  // the row above the first: the first row stays as it is
+  std::fill(black, black + words, 0xFF000000u);
+  const uint32_t* above = black;
   for (int y = 0; y < height; ++y) {
     const auto* row =
         reinterpret_cast<const uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
     unsigned char* out = b.filtered.data() + rowBytes * static_cast<size_t>(y);
-    const size_t upChanged = filterRow(row, above, width, out + 1);
-    out[0] = kFilterUp;
-    if (upChanged * 4 > static_cast<size_t>(width)) {
-      thread_local std::vector<unsigned char> sub;
-      sub.resize(rowBytes + 1);
-      if (filterRow(row, nullptr, width, sub.data() + 1) < upChanged) {
-        sub[0] = kFilterSub;
-        std::memcpy(out, sub.data(), rowBytes);
-      }
+    const size_t upChanged = rowDifferences(row, above, width, up);
+    if (upChanged * 4 > words && rowDifferences(row, nullptr, width, sub) < upChanged) {
+      packRow(sub, width, kFilterSub, out);
+    } else {
+      packRow(up, width, kFilterUp, out);
     }
     above = row;
   }
@@ -127,6 +146,7 @@ void releaseLarge(Buffers& b) {
     if (v->capacity() > kKeptBytes) std::vector<unsigned char>().swap(*v);
   }
   if (b.tokens.capacity() * sizeof(uint16_t) > kKeptBytes) std::vector<uint16_t>().swap(b.tokens);
+  if (b.differences.capacity() * 4 > kKeptBytes) std::vector<uint32_t>().swap(b.differences);
 }
 
 }  // namespace
