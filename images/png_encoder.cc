@@ -90,7 +90,7 @@ size_t rowDifferences(const uint32_t* in, const uint32_t* reference, int width,
 // The differences as the row's RGB bytes, after its filter byte at `out`.
 void packRow(const uint32_t* differences, int width, unsigned char filter, unsigned char* out) {
   *out++ = filter;
-  for (int x = 0; x < width; ++x) putRgb(out + 3 * x, differences[x]);
+  for (int x = 0; x < width; ++x) putRgb(out + 3 * static_cast<ptrdiff_t>(x), differences[x]);
 }
 
 // The scanlines as PNG filters them, each a filter byte and the row: with Up (the difference to

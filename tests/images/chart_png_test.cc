@@ -137,7 +137,8 @@ int rasteriseWithoutRoom() {
   std::ifstream statm("/proc/self/statm");
   unsigned long pages = 0;
   statm >> pages;
-  const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64u << 20);
+  const rlim_t room =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
   const rlimit limit{room, room};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 5;
   try {

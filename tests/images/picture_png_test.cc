@@ -44,7 +44,7 @@ TEST(PicturePng, IsRefusedWhenItWouldTakeMoreThanItMay) {
       {"a small picture in a page", {0, 0, 100, 100}, 2, 1 << 20, 0},
       {"wider than the largest side", {0, 0, kMaxPngSide + 1.0, 100}, 1, 0, errc::kOverflow},
       {"wider than the largest side once scaled",
-       {0, 0, kMaxPngSide / 2 + 1.0, 10},
+       {0, 0, kMaxPngSide / 2.0 + 1, 10},
        2,
        0,
        errc::kOverflow},
@@ -100,7 +100,8 @@ int drawWithoutRoom() {
   std::ifstream statm("/proc/self/statm");
   unsigned long pages = 0;
   statm >> pages;
-  const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64u << 20);
+  const rlim_t room =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
   const rlimit limit{room, room};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 5;
   try {
@@ -145,6 +146,7 @@ TEST(PicturePng, ChartsDrawnOnSeveralThreadsAtOnceAreTheSame) {
   const KeyValues query{{"id_tu", "1"}, {"time1", "2026-01-01"}, {"time2", "2026-12-31"}};
   std::vector<std::string> pngs(8);
   std::vector<std::thread> threads;
+  threads.reserve(pngs.size());
   for (std::string& png : pngs) {
     threads.emplace_back([&site, &query, &png] { png = site.run("/chart.png", query).body; });
   }

@@ -24,7 +24,9 @@ std::vector<uint32_t> picture(int width, int height,
                               const std::function<uint32_t(int, int)>& pixel) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y * width + x)] = pixel(x, y);
+    for (int x = 0; x < width; ++x)
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          pixel(x, y);
   }
   return pixels;
 }
@@ -75,7 +77,9 @@ TEST(PngEncoder, EveryPictureComesBackPixelForPixel) {
     size_t wrong = 0;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        wrong += decoded.pixel(x, y) != onWhite(pixels[static_cast<size_t>(y * c.width + x)]);
+        wrong += decoded.pixel(x, y) !=
+                 onWhite(pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) +
+                                static_cast<size_t>(x)]);
       }
     }
     EXPECT_EQ(wrong, 0u) << c.name;
