@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "images/chart_face.h"
+#include "images/glyph_masks.h"
 #include "platform/page_bounds.h"
 
 namespace orvo {
@@ -27,8 +28,11 @@ bool finite(const Box& b) {
 
 class Painter {
  public:
-  Painter(cairo_t* cr, const ChartPicture& picture, cairo_scaled_font_t* font)
-      : cr_(cr), picture_(picture), font_(font) {}
+  // `cr` draws through a scale of `scale` and a translation only.
+  Painter(cairo_t* cr, const ChartPicture& picture, cairo_scaled_font_t* font, int scale)
+      : cr_(cr), picture_(picture), font_(font), scale_(scale) {
+    cairo_get_matrix(cr, &device_);
+  }
 
   void operator()(const PictureLine& line);
   void operator()(const PictureRect& rect);
@@ -51,6 +55,8 @@ class Painter {
   cairo_t* cr_;
   const ChartPicture& picture_;
   cairo_scaled_font_t* font_;
+  int scale_;
+  cairo_matrix_t device_;  // from the page's pixels to the surface's
   std::vector<cairo_glyph_t> glyphs_;
 };
 
@@ -184,23 +190,21 @@ void Painter::operator()(const PictureText& text) {
   double x = text.anchor.x;
   if (text.textAnchor == TextAnchor::kMiddle) x -= advance / 2;
   if (text.textAnchor == TextAnchor::kEnd) x -= advance;
+  // In device pixels, where the glyphs' masks are blended (images/glyph_masks.h).
   for (cairo_glyph_t& glyph : glyphs_) {
-    glyph.x += x;
-    glyph.y += text.anchor.y;
+    glyph.x = device_.xx * (glyph.x + x) + device_.x0;
+    glyph.y = device_.yy * (glyph.y + text.anchor.y) + device_.y0;
   }
-  // The outlines, not the glyph images: placed exactly where they fall, not on whole pixels.
-  cairo_glyph_path(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
-  setColour(kPictureBlack);
-  cairo_fill(cr_);
+  GlyphMasks::forThread().draw(cairo_get_target(cr_), font_, scale_, glyphs_);
 }
 
 }  // namespace
 
-void paintPicture(cairo_t* cr, const ChartPicture& picture, cairo_scaled_font_t* font) {
+void paintPicture(cairo_t* cr, const ChartPicture& picture, cairo_scaled_font_t* font, int scale) {
   cairo_set_line_width(cr, 1);
   cairo_set_miter_limit(cr, kMiterLimit);
   cairo_set_scaled_font(cr, font);
-  Painter painter(cr, picture, font);
+  Painter painter(cr, picture, font, scale);
   size_t sinceClock = 0;
   for (size_t layer = 0; layer < kShapeLayerCount; ++layer) {
     for (const PictureShape& shape : picture.shapes(static_cast<ShapeLayer>(layer))) {

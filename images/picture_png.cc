@@ -93,7 +93,7 @@ std::string picturePng(const ChartPicture& picture, const Box& frame, int scale)
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
     cairo_translate(cr.get(), -frame.left, -frame.top);
-    paintPicture(cr.get(), picture, face.font(scale));
+    paintPicture(cr.get(), picture, face.font(scale), scale);
   }
   cairo_surface_flush(surface.get());
   checkPageTime();

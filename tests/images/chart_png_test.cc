@@ -16,6 +16,7 @@
 #include "platform/page_bounds.h"
 #include "tests/images/decoded_png.h"
 #include "tests/images/image_site.h"
+#include "tests/images/picture_compare.h"
 #include "tests/render/chart_shapes.h"
 
 namespace orvo {
@@ -95,16 +96,16 @@ TEST_F(ChartPngTest, IsAPngOfTheSvgsSizeWithTheChartDrawnOnWhite) {
   }
 }
 
-// The document names the faces of every desktop; where it is rasterised the first of them
+// The document names the faces of every desktop; where it is drawn the first of them
 // installed is WenQuanYi Micro Hei, for the Chinese labels and the digits alike: the picture
-// is that of the same document naming that face alone.
+// is that of the same document naming that face alone (as the image tests compare pictures).
 TEST_F(ChartPngTest, TheLabelsAreDrawnInTheInstalledCjkFace) {
   std::string svg = run("/chart.svg").body;
   const std::string attribute = "font-family=\"";
   const size_t from = svg.find(attribute) + attribute.size();
   ASSERT_NE(from, std::string::npos + attribute.size());
   svg.replace(from, svg.find('"', from) - from, "WenQuanYi Micro Hei");
-  EXPECT_TRUE(run("/chart.png").body == svgToPng(svg, 1)) << "not the picture in that face";
+  testing::expectLikePicture(run("/chart.png").body, svgToPng(svg, 1), svg, 1);
 }
 
 // A value of the statement that is no UTF-8 is drawn with U+FFFD for its bad bytes, as the
