@@ -7,6 +7,12 @@ add_compile_options(-Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor -
 if(ORVO_WERROR)
   add_compile_options(-Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang's -Wconversion also takes in signed/unsigned changes of the same width, which g++'s
+  # does not; both compilers check the same thing. The clang builds (fuzz) also check the lock
+  # annotations of platform/thread_annotations.h.
+  add_compile_options(-Wno-sign-conversion -Wthread-safety)
+endif()
 # g++ 12 reports -Wrestrict for `"literal" + std::string&&` inside libstdc++ (GCC bug 105329),
 # a false positive in code that is correct.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

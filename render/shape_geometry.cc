@@ -110,12 +110,12 @@ Point ellipsePoint(const Box& box, double units) {
   return {(box.left + rx) + rx * std::cos(radians), (box.top + ry) - ry * std::sin(radians)};
 }
 
-SectorArc sectorArc(const Box& box, double start, double sweep) {
+SectorArc sectorArc(const Box& box, double start, double sweep, std::optional<Point> first) {
   const double rx = box.width / 2, ry = box.height / 2;
   return {Point{box.left + rx, box.top + ry},
           std::abs(rx),
           std::abs(ry),
-          ellipsePoint(box, start),
+          first ? *first : ellipsePoint(box, start),
           ellipsePoint(box, start + sweep / 2),
           ellipsePoint(box, start + sweep),
           sweep < 0};

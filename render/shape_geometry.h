@@ -154,7 +154,9 @@ GradientVector gradientVector(double angle);
 // counter-clockwise from three o'clock as seen on the page). It is drawn as the centre, a line
 // to `first`, and two elliptic arcs of half the sweep each through `middle` to `last` (never a
 // large arc, and a full turn is drawn too), back to the centre. `radiusX`/`radiusY` are the
-// arc radii (not negative); `clockwise` is true for a negative sweep.
+// arc radii (not negative); `clockwise` is true for a negative sweep. A caller that has the
+// point at `start` already (the last sector's end) passes it as `first`, which is then taken
+// as it is.
 struct SectorArc {
   Point centre;
   double radiusX;
@@ -164,7 +166,8 @@ struct SectorArc {
   Point last;
   bool clockwise;
 };
-SectorArc sectorArc(const Box& box, double start, double sweep);
+SectorArc sectorArc(const Box& box, double start, double sweep,
+                    std::optional<Point> first = std::nullopt);
 
 // A point of the ellipse of `box` at `units` of 1/65536 degree.
 Point ellipsePoint(const Box& box, double units);

@@ -18,17 +18,25 @@ uint64_t nextHash(uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull + 1; }
 
 }  // namespace
 
-template <typename Out>
-void SvgGradients::appendDefinition(Out& out, const GradientKey& key) const {
-  out += "<linearGradient id=\""sv;
+namespace {
+
+constexpr std::string_view kOpen = "<linearGradient id=\"";
+constexpr std::string_view kFirstStop = "><stop offset=\"0\" stop-color=\"";
+constexpr std::string_view kSecondStop = "\"/><stop offset=\"1\" stop-color=\"";
+constexpr std::string_view kClose = "\"/></linearGradient>";
+
+}  // namespace
+
+void SvgGradients::appendDefinition(MarkupText& out, const GradientKey& key) const {
+  out += kOpen;
   out += std::string_view(id_, idSize_);
   out += '"';
   out += key.direction;
-  out += "><stop offset=\"0\" stop-color=\""sv;
+  out += kFirstStop;
   appendXmlEscaped(out, key.from);
-  out += "\"/><stop offset=\"1\" stop-color=\""sv;
+  out += kSecondStop;
   appendXmlEscaped(out, key.to);
-  out += "\"/></linearGradient>"sv;
+  out += kClose;
 }
 
 void SvgGradients::setId(uint64_t hash) {
@@ -39,11 +47,24 @@ void SvgGradients::setId(uint64_t hash) {
 bool SvgGradients::definedAt(uint32_t at, const GradientKey& key) {
   if (at == kUnknown) return false;
   out_.settle();
-  expected_.clear();
-  appendDefinition(expected_, key);
-  // A definition ends at its first "</linearGradient>" (its escaped texts hold no '<'), so
-  // one that starts with the expected text is that text.
-  const bool same = text_.compare(at, expected_.size(), expected_) == 0;
+  // The definition as appendDefinition writes it, piece by piece, the colours escaped. It
+  // ends at its first "</linearGradient>" (its escaped texts hold no '<'), so one that
+  // starts with the expected text is that text.
+  std::string_view written = std::string_view(text_).substr(at);
+  const auto literal = [&written](std::string_view piece) {
+    if (!written.starts_with(piece)) return false;
+    written.remove_prefix(piece.size());
+    return true;
+  };
+  const auto escaped = [&written](std::string_view colour) {
+    size_t length = 0;
+    if (!startsWithXmlEscaped(written, colour, length)) return false;
+    written.remove_prefix(length);
+    return true;
+  };
+  const bool same = literal(kOpen) && literal({id_, idSize_}) && literal("\""sv) &&
+                    literal(key.direction) && literal(kFirstStop) && escaped(key.from) &&
+                    literal(kSecondStop) && escaped(key.to) && literal(kClose);
   out_.start(text_);
   return same;
 }

@@ -59,8 +59,7 @@ class SvgGradients {
   Slot& slotOf(uint64_t hash);
   void setId(uint64_t hash);
   // Appends the definition of `key` named id_ to `out`.
-  template <typename Out>
-  void appendDefinition(Out& out, const GradientKey& key) const;
+  void appendDefinition(MarkupText& out, const GradientKey& key) const;
   // Whether the definition at `at` is that of `key` named id_.
   bool definedAt(uint32_t at, const GradientKey& key);
   void grow();
@@ -71,8 +70,7 @@ class SvgGradients {
   // however large an earlier chart made it.
   uint32_t generation_ = 1;
   std::string text_;
-  MarkupText out_;        // appending to text_, kept open for the whole chart
-  std::string expected_;  // a definition to compare with one already written
+  MarkupText out_;  // appending to text_, kept open for the whole chart
   char id_[20] = "og";
   size_t idSize_ = 2;
 };

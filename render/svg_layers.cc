@@ -35,7 +35,6 @@ constexpr std::string_view kChartEnd = "</g></svg>";
 
 void SvgWriter::Buffers::clear() {
   for (std::string& s : layers) s.clear();
-  for (std::string& s : seriesMarkers) s.clear();
   points.clear();
   gradients.clear();
 }
@@ -50,8 +49,7 @@ void releaseIfLarger(std::string& text, size_t most) {
 
 void SvgWriter::Buffers::release(size_t most) {
   for (std::string& s : layers) releaseIfLarger(s, most);
-  for (std::string& s : seriesMarkers) releaseIfLarger(s, most);
-  for (std::string* s : {&points, &text, &headEnd, &arcEnd, &pieCentre, &pieArc}) {
+  for (std::string* s : {&points, &text, &headEnd, &polyline, &arcEnd, &pieCentre, &pieArc}) {
     releaseIfLarger(*s, most);
   }
   gradients.release(most);

@@ -137,6 +137,7 @@ class SvgWriter final : public ChartVocabulary {
   // The series line being collected: a polyline and the markers drawn with it.
   struct Series {
     bool open = false;
+    size_t markersAt = 0;  // where its markers start in the response's text
     double lastX = 0, lastY = 0;
     std::string colour, weight, series;
     double lineType = 1;
@@ -154,10 +155,10 @@ class SvgWriter final : public ChartVocabulary {
   // reuse their capacity instead of growing new buffers.
   struct Buffers {
     std::array<std::string, kShapeLayerCount> layers;
-    std::array<std::string, kShapeLayerCount> seriesMarkers;
     std::string points, text;
-    std::string headEnd;  // what follows the definitions in the frame's head
-    std::string arcEnd;   // the text of the last sector's end point
+    std::string headEnd;   // what follows the definitions in the frame's head
+    std::string polyline;  // the series line being written
+    std::string arcEnd;    // the text of the last sector's end point
     // The texts of a pie's centre and radii, made once for its sectors.
     std::string pieCentre, pieArc;
     SvgGradients gradients;
@@ -172,9 +173,6 @@ class SvgWriter final : public ChartVocabulary {
   // The buffers the last writer of this thread left, if any.
   static std::unique_ptr<Buffers>& spareBuffers();
   std::string& layer(Layer which) { return buffers_->layers[static_cast<size_t>(which)]; }
-  std::string& seriesMarkers(Layer which) {
-    return buffers_->seriesMarkers[static_cast<size_t>(which)];
-  }
   // The text the next element of `which` is appended to: for the middle layer the response's
   // text (held from the chart's first element on), until closeElement(); else the layer's
   // buffer.
@@ -234,6 +232,7 @@ class SvgWriter final : public ChartVocabulary {
   // Where the last sector of that box ended (1/65536 degree), whose point is in arcEnd: the
   // next sector often starts there.
   std::optional<double> arcEndUnits_;
+  Point arcEndPoint_{};
   CoveredArea covered_;
   bool finished_ = false;
 };

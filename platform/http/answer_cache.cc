@@ -31,7 +31,7 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
   // The generation is read (a file's status) before the lock, so that requests wait only
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
@@ -47,7 +47,7 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
   const size_t size = key.size() + answer.body.size();
   if (size > maxBytes_) return;
   std::string generation = generation_ ? generation_() : std::string();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   dropLocked(key);
   while (bytes_ + size > maxBytes_ && !recency_.empty()) dropLocked(recency_.front());
@@ -57,7 +57,7 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
 }
 
 size_t AnswerCache::bytes() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return bytes_;
 }
 

@@ -165,6 +165,23 @@ TEST(PageText, AResponseOfItsOwnIsHandedEveryAppendedElementAsOneWrite) {
   EXPECT_EQ(response.writes, (std::vector<std::string>{"<a>", "<b>", "<head><c><d>", "<e>"}));
 }
 
+// Pieces inserted together land one after the other in front of the bytes after them, on
+// the page's own text (one move) and on the default's held text alike.
+TEST(PageText, PiecesInsertedTogetherKeepTheirOrder) {
+  const std::string_view pieces[] = {"<head>", "", "<defs/>", std::string_view(), "<g>"};
+  MemResponse page;
+  WriteRecorder other;
+  other.holdAppended();
+  for (Response* response : {static_cast<Response*>(&page), static_cast<Response*>(&other)}) {
+    appendElement(*response, "<before>");
+    appendElement(*response, "<middle/>");
+    response->insert(8, pieces);
+  }
+  other.releaseAppended();
+  EXPECT_EQ(page.body(), "<before><head><defs/><g><middle/>");
+  EXPECT_EQ(other.writes, std::vector<std::string>{page.body()});
+}
+
 TEST(PageText, AHeldTextTheResponseRefusesIsNotHandedOnAgain) {
   WriteRecorder response;
   response.holdAppended();
