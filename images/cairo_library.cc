@@ -26,7 +26,7 @@ namespace {
 // clang-format off
 #define ORVO_CAIRO_FUNCTIONS(X) \
   X(cairo_image_surface_create) X(cairo_image_surface_create_for_data) X(cairo_format_stride_for_width) X(cairo_image_surface_get_data) \
-  X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_mark_dirty) X(cairo_image_surface_get_width) X(cairo_image_surface_get_height) X(cairo_get_target) X(cairo_get_matrix) X(cairo_surface_destroy) \
+  X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_mark_dirty) X(cairo_image_surface_get_width) X(cairo_image_surface_get_height) X(cairo_get_target) X(cairo_get_matrix) X(cairo_surface_mark_dirty_rectangle) X(cairo_surface_get_type) X(cairo_image_surface_get_format) X(cairo_surface_destroy) \
   X(cairo_surface_status) X(cairo_create) X(cairo_destroy) X(cairo_status) X(cairo_save) \
   X(cairo_restore) X(cairo_scale) X(cairo_translate) X(cairo_set_source_rgb) \
   X(cairo_set_source) X(cairo_paint) X(cairo_new_path) X(cairo_move_to) X(cairo_line_to) \
@@ -95,6 +95,19 @@ cairo_surface_t* cairo_get_target(cairo_t* cr) { return ORVO_CAIRO(cairo_get_tar
 
 void cairo_get_matrix(cairo_t* cr, cairo_matrix_t* matrix) {
   ORVO_CAIRO(cairo_get_matrix)(cr, matrix);
+}
+
+void cairo_surface_mark_dirty_rectangle(cairo_surface_t* surface, int x, int y, int width,
+                                        int height) {
+  ORVO_CAIRO(cairo_surface_mark_dirty_rectangle)(surface, x, y, width, height);
+}
+
+cairo_surface_type_t cairo_surface_get_type(cairo_surface_t* surface) {
+  return ORVO_CAIRO(cairo_surface_get_type)(surface);
+}
+
+cairo_format_t cairo_image_surface_get_format(cairo_surface_t* surface) {
+  return ORVO_CAIRO(cairo_image_surface_get_format)(surface);
 }
 
 void cairo_surface_flush(cairo_surface_t* surface) { ORVO_CAIRO(cairo_surface_flush)(surface); }

@@ -6,6 +6,7 @@
 
 #include "images/chart_face.h"
 #include "images/glyph_masks.h"
+#include "images/gradient_rect.h"
 #include "platform/page_bounds.h"
 
 namespace orvo {
@@ -106,6 +107,10 @@ void Painter::operator()(const PictureLine& line) {
 void Painter::operator()(const PictureRect& rect) {
   const Box& b = rect.box;
   if (!finite(b) || !(b.width > 0) || !(b.height > 0)) return;
+  if (rect.fill.gradient && rect.stroke.none && !rect.fill.from.none &&
+      fillGradientRect(cr_, b, rect.fill)) {
+    return;
+  }
   cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
   fillPath(rect.fill, b);
   strokePath(rect.stroke);
