@@ -17,6 +17,7 @@ constexpr uint16_t kRunToken = 256;
 constexpr size_t kEndOfBlock = 256;
 constexpr size_t kSymbols = 286;       // literals, end of block and the 29 length symbols
 constexpr size_t kLengthSymbols = 19;  // the alphabet of the code lengths
+constexpr size_t kTokens = kRunToken + kLongestRun + 1;
 constexpr int kLongestCode = 15;
 constexpr int kLongestLengthCode = 7;
 // The order in which the block header gives the code lengths' own code lengths.
@@ -42,25 +43,30 @@ size_t runFrom(const unsigned char* data, size_t at, size_t end) {
 
 // The data as literals and runs: every byte a literal, then what repeats it as runs of 3 to
 // 258 (the last two of a long run split so that neither is shorter than 3). `tokens` has room
-// for one token a byte; returns the end of the tokens written.
-uint16_t* tokenise(const unsigned char* data, size_t size, uint16_t* tokens) {
+// for one token a byte; returns the end of the tokens written. `counts` counts each token.
+uint16_t* tokenise(const unsigned char* data, size_t size, uint16_t* tokens,
+                   std::array<uint32_t, kTokens>& counts) {
   size_t i = 0;
+  const auto emit = [&](size_t token) {
+    *tokens++ = static_cast<uint16_t>(token);
+    ++counts[token];
+  };
   while (i < size) {
-    *tokens++ = data[i++];
+    emit(data[i++]);
     // Most bytes of a picture's rows are not followed by the same.
     if (i >= size || data[i] != data[i - 1]) continue;
     size_t run = runFrom(data, i, size);
     if (run < kShortestRun) continue;
     i += run;
     while (run >= kLongestRun + kShortestRun) {
-      *tokens++ = static_cast<uint16_t>(kRunToken + kLongestRun);
+      emit(kRunToken + kLongestRun);
       run -= kLongestRun;
     }
     if (run > kLongestRun) {
-      *tokens++ = static_cast<uint16_t>(kRunToken + run - kShortestRun);
+      emit(kRunToken + run - kShortestRun);
       run = kShortestRun;
     }
-    *tokens++ = static_cast<uint16_t>(kRunToken + run);
+    emit(kRunToken + run);
   }
   return tokens;
 }
@@ -270,30 +276,32 @@ size_t deflateRunsBound(size_t size) { return size * 2 + 1024; }
 size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
                    unsigned char* out) {
   tokens.resize(size);
+  std::array<uint32_t, kTokens> tokenCounts{};
   const uint16_t* const first = tokens.data();
-  const uint16_t* const last = tokenise(data, size, tokens.data());
+  const uint16_t* const last = tokenise(data, size, tokens.data(), tokenCounts);
   const auto& lengthCode = lengthCodes();
   std::array<uint32_t, kSymbols> counts{};
-  for (const uint16_t* t = first; t != last; ++t) {
-    ++counts[*t < kRunToken ? *t : lengthCode[*t - kRunToken].symbol];
+  for (size_t t = 0; t < kTokens; ++t) {
+    if (tokenCounts[t] == 0) continue;
+    counts[t < kRunToken ? t : lengthCode[t - kRunToken].symbol] += tokenCounts[t];
   }
   counts[kEndOfBlock] = 1;
   const std::array<uint8_t, kSymbols> lengths = codeLengths(counts, kLongestCode);
   const std::array<Code, kSymbols> codes = canonicalCodes(lengths);
-  // A run: its length symbol, the extra bits, then distance code 0 (one zero bit).
-  std::array<Code, kLongestRun + 1> runs{};
+  // Every token's code: a literal's, or a run's length symbol, its extra bits, then distance
+  // code 0 (one zero bit).
+  std::array<Code, kTokens> tokenCodes{};
+  std::copy(codes.begin(), codes.begin() + kRunToken, tokenCodes.begin());
   for (size_t n = kShortestRun; n <= kLongestRun; ++n) {
     const LengthCode& l = lengthCode[n];
     const Code& symbol = codes[l.symbol];
     if (symbol.length == 0) continue;
-    runs[n] = {symbol.bits | (static_cast<uint32_t>(l.extra) << symbol.length),
-               symbol.length + l.extraBits + 1};
+    tokenCodes[kRunToken + n] = {symbol.bits | (static_cast<uint32_t>(l.extra) << symbol.length),
+                                 symbol.length + l.extraBits + 1};
   }
   BitWriter bits(out);
   writeHeader(bits, lengths);
-  for (const uint16_t* t = first; t != last; ++t) {
-    bits.put(*t < kRunToken ? codes[*t] : runs[*t - kRunToken]);
-  }
+  for (const uint16_t* t = first; t != last; ++t) bits.put(tokenCodes[*t]);
   bits.put(codes[kEndOfBlock]);
   return bits.finish();
 }
