@@ -74,12 +74,11 @@ size_t rowDifferences(const uint32_t* in, const uint32_t* reference, int width,
       differences[x] = d;
       changed += d != 0;
     }
-  } else {
-    uint32_t left = 0xFF000000u;
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = onWhite(in[x]);
-      const uint32_t d = byteDifferences(p, left) & 0xFFFFFFu;
-      left = p;
+  } else if (width > 0) {
+    differences[0] = onWhite(in[0]) & 0xFFFFFFu;
+    changed += differences[0] != 0;
+    for (int x = 1; x < width; ++x) {
+      const uint32_t d = byteDifferences(onWhite(in[x]), onWhite(in[x - 1])) & 0xFFFFFFu;
       differences[x] = d;
       changed += d != 0;
     }
