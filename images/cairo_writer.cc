@@ -37,8 +37,9 @@ void CairoWriter::finish() {
 }
 
 void CairoWriter::expect(const ChartShapes& shapes) {
-  const size_t elements = shapes.lines + shapes.labels + 3 * shapes.bars + shapes.points +
-                          shapes.rects + shapes.sectors + shapes.segments;
+  // A bar, with its faces, is one shape; the segments of a series are one line of points.
+  const size_t elements =
+      shapes.lines + shapes.labels + shapes.bars + shapes.points + shapes.rects + shapes.sectors;
   picture_.reserve(elements, shapes.segments * 2, shapes.labels * kTextBytesPerLabel);
 }
 
