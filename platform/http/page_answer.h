@@ -67,7 +67,7 @@ class PageAnswers {
   const Registry& registry_;
   SessionStore& sessions_;
   const PageAnswerOptions options_;
-  const std::shared_ptr<MemApplication> application_ = std::make_shared<MemApplication>();
+  const std::shared_ptr<PageApplication> application_ = std::make_shared<PageApplication>();
   std::unique_ptr<AnswerCache> cache_;
   const HostSession noSession_;  // what a visitor without a live session brings
 };
