@@ -29,11 +29,18 @@ bool pixelBox(const cairo_matrix_t& m, const Box& box, int width, int height, in
          edges[2] > edges[0] && edges[3] > edges[1];
 }
 
+// The channel `c` (0 to 255) rounded: c is never negative, so adding a half and cutting the
+// fraction rounds it, through signed integers, which the processor converts several at a time
+// (std::lround would keep the loop from being vectorised).
+inline int32_t rounded(float c) {
+  return static_cast<int32_t>(c + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+}
+
+// The opaque pixel of the gradient at u (0 to 1).
 uint32_t pixelOf(const float from[3], const float span[3], float u) {
-  // Through signed integers, which the processor converts several at a time.
-  const auto r = static_cast<int32_t>(from[0] + span[0] * u + 0.5f);
-  const auto g = static_cast<int32_t>(from[1] + span[1] * u + 0.5f);
-  const auto b = static_cast<int32_t>(from[2] + span[2] * u + 0.5f);
+  const int32_t r = rounded(from[0] + span[0] * u);
+  const int32_t g = rounded(from[1] + span[1] * u);
+  const int32_t b = rounded(from[2] + span[2] * u);
   return 0xFF000000u | static_cast<uint32_t>(r << 16 | g << 8 | b);
 }
 
