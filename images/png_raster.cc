@@ -76,8 +76,8 @@ std::string svgToPng(std::string_view svgDocument, int scale) {
   const int pixelsWide = static_cast<int>(std::ceil(width)) * scale;
   const int pixelsHigh = static_cast<int>(std::ceil(height)) * scale;
   if (pixelsWide > kMaxPngSide || pixelsHigh > kMaxPngSide || pixelsWide < 1 || pixelsHigh < 1) {
-    raise(errc::kOverflow,
-          "图形太大或太小，无法画成 PNG（每边最多 " + std::to_string(kMaxPngSide) + " 像素）");
+    raise(errc::kOverflow, "图形太大或太小，无法画成 PNG（每边最多 " +
+                               std::to_string(kMaxPngSide) + " 像素）");
   }
   const HeldPageBytes pixels(static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) * 4);
   checkPageTime();

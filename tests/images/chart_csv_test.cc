@@ -24,19 +24,17 @@ class ChartCsvTest : public ::testing::Test {
   }
 
   PageResult csv(int id, const std::string& str1 = "") {
-    return site.run("/chart.csv", {{"id_tu", std::to_string(id)},
-                                   {"time1", "2026-01-01"},
-                                   {"time2", "2026-12-31"},
-                                   {"str1", str1}});
+    return site.run("/chart.csv",
+                    {{"id_tu", std::to_string(id)}, {"time1", "2026-01-01"},
+                     {"time2", "2026-12-31"}, {"str1", str1}});
   }
 
   ImageSite site;
 };
 
 TEST_F(ChartCsvTest, HoldsTheStatementsRowsUnderAHeaderOfFieldNames) {
-  site.addChart(1, 1,
-                "select month as 月份, amount, note from sales where month <> '$str_ky1$' "
-                "or month is null");
+  site.addChart(1, 1, "select month as 月份, amount, note from sales where month <> '$str_ky1$' "
+                      "or month is null");
   PageResult r = csv(1, "Apr");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.contentType, "text/csv; charset=utf-8");

@@ -93,9 +93,9 @@ TEST_F(ChartImageTest, NoVisitorSeesTheUsageCaptionInAnImage) {
 
 struct FailureCase {
   std::string name;
-  std::string sql;    // stored as chart 1 of kind 1
-  std::string time1;  // the request's time1
-  std::string id;     // the request's id_tu
+  std::string sql;      // stored as chart 1 of kind 1
+  std::string time1;    // the request's time1
+  std::string id;       // the request's id_tu
   int status;
   std::string message;  // what the text/plain answer holds
 };
@@ -107,7 +107,8 @@ TEST_F(ChartImageTest, AChartThatCannotBeDrawnAnswersItsErrorAsText) {
        "no such table: missing_table"},
       {"forbidden word", "select 1, 2; delete from sales", "2026-01-01", "1", 422,
        "SQL语句权限错误,不允许执行如下语句"},
-      {"one field", "select month from sales", "2026-01-01", "1", 422, "未找到项目"},
+      {"one field", "select month from sales", "2026-01-01", "1", 422,
+       "未找到项目"},
       {"no rows", "select month, amount from sales where 0", "2026-01-01", "1", 422,
        "图表语句没有返回数据"},
       {"missing id", kSalesSql, "2026-01-01", "7", 404, "没有编号为 7 的图表"},
