@@ -54,8 +54,7 @@ struct PixelBox {
 PixelBox boxOf(const shapes::Document& doc, const std::string& cls, int scale) {
   std::vector<double> origin;
   for (const shapes::Element& e : doc.elements) {
-    if (e.attributes.contains("transform"))
-      origin = shapes::numbersOf(e.attributes.at("transform"));
+    if (e.attributes.contains("transform")) origin = shapes::numbersOf(e.attributes.at("transform"));
     if (e.attributes.contains("class") && e.attributes.at("class") == cls) {
       return {static_cast<int>((shapes::number(e, "x") + origin[0]) * scale),
               static_cast<int>((shapes::number(e, "y") + origin[1]) * scale),
@@ -91,8 +90,8 @@ TEST_F(ChartPngTest, IsAPngOfTheSvgsSizeWithTheChartDrawnOnWhite) {
     // The title's characters are drawn (in the CJK font): dark pixels in its box.
     PixelBox title = boxOf(svg, "title", scale);
     std::set<uint32_t> inTitle = image.coloursIn(title.left, title.top, title.width, title.height);
-    EXPECT_TRUE(
-        std::any_of(inTitle.begin(), inTitle.end(), [](uint32_t c) { return (c & 0xFF) < 0x80; }));
+    EXPECT_TRUE(std::any_of(inTitle.begin(), inTitle.end(),
+                            [](uint32_t c) { return (c & 0xFF) < 0x80; }));
   }
 }
 
