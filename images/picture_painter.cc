@@ -107,8 +107,10 @@ void Painter::operator()(const PictureLine& line) {
 void Painter::operator()(const PictureRect& rect) {
   const Box& b = rect.box;
   if (!finite(b) || !(b.width > 0) || !(b.height > 0)) return;
-  if (rect.fill.gradient && rect.stroke.none && !rect.fill.from.none &&
-      fillGradientRect(cr_, b, rect.fill)) {
+  if (rect.fill.gradient && !rect.fill.from.none && fillGradientRect(cr_, b, rect.fill)) {
+    if (rect.stroke.none) return;
+    cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
+    strokePath(rect.stroke);
     return;
   }
   cairo_rectangle(cr_, b.left, b.top, b.width, b.height);

@@ -1,6 +1,7 @@
 // A gradient rectangle written straight into the pixels against cairo painting the same
-// gradient: within one step of a channel everywhere, for every direction the charts use and
-// others, at every scale; and left to cairo when its edges are not whole pixels.
+// gradient: within a step of a channel everywhere, for every direction the charts use
+// and others, at every scale, its edges on whole pixels or within them; left to cairo on a
+// rotated context.
 #include "images/gradient_rect.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +69,17 @@ TEST(GradientRect, PaintsWhatCairoPaintsWithinAStep) {
     int scale;
     Box box;
   } cases[] = {
-      {0, false, 1, {10, 20, 40, 30}},     // bars: up
-      {-90, true, 1, {10, 20, 40, 30}},    // horizontal bars: to the right, reversed
-      {-45, true, 1, {3, 5, 120, 37}},     // the plot background
-      {-45, true, 3, {3, 5, 120, 37}},     // ... at scale 3
-      {30, false, 2, {0, 0, 64, 64}},      // any other angle
-      {180, false, 1, {1, 1, 1, 90}},      // one pixel wide
-      {135, true, 2, {7, 2, 50.5, 30.5}},  // edges on whole device pixels at scale 2
+      {0, false, 1, {10, 20, 40, 30}},            // bars: up
+      {-90, true, 1, {10, 20, 40, 30}},           // horizontal bars: to the right, reversed
+      {-45, true, 1, {3, 5, 120, 37}},            // the plot background
+      {-45, true, 3, {3, 5, 120, 37}},            // ... at scale 3
+      {30, false, 2, {0, 0, 64, 64}},             // any other angle
+      {180, false, 1, {1, 1, 1, 90}},             // one pixel wide
+      {135, true, 2, {7, 2, 50.5, 30.5}},         // edges on whole device pixels at scale 2
+      {0, false, 1, {10.3, 20.6, 40.2, 30.7}},    // edges within pixels, blended
+      {-90, true, 1, {10.45, 5.5, 0.2, 120.25}},  // a bar narrower than a pixel
+      {-45, true, 3, {3.1, 5.9, 100.33, 37.5}},
+      {0, false, 1, {15.2, 30.4, 0.5, 0.3}},  // within one pixel
   };
   for (const auto& c : cases) {
     const std::string name =
@@ -93,13 +98,12 @@ TEST(GradientRect, PaintsWhatCairoPaintsWithinAStep) {
   }
 }
 
-TEST(GradientRect, LeavesToCairoWhatIsNotOnWholePixels) {
+TEST(GradientRect, LeavesARotatedContextToCairoAndStaysOnTheSurface) {
   const PictureFill fill = pictureFill(GradientFill{"#9cf", "#fff", -45, true});
   Canvas canvas(100, 100, 1, 0, 0);
-  EXPECT_FALSE(fillGradientRect(canvas.cr, Box{10.5, 10, 20, 20}, fill));
-  EXPECT_FALSE(fillGradientRect(canvas.cr, Box{10, 10, 20, 20.25}, fill));
-  EXPECT_FALSE(fillGradientRect(canvas.cr, Box{90, 10, 20, 20}, fill)) << "beyond the surface";
-  EXPECT_EQ(canvas.pixel(15, 15), 0xFFFFFFFFu) << "nothing painted";
+  EXPECT_TRUE(fillGradientRect(canvas.cr, Box{90, -10, 20, 20}, fill)) << "beyond the surface";
+  EXPECT_NE(canvas.pixel(95, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(canvas.pixel(85, 5), 0xFFFFFFFFu) << "nothing painted beside it";
   cairo_rotate(canvas.cr, 0.1);
   EXPECT_FALSE(fillGradientRect(canvas.cr, Box{10, 10, 20, 20}, fill)) << "a rotated context";
 }
