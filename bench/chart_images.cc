@@ -2,6 +2,7 @@
 #include "bench/chart_images.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -70,12 +71,10 @@ void registerImageBenchmarks() {
 
 void addImageRatios(std::vector<Ratio>& out) {
   for (int32_t n : kImageRows) {
-    std::optional<double> target;
-    if (n == 10) target = 3;
-    out.push_back({"chart PNG / its SVG at " + std::to_string(n) + " rows",
+    out.push_back({"chart PNG / the SVG of the same chart at " + std::to_string(n) + " rows",
                    {at("chart_png", n)},
                    {at("chart_svg", n)},
-                   target});
+                   std::nullopt});
   }
 }
 

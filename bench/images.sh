@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
-# The chart images as whole processes: `orvo-graph render --format png` of a 10-row and a
-# 1,000-row bar chart beside `--format svg` of the same chart (the SVG the PNG is rasterised
-# from), and beside gnuplot's pngcairo terminal drawing the same rows to PNG (skipped with a
-# message when gnuplot is absent). Each time is the median wall time of a number of runs (100
-# for 10 rows, 10 for 1,000). The in-process figures are chart_svg and chart_png of
-# build/bench/render_bench.
+# The chart images beside gnuplot's pngcairo terminal drawing the same rows to PNG, in one run:
+#   1. whole processes: `orvo-graph render --format png` (and `--format svg`) of a 10-row and a
+#      1,000-row bar chart, against `gnuplot` drawing the same rows; the median wall time of a
+#      number of runs (100 for 10 rows, 10 for 1,000);
+#   2. in process: chart_png of build/bench/render_bench (the /chart.png page of the same row
+#      counts, each a whole page of the in-memory host) against the same gnuplot processes;
+#   3. a server: `orvo-graph serve --threads 2` answering the uncached /chart.png of the demo
+#      bar chart to wrk (2 threads, 32 connections, 10 s; the server on cores 0-1, wrk on 2-3).
+# Targets: the PNG at least 2x faster than gnuplot (both rows counts, as processes and in
+# process); the server at 2,000 requests/s or more. gnuplot, wrk and the render benchmark
+# are each skipped with a message when they are missing.
 # Usage: bench/images.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/orvo-graph}
+bench=${RENDER_BENCH:-build/bench/render_bench}
+duration=${IMAGES_LOAD_SECONDS:-10}
 [ -x "$program" ] || { echo "images: $program is missing (make build)" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server=""
+cleanup() {
+  [ -n "$server" ] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 "$program" init "$work/site" --password images-bench-pw >/dev/null
 
-exec python3 - "$program" "$work" <<'PY'
+# In process: the medians of chart_png/10 and chart_png/1000, in ms, one line each.
+if [ -x "$bench" ]; then
+  "$bench" --benchmark_filter='^chart_png/' --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '$1 ~ /^chart_png\/[0-9]+_median$/ { split($1, name, "[/_]");
+           printf "%s %.3f\n", name[3], $4 / ($5 == "ms" ? 1 : 1000) }' >"$work/in_process.txt"
+else
+  echo "images: $bench is missing (make build): the in-process column is skipped"
+fi
+
+python3 - "$program" "$work" <<'PY'
 import os, shutil, sqlite3, statistics, subprocess, sys, time
 
 program, work = sys.argv[1], sys.argv[2]
@@ -48,9 +70,18 @@ for n in (10, 1000):
 data.commit()
 store.commit()
 
+in_process = {}
+try:
+    with open(os.path.join(work, "in_process.txt")) as f:
+        for line in f:
+            rows, ms = line.split()
+            in_process[int(rows)] = float(ms)
+except FileNotFoundError:
+    pass
+
 gnuplot = shutil.which("gnuplot")
 if not gnuplot:
-    print("gnuplot is missing (scripts/install-deps installs gnuplot-nox): its column is skipped")
+    print("gnuplot is missing (scripts/install-deps installs gnuplot-nox): its columns are skipped")
 
 def gnuplot_script(n):
     rows = "".join(f"\"{label}\" {amount}\n" for label, amount in rows_of(n))
@@ -58,17 +89,45 @@ def gnuplot_script(n):
             "set output '/dev/null'\nset style data histograms\nset style fill solid\n"
             f"$d << EOD\n{rows}EOD\nplot $d using 2:xtic(1) title '基准'\n").encode()
 
-print(f"{'rows':>6} {'render svg':>12} {'render png':>12} {'png / svg':>10} {'gnuplot png':>12}"
-      f" {'gnuplot / png':>14}")
+print(f"{'rows':>6} {'render svg':>12} {'render png':>12} {'in process':>12} {'gnuplot png':>12}"
+      f" {'gnuplot / render':>17} {'gnuplot / in process':>21}")
 for n, runs in ((10, 100), (1000, 10)):
     base = [program, "render", site, str(n), "--time1", "2026-01-01", "--time2", "2026-12-31"]
     svg_ms = median_ms(base + ["--format", "svg"], runs)
     png_ms = median_ms(base + ["--format", "png"], runs)
-    line = f"{n:>6} {svg_ms:>9.2f} ms {png_ms:>9.2f} ms {png_ms / svg_ms:>9.2f}x"
+    inside = in_process.get(n)
+    line = f"{n:>6} {svg_ms:>9.2f} ms {png_ms:>9.2f} ms "
+    line += f"{inside:>9.2f} ms " if inside else f"{'-':>12} "
     if gnuplot:
         gnu_ms = median_ms([gnuplot], runs, gnuplot_script(n))
-        line += f" {gnu_ms:>9.2f} ms {gnu_ms / png_ms:>13.2f}x"
+        line += f"{gnu_ms:>9.2f} ms {gnu_ms / png_ms:>16.2f}x"
+        line += f" {gnu_ms / inside:>20.2f}x" if inside else f" {'-':>21}"
     print(line)
-ratio_note = "target: a 10-row PNG under 3x the SVG it starts from"
-print(ratio_note)
+print("target: gnuplot / render and gnuplot / in process at least 2x at both row counts")
 PY
+
+# The server: uncached /chart.png of the demo bar chart (its answer cache is off by default).
+if ! command -v wrk >/dev/null || ! command -v taskset >/dev/null || [ "$(nproc)" -lt 4 ]; then
+  echo "images: wrk, taskset or four cores are missing: the server figure is skipped"
+  exit 0
+fi
+"$program" init "$work/demo" --demo --password images-bench-pw >/dev/null
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+taskset -c 0,1 "$program" serve "$work/demo" --listen "127.0.0.1:$port" --threads 2 \
+  2>/dev/null >/dev/null &
+server=$!
+png="http://127.0.0.1:$port/chart.png?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"
+for _ in $(seq 50); do curl -sf "$png" -o /dev/null && break; sleep 0.1; done
+cat >"$work/report.lua" <<'LUA'
+done = function(summary, latency, requests)
+  io.write(string.format("RESULT %.0f %.3f %.3f %d %d\n", summary.requests / (summary.duration / 1e6),
+    latency:percentile(50) / 1000, latency:percentile(99) / 1000, summary.errors.connect +
+    summary.errors.read + summary.errors.write + summary.errors.timeout, summary.errors.status))
+end
+LUA
+read -r rps p50 p99 errors status <<<"$(taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" \
+  -s "$work/report.lua" "$png" | sed -n 's/^RESULT //p')"
+echo "serve --threads 2, uncached /chart.png of the demo bar chart at 32 connections:" \
+  "$rps req/s, p50 $p50 ms, p99 $p99 ms, $errors errors, $status non-2xx" \
+  "($(awk -v r="$rps" 'BEGIN { printf "%.0f", 2e6 / r }') us of the two cores per request;" \
+  "target: 2000 req/s or more)"

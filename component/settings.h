@@ -60,9 +60,10 @@ void loadSettings(Session& session, const std::string& settingsFile);
 bool isLoggedIn(const Session& session);
 
 // The markup charts are drawn in: VML (the component's own markup, drawn by Internet Explorer
-// up to version 9), SVG (every current browser) or a standalone SVG document of the chart
-// alone (the chart images; never chosen by the setting).
-enum class Markup { kVml, kSvg, kSvgDocument };
+// up to version 9), SVG (every current browser), or one of the chart images, never chosen by
+// the setting: a standalone SVG document of the chart alone, or its PNG image (at the scale
+// the page's request asks, images/png_scale.h).
+enum class Markup { kVml, kSvg, kSvgDocument, kPng };
 
 // The markup setting of a settings file. A missing file or key, and a value that is none of
 // the three words, are vml: the markup the component has always written.

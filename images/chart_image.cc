@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "images/csv_text.h"
-#include "images/png_raster.h"
+#include "images/png_scale.h"
 #include "platform/error.h"
 
 namespace orvo {
@@ -14,14 +14,6 @@ namespace orvo {
 namespace {
 
 using Args = std::vector<Variant>;
-
-// The scale of a PNG from its request field: 1 when absent or empty.
-std::optional<int> scaleOf(std::string_view field) {
-  if (field.empty() || field == "1") return 1;
-  if (field == "2") return 2;
-  if (field == "3") return 3;
-  return std::nullopt;
-}
 
 // Sends `answer`; one the page cannot hold (beyond its bytes) goes as the 422 text of why, so
 // that an image never ends in the host's HTML error page.
@@ -83,24 +75,17 @@ void ChartImage::svg(const ImageFields& fields) {
   Response& out = response();
   ImageChart chart(folder_, context_);
   std::optional<ImageAnswer> failed = chart.open(fields);
-  sendBounded(out, failed ? *failed : chart.drawSvg());
+  sendBounded(out, failed ? *failed : chart.drawImage());
 }
 
 void ChartImage::png(const ImageFields& fields) {
   Response& out = response();
-  std::optional<int> scale = scaleOf(context_->request()->item("scale"));
-  if (!scale) return sendAnswer(out, textAnswer(400, "scale 只能是 1、2 或 3"));
-  ImageChart chart(folder_, context_);
-  std::optional<ImageAnswer> failed = chart.open(fields);
-  ImageAnswer answer = failed ? std::move(*failed) : chart.drawSvg();
-  if (answer.status == 200) {
-    try {
-      answer = {200, "image/png", svgToPng(answer.body, *scale)};
-    } catch (const ScriptError& e) {
-      answer = textAnswer(422, e.description());
-    }
+  if (!pngScaleOf(context_->request()->item("scale"))) {
+    return sendAnswer(out, textAnswer(400, "scale 只能是 1、2 或 3"));
   }
-  sendBounded(out, answer);
+  ImageChart chart(folder_, context_, Markup::kPng);
+  std::optional<ImageAnswer> failed = chart.open(fields);
+  sendBounded(out, failed ? *failed : chart.drawImage());
 }
 
 void ChartImage::csv(const ImageFields& fields) {

@@ -46,10 +46,11 @@ class ImageChart::CapturingContext : public ScriptingContext {
   std::shared_ptr<PageResponse> captured_;
 };
 
-ImageChart::ImageChart(std::string folder, std::shared_ptr<ScriptingContext> page)
+ImageChart::ImageChart(std::string folder, std::shared_ptr<ScriptingContext> page, Markup image)
     : captured_(std::make_shared<PageResponse>()),
-      graph_(std::make_shared<Graph>(std::move(folder), Markup::kSvgDocument)),
-      context_(std::make_shared<CapturingContext>(std::move(page), captured_)) {
+      graph_(std::make_shared<Graph>(std::move(folder), image)),
+      context_(std::make_shared<CapturingContext>(std::move(page), captured_)),
+      image_(image) {
   // The drawing counts against the page asking for it, beside what it read.
   captured_->bound(currentPageBounds());
 }
@@ -97,7 +98,7 @@ std::optional<ImageAnswer> ImageChart::openSteps(Recordset& definition, const Im
 
 Recordset& ImageChart::rows() { return *result_.rows; }
 
-ImageAnswer ImageChart::drawSvg() {
+ImageAnswer ImageChart::drawImage() {
   try {
     if (hasNoRows(rows())) return textAnswer(422, std::string(kNoRowsText));
     if (!drawsAChart(placement_)) return textAnswer(422, std::string(kNoChartKindText));
@@ -107,15 +108,16 @@ ImageAnswer ImageChart::drawSvg() {
   } catch (const ScriptError& e) {
     return textAnswer(422, e.description());
   }
-  std::string svg = captured_->takeBody();
+  std::string image = captured_->takeBody();
   // A chart whose every shape lies outside the drawing (nothing covered) writes nothing.
-  if (svg.empty()) return textAnswer(422, std::string(kNothingDrawnText));
+  if (image.empty()) return textAnswer(422, std::string(kNothingDrawnText));
   try {
-    chargePage(svg.size());  // the answer holds it now, no longer the buffer
+    chargePage(image.size());  // the answer holds it now, no longer the buffer
   } catch (const ScriptError& e) {
     return textAnswer(422, e.description());
   }
-  return {200, "image/svg+xml; charset=utf-8", std::move(svg)};
+  if (image_ == Markup::kPng) return {200, "image/png", std::move(image)};
+  return {200, "image/svg+xml; charset=utf-8", std::move(image)};
 }
 
 }  // namespace orvo

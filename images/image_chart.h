@@ -38,8 +38,10 @@ struct ImageFields {
 class ImageChart {
  public:
   // `folder` is the component's folder; `page` the context of the page asking, which must
-  // outlive this object.
-  ImageChart(std::string folder, std::shared_ptr<ScriptingContext> page);
+  // outlive this object. `image` is the image drawn: Markup::kSvgDocument or Markup::kPng (at
+  // the scale the page's request asks, images/png_scale.h).
+  ImageChart(std::string folder, std::shared_ptr<ScriptingContext> page,
+             Markup image = Markup::kSvgDocument);
   ~ImageChart();
   ImageChart(const ImageChart&) = delete;
   ImageChart& operator=(const ImageChart&) = delete;
@@ -52,9 +54,9 @@ class ImageChart {
   // After a successful open(): the statement's result, before its first row.
   Recordset& rows();
 
-  // After a successful open(): the chart as a standalone SVG document, or 422 when the result
-  // has no rows, the kind draws no chart, or drawing fails.
-  ImageAnswer drawSvg();
+  // After a successful open(): the chart as its image (a standalone SVG document or a PNG),
+  // or 422 when the result has no rows, the kind draws no chart, or drawing fails.
+  ImageAnswer drawImage();
 
  private:
   class CapturingContext;
@@ -66,6 +68,7 @@ class ImageChart {
   std::shared_ptr<ScriptingContext> context_;
   ChartPlacement placement_;
   ChartResult result_;  // the statement's rows, after a successful open()
+  Markup image_;
   bool bound_ = false;
 };
 

@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "images/png_encoder.h"
+
 namespace orvo {
 
-// The largest width or height of a PNG, in pixels, after scaling: bounds the memory one
-// request can take (4 bytes a pixel) whatever size a definition gives its chart.
-inline constexpr int kMaxPngSide = 8192;
 // The largest SVG document drawn as PNG: librsvg's parsing and drawing cannot be interrupted
 // and take about 30 bytes and a third of a microsecond per byte of the document, so a larger
 // one is refused before librsvg sees it, whatever the page's own bounds (some 10,000 bars).

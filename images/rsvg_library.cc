@@ -1,8 +1,9 @@
-// The librsvg, cairo and GLib calls of images/png_raster, forwarded to librsvg-2.so.2, which is
-// opened when the first PNG is drawn (platform/lazy_library.h); cairo and GLib come with it as
-// its own dependencies. Each function here has the name and the type that the libraries'
-// headers declare, so png_raster is written as against the linked libraries; the program
-// itself links none of them, and a command that draws no PNG never loads them.
+// The librsvg and GLib calls of images/png_raster, forwarded to librsvg-2.so.2, which is opened
+// when the first SVG document is rasterised (platform/lazy_library.h); GLib comes with it as
+// its own dependency, cairo through images/cairo_library.cc. Each function here has the name
+// and the type that the libraries' headers declare, so png_raster is written as against the
+// linked libraries; the program itself links none of them, and a command that rasterises no
+// SVG document never loads them.
 //
 // A call that png_raster starts to use needs its name in the list below and a forwarder below
 // (the link fails with an undefined reference until it has them).
@@ -24,16 +25,14 @@ namespace {
 #define ORVO_RSVG_FUNCTIONS(X) \
   X(rsvg_handle_new_from_data) X(rsvg_handle_set_dpi) \
   X(rsvg_handle_get_intrinsic_size_in_pixels) X(rsvg_handle_render_document) X(g_object_unref) \
-  X(g_error_free) X(cairo_image_surface_create) X(cairo_image_surface_get_data) \
-  X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) \
-  X(cairo_surface_status) X(cairo_create) X(cairo_destroy)
+  X(g_error_free)
 // clang-format on
 
 ORVO_LAZY_FUNCTION_TABLE(ORVO_RSVG_FUNCTIONS)
 
 constinit LazyLibrary rsvg(
     "librsvg-2.so.2", kLazyFunctionNames, lazyFunctionSlots, errc::kEngine,
-    "画 PNG 图片要用 librsvg-2.so.2（Debian 软件包 librsvg2-2），它无法载入");
+    "把 SVG 文档画成 PNG 要用 librsvg-2.so.2（Debian 软件包 librsvg2-2），它无法载入");
 
 }  // namespace
 }  // namespace orvo
@@ -64,29 +63,5 @@ gboolean rsvg_handle_render_document(RsvgHandle* handle, cairo_t* cr, const Rsvg
 void g_object_unref(gpointer object) { ORVO_RSVG(g_object_unref)(object); }
 
 void g_error_free(GError* error) { ORVO_RSVG(g_error_free)(error); }
-
-cairo_surface_t* cairo_image_surface_create(cairo_format_t format, int width, int height) {
-  return ORVO_RSVG(cairo_image_surface_create)(format, width, height);
-}
-
-unsigned char* cairo_image_surface_get_data(cairo_surface_t* surface) {
-  return ORVO_RSVG(cairo_image_surface_get_data)(surface);
-}
-
-int cairo_image_surface_get_stride(cairo_surface_t* surface) {
-  return ORVO_RSVG(cairo_image_surface_get_stride)(surface);
-}
-
-void cairo_surface_flush(cairo_surface_t* surface) { ORVO_RSVG(cairo_surface_flush)(surface); }
-
-void cairo_surface_destroy(cairo_surface_t* surface) { ORVO_RSVG(cairo_surface_destroy)(surface); }
-
-cairo_status_t cairo_surface_status(cairo_surface_t* surface) {
-  return ORVO_RSVG(cairo_surface_status)(surface);
-}
-
-cairo_t* cairo_create(cairo_surface_t* target) { return ORVO_RSVG(cairo_create)(target); }
-
-void cairo_destroy(cairo_t* cr) { ORVO_RSVG(cairo_destroy)(cr); }
 
 }  // extern "C"

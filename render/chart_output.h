@@ -1,6 +1,6 @@
-// The output of a chart: the vocabulary of the page's markup (VML or SVG, Graph::chartMarkup)
-// and the frame of drawing one chart through it, so that a chart is finished also when an
-// error ends its drawing.
+// The output of a chart: the vocabulary of the page's markup (VML, SVG, or a chart image's SVG
+// document or PNG: Graph::chartMarkup) and the frame of drawing one chart through it, so that
+// a chart is finished also when an error ends its drawing.
 #pragma once
 
 #include <memory>

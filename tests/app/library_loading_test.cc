@@ -1,6 +1,6 @@
-// Which shared libraries a whole orvo-graph process loads: librsvg (with cairo) only when a
-// PNG is drawn, unixODBC only when an ODBC data source is opened, libsodium only when a
-// password is hashed, none of them for anything else.
+// Which shared libraries a whole orvo-graph process loads: cairo only when a PNG is drawn (and
+// librsvg never: the PNG is drawn without it), unixODBC only when an ODBC data source is
+// opened, libsodium only when a password is hashed, none of them for anything else.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +34,7 @@ TEST(LibraryLoading, ImageOdbcAndHashLibrariesComeOnlyWithTheirFirstUse) {
   const std::vector<std::string> dates = {"--time1", "2026-01-01", "--time2", "2026-12-31"};
   const struct {
     std::vector<std::string> args;
-    bool rsvg, odbc, sodium;
+    bool cairo, odbc, sodium;
   } cases[] = {
       {{"--help"}, false, false, false},
       {{"render", inst.folder(), "1"}, false, false, false},
@@ -50,8 +50,8 @@ TEST(LibraryLoading, ImageOdbcAndHashLibrariesComeOnlyWithTheirFirstUse) {
     const std::string trace = testing::runProgram(argv, inst.dir().file("trace.log")).output;
     const std::string what = c.args.back();
     ASSERT_TRUE(loads(trace, "libsqlite3.so.0")) << what << ": no loader trace\n" << trace;
-    EXPECT_EQ(loads(trace, "librsvg-2.so.2"), c.rsvg) << what;
-    EXPECT_EQ(loads(trace, "libcairo.so.2"), c.rsvg) << what;
+    EXPECT_FALSE(loads(trace, "librsvg-2.so.2")) << what;
+    EXPECT_EQ(loads(trace, "libcairo.so.2"), c.cairo) << what;
     EXPECT_EQ(loads(trace, "libodbc.so.2"), c.odbc) << what;
     EXPECT_EQ(loads(trace, "libsodium.so.23"), c.sodium) << what;
   }

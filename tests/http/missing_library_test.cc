@@ -1,4 +1,4 @@
-// A server whose librsvg and unixODBC cannot be loaded: the PNG route and an ODBC chart answer
+// A server whose cairo and unixODBC cannot be loaded: the PNG route and an ODBC chart answer
 // with the reason, and the server goes on serving everything else. The libraries are hidden
 // from a real `orvo-graph serve` by empty files bound over them in a mount namespace of its
 // own (root and util-linux's unshare needed; the test skips itself without them).
@@ -40,9 +40,9 @@ bool canHideFiles(const std::string& log) {
 class MissingLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rsvg_ = fileOf("librsvg-2.so.2");
+    cairo_ = fileOf("libcairo.so.2");
     odbc_ = fileOf("libodbc.so.2");
-    if (rsvg_.empty() || odbc_.empty() || !canHideFiles(inst_.dir().file("unshare.log"))) {
+    if (cairo_.empty() || odbc_.empty() || !canHideFiles(inst_.dir().file("unshare.log"))) {
       GTEST_SKIP() << "needs root, unshare and both libraries in " << kLibraryFolder;
     }
     inst_.exec("CREATE TABLE sales (month TEXT, amount NUMERIC);"
@@ -54,7 +54,7 @@ class MissingLibraryTest : public ::testing::Test {
                "(2, 'T', 'DSN=orvo_no_such_dsn', 'select 1', 10, 20, 300, 200, 1)");
     const std::string empty = inst_.dir().write("empty.so", "");
     port_ = testing::freeLocalPort();
-    const std::string script = "mount --bind " + empty + " " + rsvg_ + " && mount --bind " +
+    const std::string script = "mount --bind " + empty + " " + cairo_ + " && mount --bind " +
                                empty + " " + odbc_ + " && exec \"$0\" serve \"$1\" --listen " +
                                "127.0.0.1:" + std::to_string(port_) + " --charset utf-8";
     pid_ = testing::spawnProgram({"unshare", "-m", "--propagation", "private", "sh", "-c",
@@ -80,14 +80,14 @@ class MissingLibraryTest : public ::testing::Test {
   }
 
   Installation inst_;
-  std::string rsvg_, odbc_;
+  std::string cairo_, odbc_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
 
 TEST_F(MissingLibraryTest, RequestsThatNeedThemFailWithTheReasonAndTheServerGoesOn) {
   const std::string pngReason =
-      "画 PNG 图片要用 librsvg-2.so.2（Debian 软件包 librsvg2-2），它无法载入 (";
+      "画 PNG 图片要用 libcairo.so.2（Debian 软件包 libcairo2），它无法载入 (";
   const std::string odbcReason =
       "未找到提供程序。ODBC 数据源要用 unixODBC 的 libodbc.so.2（Debian 软件包 libodbc2），"
       "它无法载入 (";
@@ -99,7 +99,7 @@ TEST_F(MissingLibraryTest, RequestsThatNeedThemFailWithTheReasonAndTheServerGoes
     EXPECT_EQ(png->status, 422);
     EXPECT_EQ(png->body.rfind(pngReason, 0), 0u) << png->body;
     // The loader's own reason follows in the parentheses.
-    EXPECT_NE(png->body.find("librsvg-2.so.2: ", pngReason.size()), std::string::npos);
+    EXPECT_NE(png->body.find("libcairo.so.2: ", pngReason.size()), std::string::npos);
     EXPECT_TRUE(png->body.ends_with(")")) << png->body;
 
     auto page = c.Get("/tu_dll.asp?id_tu=2" + kDates);

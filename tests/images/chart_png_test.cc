@@ -14,55 +14,17 @@
 #include "images/png_raster.h"
 #include "platform/error.h"
 #include "platform/page_bounds.h"
+#include "tests/images/decoded_png.h"
 #include "tests/images/image_site.h"
+#include "tests/images/picture_compare.h"
 #include "tests/render/chart_shapes.h"
 
 namespace orvo {
 namespace {
 
+using testing::DecodedPng;
 using testing::ImageSite;
 namespace shapes = testing::shapes;
-
-// A decoded PNG: its ARGB pixels, or a null surface when the bytes are not a PNG.
-class DecodedPng {
- public:
-  explicit DecodedPng(const std::string& bytes) : bytes_(bytes) {
-    surface_ = cairo_image_surface_create_from_png_stream(&DecodedPng::read, this);
-  }
-  ~DecodedPng() { cairo_surface_destroy(surface_); }
-  DecodedPng(const DecodedPng&) = delete;
-  DecodedPng& operator=(const DecodedPng&) = delete;
-
-  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-  int height() const { return cairo_image_surface_get_height(surface_); }
-  uint32_t pixel(int x, int y) const {
-    const unsigned char* row = cairo_image_surface_get_data(surface_) +
-                               static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-  }
-  // The distinct colours inside a box of the picture.
-  std::set<uint32_t> coloursIn(int left, int top, int width, int height) const {
-    std::set<uint32_t> colours;
-    for (int y = top; y < top + height && y < this->height(); ++y) {
-      for (int x = left; x < left + width && x < this->width(); ++x) colours.insert(pixel(x, y));
-    }
-    return colours;
-  }
-
- private:
-  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
-    auto* self = static_cast<DecodedPng*>(closure);
-    if (self->bytes_.size() - self->at_ < length) return CAIRO_STATUS_READ_ERROR;
-    self->bytes_.copy(reinterpret_cast<char*>(data), length, self->at_);
-    self->at_ += length;
-    return CAIRO_STATUS_SUCCESS;
-  }
-
-  const std::string& bytes_;
-  size_t at_ = 0;
-  cairo_surface_t* surface_ = nullptr;
-};
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
@@ -133,16 +95,25 @@ TEST_F(ChartPngTest, IsAPngOfTheSvgsSizeWithTheChartDrawnOnWhite) {
   }
 }
 
-// The document names the faces of every desktop; where it is rasterised the first of them
+// The document names the faces of every desktop; where it is drawn the first of them
 // installed is WenQuanYi Micro Hei, for the Chinese labels and the digits alike: the picture
-// is that of the same document naming that face alone.
+// is that of the same document naming that face alone (as the image tests compare pictures).
 TEST_F(ChartPngTest, TheLabelsAreDrawnInTheInstalledCjkFace) {
   std::string svg = run("/chart.svg").body;
   const std::string attribute = "font-family=\"";
   const size_t from = svg.find(attribute) + attribute.size();
   ASSERT_NE(from, std::string::npos + attribute.size());
   svg.replace(from, svg.find('"', from) - from, "WenQuanYi Micro Hei");
-  EXPECT_TRUE(run("/chart.png").body == svgToPng(svg, 1)) << "not the picture in that face";
+  testing::expectLikePicture(run("/chart.png").body, svgToPng(svg, 1), svg, 1);
+}
+
+// A value of the statement that is no UTF-8 is drawn with U+FFFD for its bad bytes, as the
+// other texts of the chart are drawn: the picture is not refused for it.
+TEST_F(ChartPngTest, ALabelThatIsNoUtf8IsDrawn) {
+  site.installation().exec("INSERT INTO sales VALUES (CAST(X'41FF42' AS TEXT), 40);", "data.db");
+  PageResult png = run("/chart.png");
+  EXPECT_EQ(png.status, 200) << png.body;
+  EXPECT_TRUE(DecodedPng(png.body).ok());
 }
 
 TEST_F(ChartPngTest, AScaleOtherThanOneTwoOrThreeIsABadRequest) {
@@ -166,7 +137,8 @@ int rasteriseWithoutRoom() {
   std::ifstream statm("/proc/self/statm");
   unsigned long pages = 0;
   statm >> pages;
-  const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64u << 20);
+  const rlim_t room =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
   const rlimit limit{room, room};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 5;
   try {
