@@ -11,10 +11,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "app/options.h"
@@ -26,6 +28,7 @@
 #include "console/login_verifier.h"
 #include "platform/http/http_host.h"
 #include "platform/http/listen_address.h"
+#include "platform/http/log_output.h"
 #include "platform/http/static_files.h"
 #include "platform/page_bounds.h"
 #include "platform/sqlite/sqlite_engine.h"
@@ -65,10 +68,20 @@ const CommandSpec& serveSpec() {
        {"--web-root", "PATH", "also serve the static files under PATH (never any file of DIR)"},
        {"--trusted-proxy", "ADDR",
         "the address of a proxy in front of the server: its requests\ncount as from the last "
-        "address of X-Forwarded-For, and\nX-Forwarded-Proto https makes the cookie Secure"}},
+        "address of X-Forwarded-For, and\nX-Forwarded-Proto https makes the cookie Secure"},
+       {"--metrics-from", "ADDR[,ADDR...]",
+        "addresses that may read /metrics besides loopback ones\n(a trusted proxy's request "
+        "counts as from the client it\nforwarded for)"},
+       {"--no-metrics", "", "answer /metrics like any other path (404)"},
+       {"--log-file", "PATH",
+        "append the access and error lines to PATH instead of\nstandard error; SIGHUP opens it "
+        "again (for logrotate)"}},
       "Serves the installation DIR (made by 'orvo-graph init') over HTTP: /index.asp (the\n"
-      "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
-      "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n",
+      "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench), and its\n"
+      "figures at /metrics in Prometheus text format. Stops on Ctrl-C (SIGINT) or SIGTERM\n"
+      "after the running requests have finished. One access line per request and the errors\n"
+      "go to standard error; under systemd (its journal on standard error) with the priority\n"
+      "prefixes <6> and <3>.\n",
       "Read from DIR/system.ini at start, section 配置信息: query_seconds (a statement running\n"
       "longer is interrupted; default 30, 0 for no limit), max_rows (a statement returning\n"
       "more rows fails; default 100000, 0 for no limit), page_mb (a page that would hold more,\n"
@@ -76,13 +89,15 @@ const CommandSpec& serveSpec() {
       "page_seconds (a page running longer, its drawing included, ends with an error; default\n"
       "60, 0 for no limit), cache_seconds (chart pages and images are kept this long and served\n"
       "again; default 0, none kept) and cache_mb (what the kept answers take at most; default\n"
-      "64).\n"};
+      "64). SIGHUP reads query_seconds, max_rows, cache_seconds and cache_mb again and opens\n"
+      "the --log-file again.\n"};
   return spec;
 }
 
 struct ServeArgs {
   std::string folder;
   HttpHostOptions host;
+  std::string logFile;  // "" for standard error
 };
 
 std::optional<int> parseNumber(const std::string& text, int low, int high) {
@@ -125,6 +140,21 @@ const std::vector<NumberOption>& numberOptions() {
   return options;
 }
 
+// The readers of /metrics besides loopback clients, or /metrics off; "" when they are fine.
+std::string readMetricsOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
+  host.metrics = !parsed.has("--no-metrics");
+  const std::string* value = parsed.value("--metrics-from");
+  if (!value) return "";
+  for (size_t start = 0; start <= value->size();) {
+    size_t comma = std::min(value->find(',', start), value->size());
+    std::string address = value->substr(start, comma - start);
+    if (address.empty()) return "--metrics-from needs addresses separated by commas";
+    host.metricsClients.push_back(address);
+    start = comma + 1;
+  }
+  return "";
+}
+
 // Reads the parsed options into `host`; "" when they are fine, else what is wrong.
 std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
   if (const std::string* value = parsed.value("--listen")) {
@@ -150,7 +180,7 @@ std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
     if (value->empty()) return "--trusted-proxy needs an address";
     host.trustedProxies = {*value};
   }
-  return "";
+  return readMetricsOptions(parsed, host);
 }
 
 // A whole number from the settings file, `fallback` when the key is missing or empty; a
@@ -197,13 +227,18 @@ size_t sqliteHeapLimit(size_t pageBytes, int workers) {
   return pageBytes * static_cast<size_t>(workers + 2) + kIdleHandleRoom;
 }
 
-void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
+// The statement limits of the whole process: query_seconds and max_rows.
+void readStatementLimits(const std::string& folder, std::ostream& err) {
   int seconds = settingNumber(folder, "query_seconds",
                               static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
   setStatementTimeout(std::chrono::seconds(seconds));
   int rows =
       settingNumber(folder, "max_rows", static_cast<int>(kDefaultStatementRows), 1000000000, err);
   setStatementRowLimit(static_cast<size_t>(rows));
+}
+
+void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
+  readStatementLimits(folder, err);
   int megabytes = settingNumber(folder, "page_mb", 64, 4096, err);
   host.pageLimit = static_cast<size_t>(megabytes) << 20;
   int pageSeconds =
@@ -263,22 +298,29 @@ std::string checkFolders(ServeArgs& args) {
 // Reads the parsed words after "serve"; "" when they are fine, else what is wrong.
 std::string readServeArgs(const ParsedArgs& parsed, ServeArgs& args) {
   args.folder = parsed.positionals[0];
+  if (const std::string* value = parsed.value("--log-file")) {
+    if (value->empty()) return "--log-file needs a path";
+    // Absolute, so that opening it again finds the same path whatever the working folder.
+    args.logFile = fs::absolute(*value).string();
+  }
   if (std::string problem = readHostOptions(parsed, args.host); !problem.empty()) return problem;
   return checkFolders(args);
 }
 
-// While it lives, SIGINT and SIGTERM are blocked in the calling thread (and so in the
-// threads it starts) and taken by a thread of its own, which stops the host.
+// While it lives, SIGINT, SIGTERM and SIGHUP are blocked in the calling thread (and so in the
+// threads it starts) and taken by a thread of its own: SIGHUP calls `reload` on that thread,
+// either of the others stops the host.
 class SignalStopper {
  public:
-  explicit SignalStopper(HttpHost& host) {
+  SignalStopper(HttpHost& host, std::function<void()> reload) : reload_(std::move(reload)) {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
     waiter_ = std::thread([this, &host] {
       int signal = 0;
-      sigwait(&signals_, &signal);
+      while (sigwait(&signals_, &signal) == 0 && signal == SIGHUP) reload_();
       host.stop();
     });
   }
@@ -294,10 +336,41 @@ class SignalStopper {
   SignalStopper& operator=(const SignalStopper&) = delete;
 
  private:
+  std::function<void()> reload_;
   sigset_t signals_;
   sigset_t previous_;
   std::thread waiter_;
 };
+
+// What SIGHUP does: the settings that are read at start and can change while serving (the
+// statement limits and the answer cache) read again, and the log file opened again.
+void reloadSettings(const std::string& folder, HttpHost& host, LogOutput& log) {
+  std::stringstream problems;
+  readStatementLimits(folder, problems);
+  CacheSettings cache = readCacheSettings(settingsPath(folder));
+  host.setCacheLimits(std::chrono::seconds(cache.seconds),
+                      static_cast<size_t>(cache.megabytes) << 20);
+  std::string reopened = log.reopen();
+  if (!reopened.empty()) log.write(LogPriority::kError, reopened);
+  for (std::string line; std::getline(problems, line);) log.write(LogPriority::kError, line);
+  log.write(LogPriority::kInfo,
+            "SIGHUP: settings read again: query_seconds " +
+                std::to_string(statementTimeout().count() / 1000) + ", max_rows " +
+                std::to_string(statementRowLimit()) + ", cache_seconds " +
+                std::to_string(cache.seconds) + ", cache_mb " + std::to_string(cache.megabytes) +
+                (reopened.empty() && log.toFile() ? "; log file opened again" : ""));
+}
+
+// The log of the host: a file when one is given, else standard error, with the journal's
+// priority prefixes when standard error is the journal. "" when it is ready, else why not.
+std::string openLog(const std::string& file, LogOutput& log, HttpHostOptions& host) {
+  if (!file.empty()) {
+    if (std::string problem = log.openFile(file); !problem.empty()) return problem;
+  }
+  host.log = [&log](std::string_view line) { log.write(LogPriority::kError, line); };
+  host.accessLog = [&log](std::string_view line) { log.write(LogPriority::kInfo, line); };
+  return "";
+}
 
 }  // namespace
 
@@ -319,6 +392,11 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   if (openFiles > 0) {
     args.host.maxConnections = connectionsWithin(openFiles, args.host.maxConnections);
   }
+  LogOutput log(args.logFile.empty() && stderrIsJournal(std::getenv("JOURNAL_STREAM")));
+  if (std::string problem = openLog(args.logFile, log, args.host); !problem.empty()) {
+    err << "orvo-graph serve: " << problem << "\n";
+    return 1;
+  }
   Registry registry;
   registerSiteObjects(registry, args.folder);
   args.host.bindingSessionKeys = bindingSessionKeys();
@@ -326,7 +404,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   args.host.builtInFiles = builtInFiles(args.folder);
   LoginVerifier::fitTo(args.host.threads);  // logins never wait on more than half the workers
   HttpHost host(registry, hostRoutes(), args.host);
-  SignalStopper stopper(host);
+  SignalStopper stopper(host, [&] { reloadSettings(args.folder, host, log); });
   if (std::string problem = host.bind(); !problem.empty()) {
     err << "orvo-graph serve: " << problem << "\n";
     return 1;

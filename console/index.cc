@@ -23,6 +23,7 @@
 #include "console/login_verifier.h"
 #include "platform/convert.h"
 #include "platform/dispatch.h"
+#include "platform/metrics.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -92,6 +93,7 @@ void logIn(Graph& graph) {
   if (throttle && !throttle->mayTry(address)) {
     graph.response().appendToLog("console login refused unchecked (too many failures) from " +
                                  address);
+    processMetrics().countLoginRefusal(LoginRefusal::kThrottled);
     return;
   }
   Variant typed(posted);
@@ -106,9 +108,11 @@ void logIn(Graph& graph) {
       return;
     case LoginVerifier::Outcome::kBusy:
       graph.response().appendToLog("console login refused unchecked (checks busy) from " + address);
+      processMetrics().countLoginRefusal(LoginRefusal::kBusy);
       return;
     case LoginVerifier::Outcome::kDiffers:
       graph.response().appendToLog("console login failed from " + address);
+      processMetrics().countLoginRefusal(LoginRefusal::kWrongPassword);
       if (throttle) throttle->failed(address);
       return;
   }

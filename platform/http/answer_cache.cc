@@ -6,7 +6,7 @@ namespace orvo {
 AnswerCache::AnswerCache(std::chrono::seconds lifetime, size_t maxBytes,
                          std::function<std::string()> generation,
                          std::function<Clock::time_point()> now)
-    : lifetime_(lifetime),
+    : lifetimeSeconds_(lifetime.count()),
       maxBytes_(maxBytes),
       generation_(std::move(generation)),
       now_(std::move(now)) {}
@@ -28,6 +28,7 @@ void AnswerCache::adoptGenerationLocked(std::string generation) {
 }
 
 std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
+  if (!active()) return std::nullopt;
   // The generation is read (a file's status) before the lock, so that requests wait only
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
@@ -44,16 +45,26 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
 }
 
 void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
+  if (!active()) return;
   const size_t size = key.size() + answer.body.size();
-  if (size > maxBytes_) return;
   std::string generation = generation_ ? generation_() : std::string();
   std::lock_guard lock(mutex_);
+  const int64_t lifetime = lifetimeSeconds_.load(std::memory_order_relaxed);
+  if (lifetime <= 0 || size > maxBytes_) return;
   adoptGenerationLocked(std::move(generation));
   dropLocked(key);
   while (bytes_ + size > maxBytes_ && !recency_.empty()) dropLocked(recency_.front());
   auto place = recency_.insert(recency_.end(), key);
-  entries_.emplace(key, Entry{std::move(answer), now_() + lifetime_, place});
+  entries_.emplace(key, Entry{std::move(answer), now_() + std::chrono::seconds(lifetime), place});
   bytes_ += size;
+}
+
+void AnswerCache::setLimits(std::chrono::seconds lifetime, size_t maxBytes) {
+  std::lock_guard lock(mutex_);
+  lifetimeSeconds_.store(lifetime.count(), std::memory_order_relaxed);
+  maxBytes_ = maxBytes;
+  if (lifetime.count() <= 0) maxBytes = 0;
+  while (bytes_ > maxBytes && !recency_.empty()) dropLocked(recency_.front());
 }
 
 size_t AnswerCache::bytes() const {

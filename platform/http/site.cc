@@ -6,6 +6,7 @@
 #include "platform/http/access_log.h"
 #include "platform/http/answers.h"
 #include "platform/http/form_decoding.h"
+#include "platform/http/metrics_page.h"
 #include "platform/http/request_origin.h"
 #include "platform/http/static_answer.h"
 #include "platform/text.h"
@@ -15,7 +16,7 @@ namespace orvo {
 namespace http = boost::beast::http;
 
 Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOptions& options,
-           PageWorkers& workers)
+           PageWorkers& workers, const RequestMetrics& metrics)
     : routes_(std::move(routes)),
       startPage_(options.startPage),
       builtInFiles_(options.builtInFiles),
@@ -28,7 +29,14 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
              {options.charset, options.bindingSessionKeys, options.pageLimit, options.log,
               options.cacheLifetime, options.cacheBytes, options.cacheGeneration,
               options.cacheBypass, options.pageTimeout}),
-      workers_(workers) {}
+      workers_(workers),
+      metrics_(metrics),
+      metricsServed_(options.metrics),
+      metricsClients_(options.metricsClients) {}
+
+void Site::setCacheLimits(std::chrono::seconds lifetime, size_t bytes) {
+  pages_.setCacheLimits(lifetime, bytes);
+}
 
 void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, Done done) {
   std::string_view target(request.target().data(), request.target().size());
@@ -57,6 +65,10 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
       return;
     }
   } else if (method == http::verb::get || method == http::verb::head) {
+    if (metricsServed_ && equalsNoCase(path, kMetricsPath)) {
+      done(answerMetrics(request, clientAddresses(request, peer, trustedProxies_)));
+      return;
+    }
     try {
       done(answerFile(request, path));
     } catch (const std::exception& e) {
@@ -84,6 +96,26 @@ HttpResponse Site::answerFile(const HttpRequest& request, const std::string& pat
     return answer;
   }
   return staticFileAnswer(staticFiles_, path, request);
+}
+
+HttpResponse Site::answerMetrics(const HttpRequest& request, const ConnectionAddresses& client) {
+  if (!mayReadMetrics(client.remoteAddress, metricsClients_)) {
+    HttpResponse refused = errorAnswer(403, request.version());
+    refused.body() = "403 Forbidden: the metrics are not served to this address.\n";
+    return refused;
+  }
+  HostFigures figures;
+  figures.pagesRunning = workers_.running();
+  figures.pagesQueued = workers_.queued();
+  figures.cacheHits = pages_.cacheHits();
+  figures.cacheMisses = pages_.cacheMisses();
+  figures.cacheBytes = pages_.cacheBytes();
+  figures.sessions = sessions_.size();
+  HttpResponse answer(http::status::ok, request.version());
+  answer.set(http::field::content_type, std::string(kMetricsContentType));
+  answer.set(http::field::cache_control, "no-store");
+  answer.body() = metricsText(metrics_, figures);
+  return answer;
 }
 
 bool Site::changesSomething(const Route& route, const HttpRequest& request) const {

@@ -19,6 +19,7 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/metrics.h"
 #include "platform/page_bounds.h"
 #include "platform/result_bounds.h"
 #include "platform/row_statements.h"
@@ -238,6 +239,7 @@ class StatementDeadline {
       page_->noteExceeded();
       raise(kPageTimedOut, page_->timeText());
     }
+    processMetrics().statementTimeouts.add();
     raise(errc::kEngine, statementTimeoutText());
   }
 
