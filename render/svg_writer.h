@@ -1,6 +1,9 @@
 // SvgWriter: the SVG vocabulary of the bar, pie and line charts, for every browser without VML
 // (the elements are described in chart_vocabulary.h). It draws what the VML templates draw, at
-// the same page coordinates: the geometry is the renderers', the writer only translates.
+// the same page coordinates: the geometry is the renderers', the shapes' own numbers (faces,
+// arcs, markers, gradients, dashes) are shape_geometry.h's, the writer only translates. Its
+// code is split by what it writes: svg_layers.cc (the layers and the page), svg_definitions.cc
+// (gradients and the frame's head), svg_elements.cc (the elements).
 //
 // The chart is written as one absolutely positioned, well-formed <svg> whose viewBox is the
 // page area its shapes cover, so a user unit is a page pixel. That area, and so the <svg>'s
@@ -17,8 +20,9 @@
 // VML's z-index is kept as three layers written in order (-1: background, lines, title; 1: most
 // shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are
 // linear between the two VML colours in the VML direction (fill angle, focus 100% reversing
-// them) over each shape's bounding box; their definitions are named by a hash of their content,
-// so equal definitions in two charts of one page share an id harmlessly.
+// them) over each shape's bounding box; their definitions are named by a hash of their content
+// checked against the definition (svg_gradient_names.h), so equal definitions in two charts of
+// one page share an id harmlessly and two different ones of a chart never do.
 //
 // What SVG writes in a compact form of the same drawing:
 //   - connected segments of one series (same colour, weight and dash) are one <polyline>,
@@ -43,6 +47,9 @@
 #include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
 #include "render/markup_text.h"
+#include "render/shape_geometry.h"
+#include "render/svg_escape.h"
+#include "render/svg_gradient_names.h"
 
 namespace orvo {
 
@@ -109,16 +116,16 @@ class SvgWriter final : public ChartVocabulary {
   void title(double left, double top, double width, std::string_view text) override;
 
  private:
-  enum Layer { kBack, kMiddle, kTop, kLayerCount };
+  using Layer = ShapeLayer;
+  static constexpr Layer kBack = ShapeLayer::kBack;
+  static constexpr Layer kMiddle = ShapeLayer::kMiddle;
+  static constexpr Layer kTop = ShapeLayer::kTop;
 
-  // A gradient as VML states it: `colour` fading to `colour2` along the fill angle (0: from
-  // the bottom up, positive counter-clockwise), the two swapped by focus 100%.
+  // A shape's gradient fill with the hash its name is made from, once prefetchGradient has
+  // worked it out (0: not yet).
   struct Gradient {
-    std::string_view colour;
-    std::string_view colour2;
-    double angle;
-    bool reversed;
-    uint64_t hash = 0;  // the name hash, once prefetchGradient has worked it out (0: not yet)
+    GradientFill fill;
+    uint64_t hash = 0;
   };
 
   // A segment between segmentOpen and segmentClose; its texts are the caller's, which live
@@ -137,28 +144,6 @@ class SvgWriter final : public ChartVocabulary {
     double lineType = 1;
   };
 
-  // A set of 64-bit hashes (open addressing), for the gradients defined so far. A slot counts
-  // only in the generation that filled it, so clearing the set costs the same however large
-  // an earlier chart made its table.
-  class HashSet {
-   public:
-    // True when `hash` was not in the set (it is now).
-    bool insert(uint64_t hash);
-    // Starts loading the slot `hash` is looked up in first (a hint; nothing changes).
-    void prefetch(uint64_t hash) const;
-    void clear();
-
-   private:
-    struct Slot {
-      uint64_t hash = 0;
-      uint32_t generation = 0;  // the set's generation when the slot was filled; 0: never
-    };
-    void grow();
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-    uint32_t generation_ = 1;
-  };
-
   // The path pieces of a bar's extrusion `depth` px deep (see appendBar).
   struct DepthPieces {
     bool made = false;
@@ -170,20 +155,25 @@ class SvgWriter final : public ChartVocabulary {
   // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
   // capacity instead of growing new buffers.
   struct Buffers {
-    std::array<std::string, kLayerCount> layers;
-    std::array<std::string, kLayerCount> seriesMarkers;
+    std::array<std::string, kShapeLayerCount> layers;
+    std::array<std::string, kShapeLayerCount> seriesMarkers;
     std::string defs, points, text, definition;
     std::string arcEnd;  // the text of the last sector's end point
     // The texts of a pie's centre and radii, made once for its sectors.
     std::string pieCentre, pieArc;
-    HashSet gradientIds;
+    GradientNames gradientNames;
     DepthPieces depthPieces;
     void clear();
   };
 
+  // --- layers and the page (svg_layers.cc) ---
+
   // The buffers the last writer of this thread left, if any.
   static std::unique_ptr<Buffers>& spareBuffers();
-  std::string& layer(Layer which) { return buffers_->layers[which]; }
+  std::string& layer(Layer which) { return buffers_->layers[static_cast<size_t>(which)]; }
+  std::string& seriesMarkers(Layer which) {
+    return buffers_->seriesMarkers[static_cast<size_t>(which)];
+  }
   // The text the next element of `which` is appended to: for the middle layer on the page's
   // own MemResponse the page text, until closeElement(); else the layer's buffer.
   MarkupText& openElement(Layer which);
@@ -192,32 +182,6 @@ class SvgWriter final : public ChartVocabulary {
   // Ends the element opened last (the page's limit applied to it whole when it went to the
   // page text).
   void closeElement();
-  void cover(double x, double y);
-  void cover(const Box& box);
-  void appendLine(double x1, double y1, double x2, double y2, bool grid);
-  void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
-  // The label's nested <svg> up to its text; `open` is its tag up to the x attribute's value.
-  void appendLabelOpen(MarkupText& out, const Box& box, std::string_view open, Align align);
-  // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
-  // colour and itself is that plain colour.
-  void appendGradientFill(MarkupText& out, const Gradient& gradient);
-  // The hash a gradient's id is named by.
-  static uint64_t gradientHash(const Gradient& gradient);
-  // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
-  // of its shape's work hides the memory access in the large set of a large chart; keeps the
-  // hash in `gradient` for appendGradientFill.
-  void prefetchGradient(Gradient& gradient);
-  // The faces and the front of a bar up to the front's fill (tag left open).
-  void appendBar(MarkupText& out, const Box& bar, double depth, std::string_view strong);
-  void flushSeries();
-  // Moves the definitions assembled so far into buffers_->defs.
-  void settleDefinitions();
-  // The chart's gradient definitions in a <defs> element; nothing when it has none.
-  void appendDefinitions(std::string& head) const;
-  // The opening of the drawing's frame, left..top the corner of the area covered.
-  void appendPageHead(std::string& head, double left, double top, double width, double height);
-  void appendDocumentHead(std::string& head, double left, double top, double width,
-                          double height);
   // The head of the frame with the back layer after it, into buffers_->text.
   std::string& chartPrefix();
   // The chart on a Response of any other type: the head and the layers, one write each.
@@ -225,15 +189,45 @@ class SvgWriter final : public ChartVocabulary {
   // The chart on the page's own MemResponse, around the middle layer already in the page.
   void writeAroundPage();
 
+  // --- definitions and the frame's head (svg_definitions.cc) ---
+
+  // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
+  // colour and itself is that plain colour.
+  void appendGradientFill(MarkupText& out, const Gradient& gradient);
+  // The hash a gradient's id is named by.
+  static uint64_t gradientHash(const GradientFill& fill);
+  // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
+  // of its shape's work hides the memory access in the large set of a large chart; keeps the
+  // hash in `gradient` for appendGradientFill.
+  void prefetchGradient(Gradient& gradient);
+  // Moves the definitions assembled so far into buffers_->defs.
+  void settleDefinitions();
+  // The chart's gradient definitions in a <defs> element; nothing when it has none.
+  void appendDefinitions(std::string& head) const;
+  // The opening of the drawing's frame, `frame` the whole-pixel area covered.
+  void appendPageHead(std::string& head, const Box& frame);
+  void appendDocumentHead(std::string& head, const Box& frame);
+
+  // --- elements (svg_elements.cc) ---
+
+  void appendLine(double x1, double y1, double x2, double y2, bool grid);
+  void appendLabel(const Box& box, Align align, std::string_view text, const double* number);
+  // The label's nested <svg> up to its text; `open` is its tag up to the x attribute's value.
+  void appendLabelOpen(MarkupText& out, const Box& box, std::string_view open, Align align);
+  // The faces and the front of a bar up to the front's fill (tag left open).
+  void appendBar(MarkupText& out, const BarFaces& faces, double depth, std::string_view strong);
+  // The markers of one series after its polyline.
+  void flushSeries();
+
   Response& response_;
-  MemResponse* const page_;  // null: the layers are collected and written at finish()
-  std::string* element_ = nullptr;  // the page text while a middle element is appended to it
-  size_t elementStart_ = 0;         // its size before that element
+  MemResponse* const page_;           // null: the layers are collected and written at finish()
+  std::string* element_ = nullptr;    // the page text while a middle element is appended to it
+  size_t elementStart_ = 0;           // its size before that element
   std::optional<size_t> chartStart_;  // where the chart begins in the page text, once it does
   Frame frame_;
   std::unique_ptr<Buffers> buffers_;
-  MarkupText markup_;  // the element being appended, to the page text or to a buffer
-  MarkupText defs_;    // the gradient definitions being appended to buffers_->defs
+  MarkupText markup_;              // the element being appended, to the page text or to a buffer
+  MarkupText defs_;                // the gradient definitions being appended to buffers_->defs
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
@@ -242,8 +236,7 @@ class SvgWriter final : public ChartVocabulary {
   // Where the last sector of that box ended (1/65536 degree), whose point is in arcEnd: the
   // next sector often starts there.
   std::optional<double> arcEndUnits_;
-  double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
-  bool covered_ = false;
+  CoveredArea covered_;
   bool finished_ = false;
 };
 
@@ -255,10 +248,5 @@ class SvgWriter final : public ChartVocabulary {
 // a label's width is that of the face that draws it.
 inline constexpr std::string_view kChartFontFamily =
     "SimSun,WenQuanYi Micro Hei,Noto Sans CJK SC,PingFang SC,Microsoft YaHei,sans-serif";
-
-// Appends `text` escaped for XML character data and attribute values (& < > " '); characters
-// XML does not allow (C0 controls other than tab, line feed and carriage return) become U+FFFD.
-void appendXmlEscaped(std::string& out, std::string_view text);
-void appendXmlEscaped(MarkupText& out, std::string_view text);
 
 }  // namespace orvo

@@ -1,0 +1,250 @@
+// The numbers of the chart shapes, shared by the drawing outputs.
+#include "render/shape_geometry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/convert.h"
+#include "platform/error.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// A length without a unit is in EMU; every stroke is drawn at least one pixel wide.
+constexpr double kEmuPerPixel = 9525;
+constexpr std::string_view kBackgroundColour = "#9cf";
+// The default second fill colour.
+constexpr std::string_view kWhite = "#fff";
+
+// The value of a placement text the background writes as it stands, when it reads as a number.
+std::optional<double> placementNumber(std::string_view text) {
+  try {
+    return CDbl(Variant(text));
+  } catch (const ScriptError&) {
+    return std::nullopt;
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Pixels per unit of a CSS length unit; nothing for an unknown unit.
+std::optional<double> pixelsPerUnit(std::string_view unit) {
+  if (unit.empty()) return 1 / kEmuPerPixel;
+  if (unit == "px") return 1.0;
+  if (unit == "pt") return 4.0 / 3;
+  if (unit == "pc") return 16.0;
+  if (unit == "in") return 96.0;
+  if (unit == "cm") return 96 / 2.54;
+  if (unit == "mm") return 96 / 25.4;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Box normalizedBox(const Box& box) {
+  Box b = box;
+  if (b.width < 0) {
+    b.left += b.width;
+    b.width = -b.width;
+  }
+  if (b.height < 0) {
+    b.top += b.height;
+    b.height = -b.height;
+  }
+  return b;
+}
+
+std::optional<Box> backgroundBox(const BackgroundPlacement& placement) {
+  const std::optional<double> top = placementNumber(placement.top);
+  const std::optional<double> width = placementNumber(placement.width);
+  const std::optional<double> height = placementNumber(placement.height);
+  if (!top || !width || !height) return std::nullopt;
+  return normalizedBox(Box{placement.left, *top, *width, *height});
+}
+
+LineEnds mirroredLine(double x1, double y1, double x2, double y2) { return {{x1, y2}, {x2, y1}}; }
+
+Box titleBox(double left, double top, double width) { return {left, top, width, kTitleHeight}; }
+
+Box swatchBox(double left, double top) { return {left, top, kSwatchWidth, kSwatchHeight}; }
+
+std::optional<Rgb> parseHexColour(std::string_view colour) {
+  if ((colour.size() != 7 && colour.size() != 4) || colour[0] != '#') return std::nullopt;
+  const bool shortForm = colour.size() == 4;
+  std::array<uint8_t, 3> channels{};
+  for (size_t i = 0; i < 3; ++i) {
+    const int hi = hexDigit(colour[shortForm ? 1 + i : 1 + 2 * i]);
+    const int lo = hexDigit(colour[shortForm ? 1 + i : 2 + 2 * i]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channels[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return Rgb{channels[0], channels[1], channels[2]};
+}
+
+namespace {
+
+uint8_t shaded(uint8_t channel, double factor) {
+  // Rounded half away from zero, as lround does for the value, which is not negative.
+  const double shade = channel * factor;
+  int v = static_cast<int>(shade);
+  if (shade - v >= 0.5) ++v;
+  return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+}  // namespace
+
+Rgb darkerShade(Rgb colour, double factor) {
+  return {shaded(colour.red, factor), shaded(colour.green, factor), shaded(colour.blue, factor)};
+}
+
+BarFaces barFaces(const Box& box, double depth) {
+  const Box b = normalizedBox(box);
+  const double right = b.left + b.width, bottom = b.top + b.height;
+  BarFaces faces{b, {}, {}};
+  faces.side = {Point{b.left, b.top}, Point{right, b.top}, Point{right + depth, b.top - depth},
+                Point{right + depth, bottom - depth}, Point{right, bottom}};
+  faces.top = {Point{b.left, b.top}, Point{b.left + depth, b.top - depth},
+               Point{right + depth, b.top - depth}, Point{right, b.top}};
+  return faces;
+}
+
+GradientFill backgroundFill() { return {kBackgroundColour, kWhite, -45, true}; }
+
+GradientFill barFill(std::string_view strong, std::string_view light, BarGradient gradient) {
+  return gradient == BarGradient::kVertical ? GradientFill{strong, light, 0, false}
+                                            : GradientFill{strong, light, -90, true};
+}
+
+GradientFill swatchFill(std::string_view fill, std::string_view fill2) {
+  return {fill, fill2, 0, true};
+}
+
+GradientFill sectorFill(std::string_view light, std::string_view strong) {
+  return {light, strong, 0, true};
+}
+
+GradientVector gradientVector(double angle) {
+  const double radians = angle * (kPi / 180);
+  double vx = -std::sin(radians), vy = -std::cos(radians);
+  const double span = std::max(std::abs(vx), std::abs(vy));
+  vx = std::round(vx / span * 1e12) / 1e12 + 0.0;
+  vy = std::round(vy / span * 1e12) / 1e12 + 0.0;
+  return {{0.5 - vx / 2, 0.5 - vy / 2}, {0.5 + vx / 2, 0.5 + vy / 2}};
+}
+
+Point ellipsePoint(const Box& box, double units) {
+  const double rx = box.width / 2, ry = box.height / 2;
+  const double radians = units / 65536 * (kPi / 180);
+  return {(box.left + rx) + rx * std::cos(radians), (box.top + ry) - ry * std::sin(radians)};
+}
+
+SectorArc sectorArc(const Box& box, double start, double sweep) {
+  const double rx = box.width / 2, ry = box.height / 2;
+  return {Point{box.left + rx, box.top + ry},
+          std::abs(rx),
+          std::abs(ry),
+          ellipsePoint(box, start),
+          ellipsePoint(box, start + sweep / 2),
+          ellipsePoint(box, start + sweep),
+          sweep < 0};
+}
+
+double strokeWidth(std::string_view weight) {
+  while (!weight.empty() && weight.front() == ' ') weight.remove_prefix(1);
+  while (!weight.empty() && weight.back() == ' ') weight.remove_suffix(1);
+  double number = 0;
+  auto [end, ec] = std::from_chars(weight.data(), weight.data() + weight.size(), number);
+  if (ec != std::errc() || !std::isfinite(number)) return 1;
+  const std::optional<double> scale =
+      pixelsPerUnit({end, static_cast<size_t>(weight.data() + weight.size() - end)});
+  if (!scale) return 1;
+  return std::max(number * *scale, 1.0);
+}
+
+DashPattern dashPattern(double lineType, double width) {
+  // In stroke widths, by line type code from 2.
+  static constexpr std::array<std::array<int, 6>, 6> kPatterns = {{
+      {1, 1},
+      {4, 3},
+      {4, 3, 1, 3},
+      {8, 3},
+      {8, 3, 1, 3},
+      {8, 3, 1, 3, 1, 3},
+  }};
+  DashPattern pattern;
+  for (int code = 2; code <= 7; ++code) {
+    if (lineType != code) continue;
+    for (int units : kPatterns[static_cast<size_t>(code - 2)]) {
+      if (units == 0) break;
+      pattern.lengths[pattern.count++] = units * width;
+    }
+  }
+  return pattern;
+}
+
+MarkerShape markerShape(double pointType, double x, double y) {
+  const double half = kMarkerSize / 2;
+  const Box bounds{x - half, y - half, kMarkerSize, kMarkerSize};
+  if (pointType == 2) return {MarkerShape::Kind::kSquare, bounds, {x, y}, 0, ShapeLayer::kTop};
+  if (pointType == 3) {
+    return {MarkerShape::Kind::kCircle, bounds, {x, y}, half, ShapeLayer::kMiddle};
+  }
+  return {};
+}
+
+MarkerShape dotShape(double x, double y) {
+  const double half = kMarkerSize / 2;
+  return {MarkerShape::Kind::kCircle,
+          Box{x - half, y - half, kMarkerSize, kMarkerSize},
+          {x, y},
+          half,
+          ShapeLayer::kTop};
+}
+
+LabelPlacement labelPlacement(const Box& box, Align align) {
+  const Box b{box.left, box.top, std::max(box.width, 0.0), std::max(box.height, 0.0)};
+  const double y = b.top + b.height / 2;
+  switch (align) {
+    case Align::kLeft:
+      return {b, {b.left + kLabelInset, y}, TextAnchor::kStart};
+    case Align::kCenter:
+      return {b, {b.left + b.width / 2, y}, TextAnchor::kMiddle};
+    case Align::kRight:
+      break;
+  }
+  return {b, {b.left + b.width - kLabelInset, y}, TextAnchor::kEnd};
+}
+
+void CoveredArea::cover(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (empty_) {
+    minX_ = maxX_ = x;
+    minY_ = maxY_ = y;
+    empty_ = false;
+    return;
+  }
+  minX_ = std::min(minX_, x);
+  maxX_ = std::max(maxX_, x);
+  minY_ = std::min(minY_, y);
+  maxY_ = std::max(maxY_, y);
+}
+
+void CoveredArea::cover(const Box& box) {
+  cover(box.left, box.top);
+  cover(box.left + box.width, box.top + box.height);
+}
+
+Box CoveredArea::frame() const {
+  const double left = std::floor(minX_), top = std::floor(minY_);
+  return {left, top, std::ceil(maxX_) - left, std::ceil(maxY_) - top};
+}
+
+}  // namespace orvo

@@ -1,0 +1,63 @@
+// XML escaping of the texts the SVG writer writes.
+#include "render/svg_escape.h"
+
+#include <array>
+
+namespace orvo {
+
+namespace {
+
+// The replacement of each byte that XML text and attribute values cannot hold as it is.
+std::string_view xmlReplacement(unsigned char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&#39;";
+    case '\t':
+    case '\n':
+    case '\r':
+      return {};
+    default:
+      return c < 0x20 ? "\xEF\xBF\xBD" : std::string_view();
+  }
+}
+
+// True for the bytes xmlReplacement replaces.
+const std::array<bool, 256>& needsEscape() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (size_t c = 0; c < 256; ++c) {
+      t[c] = !xmlReplacement(static_cast<unsigned char>(c)).empty();
+    }
+    return t;
+  }();
+  return table;
+}
+
+template <typename Out>
+void appendEscaped(Out& out, std::string_view text) {
+  const std::array<bool, 256>& special = needsEscape();
+  size_t plain = 0;  // start of the run not yet copied
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!special[c]) continue;
+    out.append(text.data() + plain, i - plain);
+    out += xmlReplacement(c);
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
+}  // namespace
+
+void appendXmlEscaped(std::string& out, std::string_view text) { appendEscaped(out, text); }
+void appendXmlEscaped(MarkupText& out, std::string_view text) { appendEscaped(out, text); }
+
+}  // namespace orvo
