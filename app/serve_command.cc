@@ -348,8 +348,8 @@ void reloadSettings(const std::string& folder, HttpHost& host, LogOutput& log) {
   std::stringstream problems;
   readStatementLimits(folder, problems);
   CacheSettings cache = readCacheSettings(settingsPath(folder));
-  host.setCacheLimits(std::chrono::seconds(cache.seconds),
-                      static_cast<size_t>(cache.megabytes) << 20);
+  const size_t cacheBytes = static_cast<size_t>(cache.megabytes) << 20;
+  host.setCacheLimits(std::chrono::seconds(cache.seconds), cacheBytes);
   std::string reopened = log.reopen();
   if (!reopened.empty()) log.write(LogPriority::kError, reopened);
   for (std::string line; std::getline(problems, line);) log.write(LogPriority::kError, line);

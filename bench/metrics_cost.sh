@@ -4,8 +4,8 @@
 # the same run. Each serves its own demo installation with `--threads 2` on the same two cores
 # while wrk (2 threads, 32 connections, no cookie) drives the uncached bar chart page from two
 # others; the two programs take turns, in alternating order, for ROUNDS rounds of SECONDS each.
-# Prints each run's requests/s and p99, the medians, and counting/not-counting as a ratio
-# (target: within 2%).
+# Prints each run's requests/s and p99, the medians, and the median of the rounds'
+# counting/not-counting ratios (target: within 2%).
 # Usage: bench/metrics_cost.sh [path/to/orvo-graph]   (default build/orvo-graph)
 #        METRICS_COST_ROUNDS=5 METRICS_COST_SECONDS=10 METRICS_COST_CONNECTIONS=32
 set -euo pipefail
@@ -63,18 +63,25 @@ run() { taskset -c 2,3 wrk -t2 -c"$connections" -d"${duration}s" -s "$work/repor
 run "$counting" >/dev/null; run "$plain" >/dev/null
 
 printf '%-6s %-14s %9s %8s %7s\n' round program "req/s" "p99 ms" errors
-: >"$work/counting" ; : >"$work/plain"
+: >"$work/counting.figures"; : >"$work/plain.figures"; : >"$work/ratios"
 for round in $(seq "$rounds"); do
   order="counting plain"; [ $((round % 2)) -eq 0 ] && order="plain counting"
+  declare -A rate=()
   for which in $order; do
     base=$counting; [ "$which" = plain ] && base=$plain
     read -r rps p99 errors <<<"$(run "$base")"
     printf '%-6s %-14s %9s %8s %7s\n' "$round" "$which" "$rps" "$p99" "$errors"
-    echo "$rps $p99" >>"$work/$which"
+    echo "$rps $p99" >>"$work/$which.figures"
+    rate[$which]=$rps
   done
+  # The two runs of a round follow each other: their ratio is the least disturbed by the load
+  # of the rest of the machine, which moves over minutes.
+  awk -v c="${rate[counting]}" -v p="${rate[plain]}" 'BEGIN { printf "%.4f\n", c / p }' >>"$work/ratios"
 done
-median() { sort -n -k"$2" "$1" | awk -v k="$2" '{v[NR]=$k} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-awk -v c="$(median "$work/counting" 1)" -v p="$(median "$work/plain" 1)" \
-    -v c99="$(median "$work/counting" 2)" -v p99="$(median "$work/plain" 2)" 'BEGIN {
-  printf "median req/s: counting %.0f, compiled out %.0f: counting/compiled out %.3f (%+.1f%%)\n", c, p, c / p, 100 * (c / p - 1)
+median() { sort -g -k"$2" "$1" | awk -v k="$2" '{v[NR]=$k} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+awk -v c="$(median "$work/counting.figures" 1)" -v p="$(median "$work/plain.figures" 1)" \
+    -v c99="$(median "$work/counting.figures" 2)" -v p99="$(median "$work/plain.figures" 2)" \
+    -v r="$(median "$work/ratios" 1)" 'BEGIN {
+  printf "median req/s: counting %.0f, compiled out %.0f\n", c, p
+  printf "median of the rounds ratios counting/compiled out: %.3f (%+.1f%%; target within 2%%)\n", r, 100 * (r - 1)
   printf "median p99: counting %.3f ms, compiled out %.3f ms\n", c99, p99 }'

@@ -21,8 +21,8 @@
 #include "platform/http/connection_table.h"
 #include "platform/http/listen_address.h"
 #include "platform/http/metrics_page.h"
-#include "platform/http/request_metrics.h"
 #include "platform/http/page_workers.h"
+#include "platform/http/request_metrics.h"
 #include "platform/http/site.h"
 
 namespace orvo {

@@ -19,10 +19,9 @@ void appendNumber(std::string& out, uint64_t value) {
 // Seconds in their shortest fixed form ("0.0001", "2.5", "60"), as bucket bounds are written.
 void appendSeconds(std::string& out, uint64_t micros) {
   char text[32];
-  out.append(text,
-             std::to_chars(text, text + sizeof text, static_cast<double>(micros) / 1e6,
-                           std::chars_format::fixed)
-                 .ptr);
+  out.append(text, std::to_chars(text, text + sizeof text, static_cast<double>(micros) / 1e6,
+                                 std::chars_format::fixed)
+                       .ptr);
 }
 
 }  // namespace
@@ -72,8 +71,8 @@ void RequestMetrics::count(size_t label, int status,
   Label& counted = *labels_[std::min(label, labels_.size() - 1)];
   counted.byStatus[status >= 100 && status < kStatuses ? static_cast<size_t>(status) : 0].add();
   if (!duration) return;
-  auto micros = static_cast<uint64_t>(
-      std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(*duration).count()));
+  auto micros = static_cast<uint64_t>(std::max<int64_t>(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(*duration).count()));
   auto bucket = std::lower_bound(kBucketMicros.begin(), kBucketMicros.end(), micros);
   counted.buckets[static_cast<size_t>(bucket - kBucketMicros.begin())].add();
   counted.sumMicros.add(micros);
@@ -103,8 +102,9 @@ void RequestMetrics::writeRequests(std::string& out) const {
 
 void RequestMetrics::writeDurations(std::string& out) const {
   constexpr std::string_view kName = "orvo_graph_http_request_duration_seconds";
-  out += "# HELP orvo_graph_http_request_duration_seconds Time from a request read whole to its "
-         "answer handed to the connection, by route.\n";
+  out +=
+      "# HELP orvo_graph_http_request_duration_seconds Time from a request read whole to its "
+      "answer handed to the connection, by route.\n";
   out += "# TYPE orvo_graph_http_request_duration_seconds histogram\n";
   for (const auto& label : labels_) {
     std::array<uint64_t, kBucketMicros.size() + 1> counts{};

@@ -43,7 +43,7 @@ class RequestMetrics {
 
   // The upper bounds of the latency buckets, in microseconds (the last bucket, +Inf, beyond).
   static constexpr std::array<uint64_t, 18> kBucketMicros = {
-      100,    250,    500,     1000,    2500,    5000,    10000,    25000,    50000,
+      100,    250,    500,    1000,    2500,    5000,    10000,    25000,    50000,
       100000, 250000, 500000, 1000000, 2500000, 5000000, 10000000, 30000000, 60000000};
 
  private:

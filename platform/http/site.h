@@ -11,9 +11,9 @@
 
 #include "platform/http/http_host.h"
 #include "platform/http/http_message.h"
-#include "platform/http/request_metrics.h"
 #include "platform/http/page_answer.h"
 #include "platform/http/page_workers.h"
+#include "platform/http/request_metrics.h"
 #include "platform/http/session_store.h"
 #include "platform/http/static_file_cache.h"
 
@@ -36,7 +36,6 @@ class Site {
 
   // See HttpHost::setCacheLimits.
   void setCacheLimits(std::chrono::seconds lifetime, size_t bytes);
-
 
  private:
   HttpResponse answerFile(const HttpRequest& request, const std::string& path);

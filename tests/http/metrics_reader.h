@@ -27,7 +27,8 @@ inline const char* debianPython() {
 
 // True when python3 with prometheus_client is installed.
 inline bool havePrometheusParser() {
-  std::string command = std::string(debianPython()) + " -c 'import prometheus_client' >/dev/null 2>&1";
+  std::string command =
+      std::string(debianPython()) + " -c 'import prometheus_client' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -35,7 +36,8 @@ inline bool havePrometheusParser() {
 inline std::optional<MetricSamples> parseMetrics(const std::string& page) {
   TempDir dir;
   std::string input = dir.write("page.txt", page);
-  std::string command = std::string(debianPython()) + " " ORVO_SOURCE_DIR "/tests/http/parse_metrics.py < " + input;
+  std::string command =
+      std::string(debianPython()) + " " ORVO_SOURCE_DIR "/tests/http/parse_metrics.py < " + input;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return std::nullopt;
   std::string output;
@@ -50,7 +52,8 @@ inline std::optional<MetricSamples> parseMetrics(const std::string& page) {
     if (end == std::string::npos) end = output.size();
     std::string line = output.substr(start, end - start);
     size_t blank = line.rfind(' ');
-    if (blank != std::string::npos) samples[line.substr(0, blank)] = std::stod(line.substr(blank + 1));
+    if (blank != std::string::npos)
+      samples[line.substr(0, blank)] = std::stod(line.substr(blank + 1));
     start = end + 1;
   }
   return samples;

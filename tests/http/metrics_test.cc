@@ -199,9 +199,9 @@ TEST(MetricsAccessTest, LoopbackIsReadFromTheAddressNotItsPrefix) {
     std::string client;
     bool allowed;
   } cases[] = {
-      {"127.0.0.1", true},    {"127.200.1.9", true},       {"::1", true},
-      {"::ffff:127.0.0.1", true}, {"127.0.0.1.evil", false}, {"127", false},
-      {"10.0.0.1", false},    {"::ffff:10.0.0.1", false},  {"", false},
+      {"127.0.0.1", true},        {"127.200.1.9", true},      {"::1", true},
+      {"::ffff:127.0.0.1", true}, {"127.0.0.1.evil", false},  {"127", false},
+      {"10.0.0.1", false},        {"::ffff:10.0.0.1", false}, {"", false},
       {"192.0.2.7", true},  // named below
   };
   for (const Case& c : cases) {

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "app/demo.h"
+#include "app/serve_command.h"
 #include "platform/http/log_output.h"
+#include "tests/support/command_run.h"
 #include "tests/support/installation.h"
 
 extern char** environ;
@@ -107,7 +109,8 @@ class ServeProcess {
     const std::string marker = "http://127.0.0.1:";
     for (int i = 0; pid_ > 0 && i < 1000; ++i) {
       std::string out = readFile(out_);
-      if (size_t at = out.find(marker); at != std::string::npos && out.find('\n', at) != std::string::npos) {
+      if (size_t at = out.find(marker);
+          at != std::string::npos && out.find('\n', at) != std::string::npos) {
         return std::stoi(out.substr(at + marker.size()));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -225,6 +228,33 @@ TEST_F(ServeOperationsTest, SighupReadsCacheSecondsAgain) {
   ASSERT_TRUE(ServeProcess::waitFor(serve.errPath(), "cache_seconds 0,")) << serve.errText();
   for (int i = 0; i < 2; ++i) ASSERT_EQ(client.Get(kChart)->status, 200);
   EXPECT_EQ(hits(), 2);
+}
+
+TEST(ServeOperationsArgumentsTest, BadMetricsAndLogOptionsAreRefusedWithTheCause) {
+  testing::Installation inst;
+  const std::string& dir = inst.folder();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {{dir, "--metrics-from", ""}, 2, "--metrics-from needs addresses separated by commas"},
+      {{dir, "--metrics-from", "192.0.2.1,,192.0.2.2"}, 2, "--metrics-from needs addresses"},
+      {{dir, "--metrics-from", "192.0.2.1,"}, 2, "--metrics-from needs addresses"},
+      {{dir, "--log-file", ""}, 2, "--log-file needs a path"},
+      {{dir, "--log-file", dir + "/no/such/folder/serve.log", "--listen", "127.0.0.1:0"},
+       1,
+       "cannot open the log file"},
+  };
+  for (const Case& c : cases) {
+    testing::CommandResult r = testing::runCommand(serveCommand, c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[1] << " " << c.args[2];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  testing::CommandResult help = testing::runCommand(serveCommand, {"--help"});
+  for (const char* option : {"--metrics-from", "--no-metrics", "--log-file", "SIGHUP"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
 }
 
 TEST(JournalStreamTest, MatchesOnlyTheFileStandardErrorIsOpenOn) {
