@@ -42,6 +42,7 @@ HttpHostOptions withLog(HttpHostOptions options) {
 // The labels of the request figures: every route's path, and /metrics when it is served.
 std::vector<std::string> metricLabels(const std::vector<Route>& routes, bool metrics) {
   std::vector<std::string> paths;
+  paths.reserve(routes.size() + 1);
   for (const Route& route : routes) paths.push_back(route.path);
   if (metrics) paths.emplace_back(kMetricsPath);
   return paths;

@@ -138,6 +138,7 @@ TEST_F(MetricsTest, GaugesShowPagesRunningAndWaiting) {
   options.threads = 1;
   testing::RunningHost host(registry, testing::helloRoutes(), options);
   std::vector<std::thread> visitors;
+  visitors.reserve(3);
   for (int i = 0; i < 3; ++i) {
     visitors.emplace_back([&host] { host.client().Get("/sleep.asp"); });
   }

@@ -53,6 +53,7 @@ class ServeProcess {
     std::ofstream(err_, std::ios::app).close();
     args.insert(args.begin(), {ORVO_PROGRAM, "serve"});
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env(environment);
@@ -60,6 +61,7 @@ class ServeProcess {
       if (!std::string_view(*e).starts_with("JOURNAL_STREAM=")) env.emplace_back(*e);
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
