@@ -50,10 +50,8 @@ void PageWorkers::work() {
       queued_.add(-1);
       stopBegan = stopBegan_;
     }
-    running_.add(1);
     countPageTimeFrom(stopBegan);
     job();
-    running_.add(-1);
     trimMemoryAfterLargePages();
   }
 }

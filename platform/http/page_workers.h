@@ -42,9 +42,7 @@ class PageWorkers {
   // Safe from any thread; later calls keep the first moment.
   void beginStop();
 
-  // Jobs a thread runs, and jobs waiting for one, at this moment (for /metrics). Safe from any
-  // thread; no lock.
-  int64_t running() const { return running_.value(); }
+  // Jobs waiting for a thread at this moment (for /metrics). Safe from any thread; no lock.
   int64_t queued() const { return queued_.value(); }
 
  private:
@@ -56,7 +54,6 @@ class PageWorkers {
   bool stopping_ = false;
   std::optional<std::chrono::steady_clock::time_point> stopBegan_;
   std::vector<std::thread> threads_;
-  MetricGauge running_;
   MetricGauge queued_;  // changed with mutex_ held, so that it never reads below zero
 };
 

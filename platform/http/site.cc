@@ -60,7 +60,10 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
         return;
       }
       workers_.run([this, route, &request, addresses, done = std::move(done)] {
-        done(pages_.answer(*route, request, addresses));
+        pagesRunning_.add(1);
+        HttpResponse answer = pages_.answer(*route, request, addresses);
+        pagesRunning_.add(-1);
+        done(std::move(answer));
       });
       return;
     }
@@ -105,7 +108,7 @@ HttpResponse Site::answerMetrics(const HttpRequest& request, const ConnectionAdd
     return refused;
   }
   HostFigures figures;
-  figures.pagesRunning = workers_.running();
+  figures.pagesRunning = pagesRunning_.value();
   figures.pagesQueued = workers_.queued();
   figures.cacheHits = pages_.cacheHits();
   figures.cacheMisses = pages_.cacheMisses();

@@ -55,6 +55,9 @@ class Site {
   SessionStore sessions_;
   PageAnswers pages_;
   PageWorkers& workers_;
+  // Pages a worker runs, counted until the page's answer is made (before it is handed on, so
+  // that a client holding its answer no longer finds its page running).
+  MetricGauge pagesRunning_;
   const RequestMetrics& metrics_;
   const bool metricsServed_;
   const std::vector<std::string> metricsClients_;
