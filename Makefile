@@ -30,16 +30,19 @@ asan:
 
 check: deps
 	$(MAKE) test CMAKE_FLAGS=-DORVO_WERROR=ON
+	$(MAKE) tidy CMAKE_FLAGS=-DORVO_WERROR=ON
 	$(MAKE) asan CMAKE_FLAGS=-DORVO_WERROR=ON
-	$(MAKE) fuzz FUZZ_SECONDS=10
+	$(MAKE) fuzz FUZZ_SECONDS=10 CMAKE_FLAGS=-DORVO_WERROR=ON
 
 # The libFuzzer targets of tests/fuzz, built with clang and run FUZZ_SECONDS each from an
-# empty corpus; skipped with a message where clang is not installed.
+# empty corpus; skipped with a message where clang is not installed. Building them is also
+# clang's pass over the lock annotations (-Wthread-safety) of every library.
 fuzz:
 	@if ! command -v clang++ >/dev/null 2>&1; then \
-	  echo "fuzz: clang++ is not installed; the fuzz targets are skipped"; exit 0; fi; \
+	  echo "fuzz: clang++ is not installed; the fuzz targets and the lock annotations' check" \
+	       "are skipped"; exit 0; fi; \
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DORVO_FUZZ=ON -DORVO_BENCH=OFF >/dev/null && \
+	  -DORVO_FUZZ=ON -DORVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null && \
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets && \
 	for target in $(FUZZ_BUILD)/*_fuzz; do \
 	  corpus=$$(mktemp -d); \
@@ -51,11 +54,22 @@ fuzz:
 	  rm -rf $$corpus; \
 	done
 
-# clang-tidy with the root's .clang-tidy over every source of the tree (about 40 s on 8 cores).
-# The build's flags are g++'s; clang is told to pass over the warning options it does not know.
+# clang-tidy with the root's .clang-tidy over every source and header of the tree, warnings as
+# errors, JOBS files at a time; skipped with a message where clang-tidy is not installed. The
+# build's flags are g++'s: clang is told to pass over the warning options it does not know and
+# over the sign changes its -Wconversion adds to g++'s, and checks the lock annotations
+# (-Wthread-safety) of every file, tests included.
+TIDY_FOLDERS = app|bench|component|console|images|migrate|platform|render|store|tests|tools|workbench
 tidy: build
-	run-clang-tidy-14 -p $(BUILD) -quiet -extra-arg=-Wno-unknown-warning-option \
-	  '$(CURDIR)/(app|component|console|platform|render|store|workbench|images|migrate|tests|bench)/'
+	@runner=$$(command -v run-clang-tidy || command -v run-clang-tidy-14); \
+	if [ -z "$$runner" ]; then \
+	  echo "tidy: run-clang-tidy is not installed; clang-tidy is skipped"; exit 0; fi; \
+	$$runner -p $(BUILD) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+	  -extra-arg=-Wno-sign-conversion -extra-arg=-Wthread-safety \
+	  -header-filter='^$(CURDIR)/($(TIDY_FOLDERS))/' '^$(CURDIR)/($(TIDY_FOLDERS))/' \
+	  >$(BUILD)/tidy.log 2>&1 || { grep -E -A3 'error:' $(BUILD)/tidy.log | head -80; \
+	  echo "tidy: failed; the whole report is in $(BUILD)/tidy.log"; exit 1; }; \
+	echo "tidy: clean"
 
 # A demo installation in DEMO_DIR, made once with sample charts and served on DEMO_LISTEN until
 # Ctrl-C. Its administrator password is printed when the folder is made and kept in
@@ -127,7 +141,8 @@ deb: deps
 	cmake --build $(BUILD) --target manpage
 	cpack -G DEB --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 
-# The rendering benchmarks (release build); figures go to bench/README.md by hand.
+# The rendering benchmarks (release build); the figures of record go to bench/README.md by hand,
+# the runs behind them to bench/HISTORY.md.
 bench: build
 	$(BUILD)/bench/render_bench
 

@@ -7,8 +7,7 @@
 #include "app/commands.h"
 #include "app/migrate_commands.h"
 #include "app/serve_command.h"
-#include "platform/sqlite/handle_pool.h"
-#include "platform/sqlite/one_shot.h"
+#include "platform/one_command_data.h"
 
 namespace orvo {
 
@@ -66,12 +65,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int runCli(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // `render` reads one page's worth of SQLite and exits: SQLite is set up for that, and the
-  // handles that only read are left for the exit to release instead of being closed one by one.
+  // `render` reads one page's worth of data and exits: the data layer is set up for that, and
+  // the sessions that only read are left for the exit to release.
   const bool oneShot = !args.empty() && args[0] == "render";
-  if (oneShot) configureSqliteForOneShot();
+  if (oneShot) prepareDataForOneCommand();
   int code = runCli(args, std::cout, std::cerr);
-  if (oneShot) leaveUnwrittenIdleHandlesOpen();
+  if (oneShot) leaveIdleDataSessionsToTheExit();
   return code;
 }
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "platform/http/form_decoding.h"
+#include "platform/text.h"
 
 namespace orvo {
 

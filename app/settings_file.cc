@@ -14,6 +14,7 @@
 
 #include "component/ini_reader.h"
 #include "component/settings.h"
+#include "component/settings_file.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -117,6 +118,7 @@ std::string replaceFile(const std::string& path, const std::string& bytes) {
     ::unlink(temp.c_str());
     return path + ": " + why;
   }
+  forgetSettingsLook(path);  // this process's next page reads what it has just written
   return "";
 }
 

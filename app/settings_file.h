@@ -16,7 +16,8 @@ std::string withSettingValue(std::string_view content, std::string_view key,
                              std::string_view value);
 
 // Replaces the file at `path` with `bytes`: a new file beside it, mode 0600, written and
-// synced, then renamed over the old one, so a reader sees the old or the new file whole.
+// synced, then renamed over the old one, so a reader sees the old or the new file whole; this
+// process's next settings read looks at the new file (component/settings_file.h).
 // Returns "" when done, else why not (the old file is then unchanged).
 std::string replaceFile(const std::string& path, const std::string& bytes);
 

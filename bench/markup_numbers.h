@@ -26,4 +26,14 @@ struct NumberSpan {
 // The same numbers with their places, in order.
 std::vector<NumberSpan> writtenNumberSpans(std::string_view markup);
 
+// The numbers an SVG writer wrote into `markup` (a chart's <svg> on its page, or a standalone
+// SVG document), with their places, in order: every number in the values of the attributes
+// that hold positions, sizes, point lists, paths, view boxes, transforms, stroke widths and
+// dashes (an arc's three flags left out), in the style's lengths, and in the texts of labels
+// and tooltips that stand as numbers ("12", "(12)33.33%", "一月: 45"). Fixed template values
+// are not numbers written: a label text's own placement ("3", "50%", "-3"), the size of a
+// point marker, a dot or a swatch, gradient stops and directions, ids, colours and anything
+// followed by "%" in an attribute.
+std::vector<NumberSpan> svgNumberSpans(std::string_view markup);
+
 }  // namespace orvo::bench

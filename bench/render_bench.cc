@@ -22,9 +22,9 @@
 
 #include "bench/bench_host.h"
 #include "bench/chart_calls.h"
+#include "bench/chart_images.h"
 #include "bench/heap_state.h"
 #include "bench/markup_numbers.h"
-#include "bench/chart_images.h"
 #include "bench/paired_ratio.h"
 #include "bench/ratio_report.h"
 #include "bench/same_bytes_floor.h"
@@ -38,6 +38,8 @@ namespace {
 const std::vector<int32_t> kRendererRows = {10, 100, 1000, 10000};
 const std::vector<int32_t> kDriverRows = {10, 1000, 10000};
 const std::vector<int32_t> kServerRows = {10};
+// The row counts the floors are checked against the plain way of writing them at.
+const std::vector<int32_t> kFloorRows = {1000, 10000};
 
 // A renderer under test: its benchmark name and the call for a chart of n rows.
 struct Renderer {
@@ -59,11 +61,22 @@ const std::vector<Renderer>& renderers() {
 // One chart per page: each call starts from a new page, as a visitor's request does.
 constexpr int64_t kCallsPerPage = 1;
 
-// The renderer's call for n rows and its same-bytes floor, built once.
+// The renderer's call for n rows and the same-bytes floors of its VML and its SVG page, built
+// once.
 struct PreparedChart {
   ChartCall call;
   std::shared_ptr<SameBytesFloor> floor;
+  std::shared_ptr<SameBytesFloor> svgFloor;
 };
+
+// The SVG page of `call`; throws when it holds no chart.
+std::string svgPage(const ChartCall& call) {
+  std::string page = pageOutput(svgInstallation(), call);
+  if (page.find("</svg>") == std::string::npos) {
+    throw std::runtime_error("drew no SVG: " + page.substr(0, 200));
+  }
+  return page;
+}
 
 const PreparedChart& prepared(const Renderer& renderer, int32_t rows) {
   static std::map<std::pair<std::string, int32_t>, PreparedChart> cache;
@@ -71,8 +84,12 @@ const PreparedChart& prepared(const Renderer& renderer, int32_t rows) {
   auto it = cache.find(key);
   if (it == cache.end()) {
     ChartCall call = renderer.callFor(rows);
-    auto floor = std::make_shared<SameBytesFloor>(pageOutput(sharedInstallation(), call));
-    it = cache.emplace(key, PreparedChart{std::move(call), std::move(floor)}).first;
+    const std::string vml = pageOutput(sharedInstallation(), call);
+    auto floor = std::make_shared<SameBytesFloor>(vml, writtenNumberSpans(vml));
+    const std::string svg = svgPage(call);
+    auto svgFloor = std::make_shared<SameBytesFloor>(svg, svgNumberSpans(svg));
+    it = cache.emplace(key, PreparedChart{std::move(call), std::move(floor), std::move(svgFloor)})
+             .first;
   }
   return it->second;
 }
@@ -125,6 +142,16 @@ void sameBytesFloorBenchmark(benchmark::State& state, const Renderer* renderer) 
   state.counters["numbers"] = static_cast<double>(chart->floor->numberCount());
 }
 
+// The same for the renderer's SVG page.
+void svgSameBytesFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  for (auto _ : state) chart->svgFloor->call();
+  state.counters["numbers"] = static_cast<double>(chart->svgFloor->numberCount());
+  state.counters["bytes"] = static_cast<double>(chart->svgFloor->output().size());
+}
+
 // The renderer's calls on pages of their own, `block` to a block (see paired_ratio.h).
 PairedSide rendererSide(const BenchInstallation& installation, const ChartCall& call,
                         int64_t block) {
@@ -144,6 +171,28 @@ void pairedFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
   std::shared_ptr<SameBytesFloor> floor = chart->floor;
   runPaired(state, rendererSide(sharedInstallation(), chart->call, block),
             {[floor] { floor->call(); }, block});
+}
+
+// The renderer in SVG and its SVG page's same-bytes floor side by side.
+void pairedSvgFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  const int64_t block = blockFor(rows);
+  std::shared_ptr<SameBytesFloor> floor = chart->svgFloor;
+  runPaired(state, rendererSide(svgInstallation(), chart->call, block),
+            {[floor] { floor->call(); }, block});
+}
+
+// A floor (the VML page's, or with `svg` the SVG page's) beside the plain way of writing the
+// same steps.
+void pairedPlainFloorBenchmark(benchmark::State& state, const Renderer* renderer, bool svg) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  const int64_t block = blockFor(rows);
+  std::shared_ptr<SameBytesFloor> floor = svg ? chart->svgFloor : chart->floor;
+  runPaired(state, {[floor] { floor->call(); }, block}, {[floor] { floor->callPlain(); }, block});
 }
 
 // The renderer in SVG and in VML side by side (the SVG page is checked as svgRenderBenchmark
@@ -240,7 +289,8 @@ void addRows(benchmark::internal::Benchmark* b, const std::vector<int32_t>& rows
 }
 
 // Each renderer beside its floor and beside itself in SVG at every row count, and its
-// 10,000-row chart beside its 1,000-row one.
+// 10,000-row chart beside its 1,000-row one; in SVG beside its own floor; each floor beside the
+// plain way of writing it.
 void registerPairedBenchmarks() {
   for (const Renderer& renderer : renderers()) {
     addRows(benchmark::RegisterBenchmark((renderer.name + "_vs_same_bytes").c_str(),
@@ -249,8 +299,17 @@ void registerPairedBenchmarks() {
     addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_vs_vml").c_str(),
                                          pairedSvgBenchmark, &renderer),
             kRendererRows);
-    benchmark::RegisterBenchmark((renderer.name + "_10000_vs_1000").c_str(),
-                                 pairedGrowthBenchmark, &renderer)
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_vs_same_bytes").c_str(),
+                                         pairedSvgFloorBenchmark, &renderer),
+            kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_same_bytes_vs_plain").c_str(),
+                                         pairedPlainFloorBenchmark, &renderer, false),
+            kFloorRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_same_bytes_vs_plain").c_str(),
+                                         pairedPlainFloorBenchmark, &renderer, true),
+            kFloorRows);
+    benchmark::RegisterBenchmark((renderer.name + "_10000_vs_1000").c_str(), pairedGrowthBenchmark,
+                                 &renderer)
         ->Unit(benchmark::kMicrosecond);
   }
 }
@@ -266,10 +325,12 @@ void registerBenchmarks() {
     addRows(benchmark::RegisterBenchmark((renderer.name + "_svg").c_str(), svgRenderBenchmark,
                                          &renderer),
             kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_same_bytes").c_str(),
+                                         svgSameBytesFloorBenchmark, &renderer),
+            kRendererRows);
   }
   registerPairedBenchmarks();
-  addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark, Visitor::kReturning),
-          kDriverRows);
+  addRows(benchmark::RegisterBenchmark("tu_bar", tuBenchmark, Visitor::kReturning), kDriverRows);
   addRows(benchmark::RegisterBenchmark("tu_bar_new_visitor", tuBenchmark, Visitor::kNew),
           kDriverRows);
   addRows(benchmark::RegisterBenchmark("tu_bar_postgres_pooled", tuPostgresBenchmark, true),
@@ -305,14 +366,14 @@ void addDriverRatios(std::vector<Ratio>& out) {
     for (int32_t n : kDriverRows) {
       std::optional<double> target;
       if (n <= 1000) target = 1.2;
-      out.push_back({std::string(tu) + " / (warm SQLite + table1) at " + std::to_string(n) +
-                         " rows",
-                     {at(tu, n)},
-                     {at("sqlite_bare_warm", n), at("table1", n)},
-                     target});
+      out.push_back(
+          {std::string(tu) + " / (warm SQLite + table1) at " + std::to_string(n) + " rows",
+           {at(tu, n)},
+           {at("sqlite_bare_warm", n), at("table1", n)},
+           target});
     }
-    out.push_back({std::string(tu) + " 10000 rows / 1000 rows", {at(tu, 10000)},
-                   {at(tu, 1000)}, 11});
+    out.push_back(
+        {std::string(tu) + " 10000 rows / 1000 rows", {at(tu, 10000)}, {at(tu, 1000)}, 11});
   }
   out.push_back({"tu_bar_new_visitor / tu_bar at 10 rows",
                  {at("tu_bar_new_visitor", 10)},
@@ -320,13 +381,18 @@ void addDriverRatios(std::vector<Ratio>& out) {
                  {}});
 }
 
-// Each renderer's chart in SVG against the same chart in VML, apart (see addRendererRatios).
+// Each renderer's chart in SVG against the same chart in VML and against its own same-bytes
+// floor, apart (see addRendererRatios).
 void addSvgRatios(std::vector<Ratio>& out) {
   for (const Renderer& renderer : renderers()) {
     for (int32_t n : kRendererRows) {
       out.push_back({renderer.name + " SVG / VML at " + std::to_string(n) + " rows",
                      {at(renderer.name + "_svg", n)},
                      {at(renderer.name, n)},
+                     {}});
+      out.push_back({renderer.name + " SVG / its same bytes at " + std::to_string(n) + " rows",
+                     {at(renderer.name + "_svg", n)},
+                     {at(renderer.name + "_svg_same_bytes", n)},
                      {}});
     }
   }
@@ -362,6 +428,22 @@ std::vector<PairedRatio> pairedRatios() {
     for (int32_t n : kRendererRows) {
       out.push_back({r.name + " SVG / VML at " + std::to_string(n) + " rows",
                      at(r.name + "_svg_vs_vml", n), 1.5});
+    }
+  }
+  for (const Renderer& r : renderers()) {
+    for (int32_t n : kRendererRows) {
+      std::optional<double> target;
+      if (n >= 1000) target = 1.3;
+      out.push_back({r.name + " SVG / its same bytes at " + std::to_string(n) + " rows",
+                     at(r.name + "_svg_vs_same_bytes", n), target});
+    }
+  }
+  for (const Renderer& r : renderers()) {
+    for (int32_t n : kFloorRows) {
+      out.push_back({r.name + " same bytes / plain to_chars at " + std::to_string(n) + " rows",
+                     at(r.name + "_same_bytes_vs_plain", n), 1.0});
+      out.push_back({r.name + " SVG same bytes / plain to_chars at " + std::to_string(n) + " rows",
+                     at(r.name + "_svg_same_bytes_vs_plain", n), 1.0});
     }
   }
   return out;

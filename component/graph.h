@@ -95,6 +95,9 @@ class Graph : public Object {
   std::shared_ptr<orvo::Server> Server;
   std::shared_ptr<orvo::Session> Session;
   std::shared_ptr<Connection> storeConn;
+  // tu keeps here what its steps return (render/chart_request.h), so that they stay open until
+  // the page ends: the store connection of the definition, the chart's data source, and in
+  // chartRs first the definition row, then the rows of the chart's statement.
   std::shared_ptr<Connection> chartConn;
   std::shared_ptr<Connection> dataConn;
   std::shared_ptr<Recordset> rs;

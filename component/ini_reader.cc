@@ -17,19 +17,13 @@ namespace {
 
 enum class Encoding { Gbk, Utf8 };
 
-// Byte length of the character starting at s[i].
+// Byte length of the character starting at s[i]: in GBK a lead byte and the byte after it
+// (what is left at the end of the text), in UTF-8 the text code's characters, so that a byte
+// that begins no well-formed sequence never swallows the "]" or "=" after it.
 size_t charWidth(std::string_view s, size_t i, Encoding enc) {
+  if (enc == Encoding::Utf8) return utf8CharSize(s, i);
   auto b = static_cast<unsigned char>(s[i]);
-  size_t width = 1;
-  if (enc == Encoding::Gbk) {
-    if (b >= 0x81 && b <= 0xFE) width = 2;
-  } else if (b >= 0xF0) {
-    width = 4;
-  } else if (b >= 0xE0) {
-    width = 3;
-  } else if (b >= 0xC0) {
-    width = 2;
-  }
+  size_t width = b >= 0x81 && b <= 0xFE ? 2 : 1;
   return i + width <= s.size() ? width : s.size() - i;
 }
 

@@ -173,7 +173,7 @@ std::string positionBoxes(BoxValue value) {
 // marked.
 std::string kindOptions(int selected) {
   std::string options;
-  for (const ChartKindCaption& kind : kChartKinds) {
+  for (const ChartKind& kind : kChartKinds) {
     options += "<option value=" + std::to_string(kind.code) + " ";
     if (kind.code == selected) options += " selected ";
     options += ">" + std::string(kind.caption) + "</option>";

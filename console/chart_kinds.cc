@@ -1,4 +1,4 @@
-// The code a stored chart kind names, read as the console compares it with 1 to 5.
+// The kind a stored chart kind value names, read as the console compares it with 1 to 5.
 #include "console/chart_kinds.h"
 
 #include <optional>
@@ -15,20 +15,21 @@ std::optional<double> kindNumber(const Variant& stored) {
   return std::nullopt;
 }
 
+const ChartKind* kindNamed(const Variant& stored) {
+  std::optional<double> number = kindNumber(stored);
+  return number ? chartKindCoded(*number) : nullptr;
+}
+
 }  // namespace
 
 int chartKindCode(const Variant& stored) {
-  std::optional<double> number = kindNumber(stored);
-  if (!number) return 0;
-  for (const ChartKindCaption& kind : kChartKinds) {
-    if (*number == kind.code) return kind.code;
-  }
-  return 0;
+  const ChartKind* kind = kindNamed(stored);
+  return kind ? kind->code : 0;
 }
 
 std::string_view chartKindCaption(const Variant& stored) {
-  int code = chartKindCode(stored);
-  return code == 0 ? std::string_view() : kChartKinds[code - 1].caption;
+  const ChartKind* kind = kindNamed(stored);
+  return kind ? kind->caption : std::string_view();
 }
 
 }  // namespace orvo

@@ -72,29 +72,30 @@ std::optional<ImageAnswer> ImageChart::open(const ImageFields& fields) {
     Variant context{std::shared_ptr<Object>(context_)};
     graph_->OnStartPage(context);
     bound_ = true;
-    if (!openChartDefinition(*graph_, id)) return noSuchChart(fields.id);
-    return openSteps(fields);
+    ChartDefinitionRow definition = openChartDefinition(graph_->storePath, id);
+    if (!definition.found()) return noSuchChart(fields.id);
+    return openSteps(*definition.row, fields);
   } catch (const ScriptError& e) {
     return textAnswer(422, e.description());
   }
 }
 
-std::optional<ImageAnswer> ImageChart::openSteps(const ImageFields& fields) {
+std::optional<ImageAnswer> ImageChart::openSteps(Recordset& definition, const ImageFields& fields) {
   Graph& g = *graph_;
   TagValues values{CStr(fields.time1), CStr(fields.time2), CStr(fields.str1),
                    CStr(fields.str2),  CLng(fields.int1),  CLng(fields.int2)};
-  Variant title = g.chartRs->field("标题").value();
-  Variant statement = filledStatement(g.chartRs->field("sql").value(), values);
+  Variant title = definition.field("标题").value();
+  Variant statement = filledStatement(definition.field("sql").value(), values);
   if (CInt(g.forbid(statement)) == 1) {
     // The filter wrote its refusal into the buffer: that is the answer's text.
     return textAnswer(422, trimmed(captured_->takeBody()));
   }
-  placement_ = readPlacement(*g.chartRs, std::move(title));
-  runChartStatement(g, statement);
+  placement_ = readPlacement(definition, std::move(title));
+  result_ = runChartStatement(g, definition, statement);
   return std::nullopt;
 }
 
-Recordset& ImageChart::rows() { return *graph_->chartRs; }
+Recordset& ImageChart::rows() { return *result_.rows; }
 
 ImageAnswer ImageChart::drawSvg() {
   try {

@@ -59,12 +59,13 @@ class ImageChart {
  private:
   class CapturingContext;
 
-  std::optional<ImageAnswer> openSteps(const ImageFields& fields);
+  std::optional<ImageAnswer> openSteps(Recordset& definition, const ImageFields& fields);
 
   std::shared_ptr<MemResponse> captured_;
   std::shared_ptr<Graph> graph_;
   std::shared_ptr<ScriptingContext> context_;
   ChartPlacement placement_;
+  ChartResult result_;  // the statement's rows, after a successful open()
   bool bound_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "migrate/jet_file.h"
 #include "platform/row_statements.h"
 #include "platform/sqlite/jet_mark.h"
+#include "platform/sqlite/transient_bytes.h"
 
 namespace orvo {
 
@@ -75,9 +76,9 @@ class Insert {
     } else if (const auto* d = std::get_if<double>(&value)) {
       sqlite3_bind_double(stmt_, at, *d);
     } else if (const auto* s = std::get_if<std::string>(&value)) {
-      sqlite3_bind_text(stmt_, at, s->data(), int(s->size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt_, at, s->data(), int(s->size()), kSqliteCopiesBytes);
     } else if (const auto* b = std::get_if<JetBlob>(&value)) {
-      sqlite3_bind_blob(stmt_, at, b->bytes.data(), int(b->bytes.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(stmt_, at, b->bytes.data(), int(b->bytes.size()), kSqliteCopiesBytes);
     } else {
       sqlite3_bind_null(stmt_, at);
     }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/row_statements.h"
+#include "platform/sqlite/transient_bytes.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -31,7 +32,7 @@ std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
   sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &raw, nullptr);
   std::unique_ptr<sqlite3_stmt, Closer> stmt(raw);
   if (raw)
-    sqlite3_bind_text(raw, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(raw, 1, table.data(), static_cast<int>(table.size()), kSqliteCopiesBytes);
   std::vector<std::string> names;
   while (raw && sqlite3_step(raw) == SQLITE_ROW) {
     names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
@@ -45,9 +46,9 @@ void bind(sqlite3_stmt* stmt, int at, const JetValue& value) {
   } else if (const auto* d = std::get_if<double>(&value)) {
     sqlite3_bind_double(stmt, at, *d);
   } else if (const auto* s = std::get_if<std::string>(&value)) {
-    sqlite3_bind_text(stmt, at, s->data(), int(s->size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, at, s->data(), int(s->size()), kSqliteCopiesBytes);
   } else if (const auto* b = std::get_if<JetBlob>(&value)) {
-    sqlite3_bind_blob(stmt, at, b->bytes.data(), int(b->bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt, at, b->bytes.data(), int(b->bytes.size()), kSqliteCopiesBytes);
   } else {
     sqlite3_bind_null(stmt, at);
   }

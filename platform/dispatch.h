@@ -1,5 +1,8 @@
 // Late binding: objects that expose methods by name, calls by name with the coercion of
 // arguments to the declared parameter types, and the registry of programmatic identifiers.
+// Calls by name are for what reaches an object by name from outside: a page, the host's page
+// hooks, an object created through the host's server (the console's credit line). Code of the
+// component calls its own members directly.
 //
 // Thread safety: method tables are built once and only read; calls on one object must not
 // overlap (a page and its objects belong to one worker at a time). A Registry is filled

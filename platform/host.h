@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,47 @@ class Response : public Object {
   // Adds a line to the host's log for this request (never into the page): for events such
   // as a refused login. Kept also after the page has ended.
   virtual void appendToLog(std::string_view line) = 0;
+
+  // --- appending in place ---
+  // For a writer that assembles many small elements (the chart markup) and would otherwise
+  // build each one elsewhere and copy it in with write(): it appends an element straight to
+  // appendText() and then calls endAppend(start), `start` being the text's size before the
+  // element. Nothing but appending may be done to the text in between. Positions count in
+  // this text, which is the same object for the response's whole life.
+  //
+  // Every response has this operation. The default keeps the appended text in the response
+  // and hands each element to write() at endAppend, so that a response that overrides only
+  // write() sees every element as one write. A response that keeps its page text
+  // (MemResponse) hands out that text itself and applies its rules at endAppend; what is
+  // appended to it does not go through its write().
+  virtual std::string& appendText() { return appended_; }
+  // Ends the element appended from `start`, as a write of it would: dropped once the page has
+  // ended; an element that crosses a limit is taken back whole and raises what write() raises.
+  virtual void endAppend(size_t start);
+  // For a writer that learns only at its end what goes in front of what it appended (the
+  // head of an SVG): from holdAppended() to releaseAppended() what is appended stays in the
+  // text (still checked by endAppend as it comes), so that insert() and truncate() can still
+  // change it; releaseAppended() then hands it on. The default hands the held text to write()
+  // in one call at releaseAppended().
+  virtual void holdAppended() { holding_ = true; }
+  virtual void releaseAppended();
+  // Inserts `texts`, one after the other, at `at` of the text (no further than its end), in
+  // front of what was appended after it. Raises as endAppend does when the page cannot take
+  // them.
+  virtual void insert(size_t at, std::span<const std::string_view> texts);
+  void insert(size_t at, std::string_view text) { insert(at, std::span(&text, 1)); }
+  // Takes the text back to its first `size` bytes (a writer dropping what it appended);
+  // nothing when it is no longer.
+  virtual void truncate(size_t size) {
+    if (size < appended_.size()) appended_.resize(size);
+  }
+
+ private:
+  // Hands the appended text to write() and empties it (also when write() raises).
+  void writeAppended();
+
+  std::string appended_;  // the default's appended text
+  bool holding_ = false;
 };
 
 // A per-visitor (Session) or per-installation (Application) store of values.

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <typeinfo>
+#include <cstring>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -99,15 +99,22 @@ void MemResponse::watchClock(size_t start) {
   bounds_->checkTime();
 }
 
-void MemResponse::insert(size_t at, std::string_view text) {
+void MemResponse::insert(size_t at, std::span<const std::string_view> texts) {
   if (ended_) return;
-  if (!bounds_->textFits(body_.size() + text.size())) refuse(at);
-  if (body_.size() + text.size() > body_.capacity()) body_.reserve(body_.size() + text.size());
+  size_t size = 0;
+  for (std::string_view text : texts) size += text.size();
+  if (!bounds_->textFits(body_.size() + size)) refuse(at);
+  if (body_.size() + size > body_.capacity()) body_.reserve(body_.size() + size);
   // The room the moved bytes land in is faulted in before they are moved, as for a write.
-  if (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_) {
-    faultIn(text.size());
+  if (body_.size() + size > faultedIn_ || body_.data() != faultedText_) faultIn(size);
+  // One move of the bytes after `at`; the gap it leaves is then filled piece by piece.
+  body_.insert(at, size, '\0');
+  char* gap = body_.data() + at;
+  for (std::string_view text : texts) {
+    if (text.empty()) continue;
+    std::memcpy(gap, text.data(), text.size());
+    gap += text.size();
   }
-  body_.insert(at, text);
 }
 
 void MemResponse::reserve(size_t bytes) {
@@ -119,10 +126,6 @@ void MemResponse::reserve(size_t bytes) {
     bytes = std::min(bytes, most > taken ? most - taken : 0);
   }
   body_.reserve(body_.size() + bytes);
-}
-
-MemResponse* appendableResponse(Response& response) {
-  return typeid(response) == typeid(MemResponse) ? static_cast<MemResponse*>(&response) : nullptr;
 }
 
 void MemResponse::setStatus(int status) {

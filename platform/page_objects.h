@@ -57,28 +57,31 @@ class MemResponse : public Response {
   // response's own; null goes back to its own.
   void bound(PageBounds* bounds) { bounds_ = bounds ? bounds : &ownBounds_; }
   void write(std::string_view text) override;
-  // Appending straight to the page text, for a writer that assembles many small elements
-  // (the chart markup) and would otherwise build each one elsewhere and copy it: beginAppend()
-  // gives the page text (null once the page has ended), the writer appends one element to it,
-  // then endAppend(start) with `start` the text's size before the element. endAppend applies
-  // the limit as write() does: an element that crosses it is taken back whole and raises 7.
-  // Nothing but appending may be done to the text in between.
-  std::string* beginAppend() { return ended_ ? nullptr : &body_; }
-  void endAppend(size_t start) {
+  // Appending in place (Response::appendText): the page text itself. endAppend applies the
+  // limit as write() does: an element that crosses it is taken back whole and raises 7; once
+  // the page has ended the element is taken back. The text is kept until the page ends, so
+  // holding it changes nothing.
+  std::string& appendText() override { return body_; }
+  void endAppend(size_t start) override {
+    if (ended_) {
+      truncateTo(start);
+      return;
+    }
     if (!bounds_->textFits(body_.size())) refuse(start);
     if (body_.size() >= clockMark_) watchClock(start);
     if (body_.size() > faultedIn_ || body_.data() != faultedText_) faultIn(0);
   }
-  // For a writer that appends a drawing straight to the page text and learns only at its end
-  // what goes in front of it: inserts `text` at `at` (no further than the text's end), moving
-  // the bytes after it once. The room is made exactly (not doubled) when the text has too
-  // little. The limit applies as in endAppend: an insertion that would cross it takes the text
-  // back to `at` and raises 7. Nothing once the page has ended.
-  void insert(size_t at, std::string_view text);
-  // Takes the page text back to its first `size` bytes (a writer dropping what it appended);
-  // nothing when it is no longer or the page has ended.
-  void truncate(size_t size) {
-    if (!ended_ && size < body_.size()) body_.resize(size);
+  void holdAppended() override {}
+  void releaseAppended() override {}
+  // Inserts `texts` at `at` (no further than the text's end), moving the bytes after it once
+  // for all of them. The room is made exactly (not doubled) when the text has too little. The
+  // limit applies as in endAppend: an insertion that would cross it takes the text back to
+  // `at` and raises 7. Nothing once the page has ended.
+  using Response::insert;
+  void insert(size_t at, std::span<const std::string_view> texts) override;
+  // Nothing once the page has ended.
+  void truncate(size_t size) override {
+    if (!ended_) truncateTo(size);
   }
   void reserve(size_t bytes) override;
   void setStatus(int status) override;
@@ -94,6 +97,9 @@ class MemResponse : public Response {
   std::vector<std::string> takeLogLines() { return std::move(logLines_); }
 
  private:
+  void truncateTo(size_t size) {
+    if (size < body_.size()) body_.resize(size);
+  }
   // Takes the text back to `start` and raises 7 (the limit was crossed).
   [[noreturn]] void refuse(size_t start);
   // Looks at the page's deadline (the text has grown by a step since the last look); past
@@ -117,11 +123,6 @@ class MemResponse : public Response {
   PageBounds* bounds_ = &ownBounds_;
   size_t clockMark_ = 0;  // the text size at which the deadline is looked at next
 };
-
-// `response` as a MemResponse whose text a writer may append to straight (beginAppend), or
-// null when it is of any other type, one derived from MemResponse included: a response that
-// overrides write() must see every write.
-MemResponse* appendableResponse(Response& response);
 
 // Values by key without regard to case. Safe to share between threads.
 class MemValueStore {

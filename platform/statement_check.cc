@@ -158,10 +158,10 @@ StatementEnd statementEndIn(std::string_view sql, const Reading& reading) {
   size_t i = 0;
   while (i < sql.size()) {
     if (sql[i] == ';') return {i, !onlyBlanksAndCommentsIn(sql.substr(i + 1), reading)};
-    if (size_t next = afterComment(sql, i, reading); next != std::string_view::npos) {
-      i = next;
-    } else if (size_t next = afterQuoted(sql, i, reading); next != std::string_view::npos) {
-      i = next;
+    if (size_t commentEnd = afterComment(sql, i, reading); commentEnd != std::string_view::npos) {
+      i = commentEnd;
+    } else if (size_t quoteEnd = afterQuoted(sql, i, reading); quoteEnd != std::string_view::npos) {
+      i = quoteEnd;
     } else {
       ++i;
     }

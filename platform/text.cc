@@ -1,5 +1,5 @@
-// Text helpers: UTF-8 by code point, ASCII and Latin-1 lower-casing, and GBK conversion by
-// the tables of platform/gbk_table.h.
+// Text helpers: UTF-8 by code point, ASCII and Latin-1 lower-casing, GBK conversion by the
+// tables of platform/gbk_table.h, and the page charset.
 #include "platform/text.h"
 
 #include <charconv>
@@ -48,13 +48,12 @@ size_t utf8SequenceLength(std::string_view s, size_t i) {
   return length;
 }
 
-namespace {
-
-// Bytes taken by the character at s[i]: a well-formed sequence, or one invalid byte.
-size_t charSize(std::string_view s, size_t i) {
+size_t utf8CharSize(std::string_view s, size_t i) {
   size_t length = utf8SequenceLength(s, i);
   return length == 0 ? 1 : length;
 }
+
+namespace {
 
 char32_t decodeSequence(std::string_view s, size_t i, size_t length) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -68,7 +67,7 @@ char32_t decodeSequence(std::string_view s, size_t i, size_t length) {
 // Byte offset of code point `index` (s.size() when the text is shorter).
 size_t offsetOfChar(std::string_view s, size_t index) {
   size_t offset = 0;
-  for (size_t n = 0; n < index && offset < s.size(); ++n) offset += charSize(s, offset);
+  for (size_t n = 0; n < index && offset < s.size(); ++n) offset += utf8CharSize(s, offset);
   return offset;
 }
 
@@ -171,7 +170,7 @@ size_t badGbkLength(std::string_view in) {
 
 size_t charLength(std::string_view s) {
   size_t count = 0;
-  for (size_t i = 0; i < s.size(); i += charSize(s, i)) ++count;
+  for (size_t i = 0; i < s.size(); i += utf8CharSize(s, i)) ++count;
   return count;
 }
 
@@ -358,6 +357,23 @@ std::string repairUtf8(std::string_view bytes) {
     i += length;
   }
   return out;
+}
+
+std::optional<PageCharset> parseCharset(std::string_view name) {
+  std::string lower = lowerText(name);
+  if (lower == "gbk") return PageCharset::kGbk;
+  if (lower == "utf-8" || lower == "utf8") return PageCharset::kUtf8;
+  return std::nullopt;
+}
+
+std::string_view charsetLabel(PageCharset charset) {
+  return charset == PageCharset::kGbk ? "GBK" : "utf-8";
+}
+
+std::string textFromCharset(std::string_view bytes, PageCharset charset) {
+  // Plain ASCII is the same text in either charset: most fields and headers need no converter.
+  if (asciiRun(bytes, 0) == bytes.size()) return std::string(bytes);
+  return charset == PageCharset::kGbk ? gbkToUtf8(bytes) : repairUtf8(bytes);
 }
 
 std::string_view trimSpacesAndTabs(std::string_view s) {

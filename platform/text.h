@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,10 +57,24 @@ class Utf8ToGbkStream {
 // there are not one (a stray continuation byte, a cut sequence, an overlong form, a surrogate
 // or a code point above U+10FFFF). `i` must be less than s.size().
 size_t utf8SequenceLength(std::string_view s, size_t i = 0);
+// Bytes taken by the character at s[i] as every function here counts characters: a
+// well-formed sequence, or one byte that is not part of one. So an ASCII byte is always a
+// character of its own. `i` must be less than s.size().
+size_t utf8CharSize(std::string_view s, size_t i);
 // True when the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view s);
 // Valid UTF-8 stays; every byte that is not part of a well-formed sequence becomes U+FFFD.
 std::string repairUtf8(std::string_view bytes);
+
+// The charset of the pages a host sends and of the query strings and forms it receives.
+enum class PageCharset { kGbk, kUtf8 };
+
+// "gbk" or "utf-8" (also "utf8"), without regard to case; nullopt for anything else.
+std::optional<PageCharset> parseCharset(std::string_view name);
+// The name for a Content-Type header: "GBK" or "utf-8".
+std::string_view charsetLabel(PageCharset charset);
+// Bytes received in `charset` as UTF-8 text: GBK is converted, UTF-8 repaired (repairUtf8).
+std::string textFromCharset(std::string_view bytes, PageCharset charset);
 
 // The blanks the scripting platform drops around a number or a word: space and tab.
 constexpr bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }

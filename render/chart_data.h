@@ -1,5 +1,8 @@
 // The chart data: the tables the renderers take, read from the rows a chart's statement
 // returned (see render/chart_tables.h for their layout).
+// Ownership: a ChartData shares its tables; the renderers' table arguments hold these very
+// arrays. Thread safety: readChartData uses only the Graph and the recordset given, which
+// belong to one page; a ChartData is not shared between threads.
 #pragma once
 
 #include <cstdint>

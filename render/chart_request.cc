@@ -5,13 +5,13 @@
 #include <memory>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "component/graph.h"
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "render/chart_kinds.h"
 #include "render/driver_texts.h"
 #include "render/forbidden_words.h"
 #include "store/chart_definitions.h"
@@ -54,31 +54,41 @@ std::string fillTags(std::string statement, const TagValues& v) {
   return statement;
 }
 
-// The kind as a number, read as a value is when it is compared with a number: an empty kind
-// (Null, Empty or empty text) selects no renderer, and a text that does not read as a number
-// fails with type mismatch.
-double chartKind(const Variant& value) {
-  if (value.isNull() || (value.isString() && value.str().empty())) return 0;
-  return CDbl(value);
+// The kind of the placement, or null when it names none; a kind text that does not read as
+// a number fails with type mismatch.
+const ChartKind* kindOf(const ChartPlacement& p) { return chartKindOf(p.kind); }
+
+// The depth of the bars' extrusion.
+constexpr int16_t kBarThickness = 20;
+
+// Each renderer takes its arguments as the caller's variables; these are copies, so that what
+// a renderer does to them stays here.
+void drawBars(Graph& graph, const ChartKind& kind, ChartPlacement p, const ChartData& data) {
+  Variant rowCount(static_cast<int>(data.rowCount)), table(data.valueTable);
+  Variant thickness(kBarThickness), barWidth(kind.barWidth), style(kind.style);
+  graph.table1(rowCount, table, p.left, p.top, thickness, barWidth, p.width, p.height, style,
+               p.title);
 }
 
-void callRenderer(Graph& graph, std::string_view name, std::vector<Variant> args) {
-  callByName(graph, name, args);
+void drawPie(Graph& graph, const ChartKind& kind, ChartPlacement p, const ChartData& data) {
+  Variant rowCount(static_cast<int>(data.rowCount)), labels(data.labelValueTable);
+  Variant values(data.valueTable), style(kind.style);
+  graph.table3(rowCount, labels, values, p.left, p.top, p.width, p.height, style, p.title);
+}
+
+void drawLines(Graph& graph, ChartPlacement p, const ChartData& data) {
+  Variant series(data.seriesTable), seriesCount(static_cast<int>(data.seriesCount));
+  graph.table2(series, p.left, p.top, p.width, p.height, seriesCount, p.title);
 }
 
 }  // namespace
 
-bool openChartDefinition(Graph& graph, int16_t id) {
-  graph.chartConn = std::make_shared<Connection>();
-  ResultData rows = keptChartDefinitions().read(graph.storePath, id, *graph.chartConn);
-
-  graph.chartRs = std::make_shared<Recordset>();
-  graph.chartRs->openRows(std::move(rows), graph.chartConn, kLockReadOnly);
-  if (hasNoRows(*graph.chartRs)) {
-    graph.chartRs->close();
-    return false;
-  }
-  return true;
+ChartDefinitionRow openChartDefinition(const std::string& storePath, int16_t id) {
+  ChartDefinitionRow definition{std::make_shared<Connection>(), std::make_shared<Recordset>()};
+  ResultData rows = keptChartDefinitions().read(storePath, id, *definition.store);
+  definition.row->openRows(std::move(rows), definition.store, kLockReadOnly);
+  if (hasNoRows(*definition.row)) definition.row->close();
+  return definition;
 }
 
 void checkTagValue(std::string_view value) {
@@ -125,56 +135,41 @@ DataAccess statementAccess(Graph& graph) {
   return lastWrites ? DataAccess::kReadOnly : DataAccess::kReadWrite;
 }
 
-void runChartStatement(Graph& graph, const Variant& statement) {
-  graph.dataConn = std::make_shared<Connection>();
-  openWithClientCursor(
-      *graph.dataConn,
-      resolveDataSource(CStr(graph.chartRs->field("数据库").value()), graph.folder()),
-      statementAccess(graph));
-
-  graph.chartRs->close();
-  graph.chartRs->open(CStr(statement), graph.dataConn, kOpenKeyset, kLockReadOnly, -1);
+ChartResult runChartStatement(Graph& graph, Recordset& definition, const Variant& statement) {
+  ChartResult result{std::make_shared<Connection>(), std::make_shared<Recordset>()};
+  openWithClientCursor(*result.dataSource,
+                       resolveDataSource(CStr(definition.field("数据库").value()), graph.folder()),
+                       statementAccess(graph));
+  result.rows->open(CStr(statement), result.dataSource, kOpenKeyset, kLockReadOnly, -1);
+  return result;
 }
 
 bool hasNoRows(const Recordset& rows) { return rows.eof() || rows.bof(); }
 
-bool drawsAChart(const ChartPlacement& placement) {
-  const double kind = chartKind(placement.kind);
-  return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5;
-}
+bool drawsAChart(const ChartPlacement& placement) { return kindOf(placement) != nullptr; }
 
 unsigned tablesDrawnFor(const ChartPlacement& placement) {
-  double kind = 0;
   try {
-    kind = chartKind(placement.kind);
+    const ChartKind* kind = kindOf(placement);
+    return kind ? kind->tables : 0;
   } catch (const ScriptError&) {
     return 0;
   }
-  if (kind == 1 || kind == 2) return kValueTable;
-  if (kind == 3 || kind == 4) return kValueTable | kLabelValueTable;
-  if (kind == 5) return kSeriesTable;
-  return 0;
 }
 
-// The tables go by reference: the renderer sees the driver's arrays themselves.
 void drawChartOfKind(Graph& graph, const ChartPlacement& p, const ChartData& data) {
-  const Variant rowCount(static_cast<int>(data.rowCount));
-  const Variant thickness(short{20});
-  const double kind = chartKind(p.kind);
-  if (kind == 1 || kind == 2) {
-    bool upright = kind == 1;
-    callRenderer(graph, "table1",
-                 {rowCount, Variant(data.valueTable), p.left, p.top, thickness,
-                  Variant(short{upright ? short{30} : short{20}}), p.width, p.height,
-                  Variant(upright ? "A" : "B"), p.title});
-  } else if (kind == 3 || kind == 4) {
-    callRenderer(graph, "table3",
-                 {rowCount, Variant(data.labelValueTable), Variant(data.valueTable), p.left, p.top,
-                  p.width, p.height, Variant(kind == 3 ? "A" : "B"), p.title});
-  } else if (kind == 5) {
-    callRenderer(graph, "table2",
-                 {Variant(data.seriesTable), p.left, p.top, p.width, p.height,
-                  Variant(static_cast<int>(data.seriesCount)), p.title});
+  const ChartKind* kind = kindOf(p);
+  if (!kind) return;
+  switch (kind->renderer) {
+    case ChartRenderer::kBars:
+      drawBars(graph, *kind, p, data);
+      break;
+    case ChartRenderer::kPie:
+      drawPie(graph, *kind, p, data);
+      break;
+    case ChartRenderer::kLines:
+      drawLines(graph, p, data);
+      break;
   }
 }
 

@@ -1,14 +1,18 @@
 // The steps of drawing one stored chart, shared by every output of a chart: the chart page
-// (Graph::tu) and the chart images (images/). Each step works on the members of a Graph bound
-// to a page (chartConn, chartRs, dataConn) as tu does, and writes nothing into the page except
-// where a step says so; the caller orders them and frames the output.
+// (Graph::tu) and the chart images (images/). Each step takes what it needs as arguments and
+// returns what it made: the definition row, the filled statement, the statement's result. The
+// steps set no member of the Graph; tu keeps what they return in the members its interface
+// names (chartConn, chartRs, dataConn). Nothing is written into the page except where a step
+// says so; the caller orders the steps and frames the output.
 //
 // Every step fails with a ScriptError (the data layer's or the platform's number and
 // description); nothing is caught here.
-// Thread safety: the steps use only the Graph given, which belongs to one page and thread.
+// Thread safety: the steps use only the Graph and the values given, which belong to one page
+// and thread; statementAccess keeps a per-thread answer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,12 +36,21 @@ struct ChartPlacement {
   Variant kind;  // as stored: a number or a one-character text
 };
 
-// Reads the definition `id` from the chart store (no login needed) into graph.chartRs, through
-// the kept definitions (store/chart_definitions.h): graph.chartConn is the store's connection,
-// open when the row was read from the store, closed when it was kept from an earlier read of
-// the unchanged store. Returns false, with chartRs closed, when the store has no such
-// definition; else chartRs is on its row.
-bool openChartDefinition(Graph& graph, int16_t id);
+// A chart's definition as the store gave it. Both objects are shared, so that tu can keep
+// them in its members while the steps go on with them.
+struct ChartDefinitionRow {
+  // The store's connection: open when the row was read from the store, closed when it was
+  // kept from an earlier read of the unchanged store.
+  std::shared_ptr<Connection> store;
+  // On the definition's row; closed when the store has no such definition.
+  std::shared_ptr<Recordset> row;
+
+  bool found() const { return row->isOpen(); }
+};
+
+// Reads the definition `id` from the chart store at `storePath` (no login needed), through the
+// kept definitions (store/chart_definitions.h). Fails as opening the store or reading it fails.
+ChartDefinitionRow openChartDefinition(const std::string& storePath, int16_t id);
 
 // The description of the refusal of a tag value that holds a NUL character.
 inline constexpr std::string_view kNulInTagValueText =
@@ -71,21 +84,32 @@ ChartPlacement readPlacement(Recordset& row, Variant title);
 // that does not read as text.
 DataAccess statementAccess(Graph& graph);
 
-// Opens graph.dataConn on the data source of the definition on graph.chartRs ("$path_ky$"
-// resolved to the component's folder) with statementAccess, then reopens graph.chartRs on it
-// with `statement`. chartRs is left open, also when the result has no rows (see hasNoRows).
-void runChartStatement(Graph& graph, const Variant& statement);
+// What a chart's statement returned: its rows and the data source's connection they came on.
+struct ChartResult {
+  std::shared_ptr<Connection> dataSource;  // open
+  // The statement's result, before its first row: open, also when it has no rows (see
+  // hasNoRows); closed when the statement returns no result at all.
+  std::shared_ptr<Recordset> rows;
+};
+
+// Opens a new connection on the data source of `definition` (its 数据库, "$path_ky$" resolved
+// to the component's folder) with statementAccess(graph), and runs `statement` on it. Fails as
+// the open or the statement fails; the connection made is then released.
+ChartResult runChartStatement(Graph& graph, Recordset& definition, const Variant& statement);
 
 // True when the open result `rows` is at its end or before its start.
 bool hasNoRows(const Recordset& rows);
 
-// Calls the renderer of the placement's kind through graph's own interface, by name, as a
-// page script would: table1 for kinds 1 and 2, table3 for 3 and 4, table2 for 5, none for
-// any other kind (an empty kind included). A kind text that does not read as a number fails
-// with type mismatch. The renderer writes into graph's response in graph's chart markup.
+// Calls the renderer of the placement's kind (render/chart_kinds.h) directly, with the
+// placement, the tables of `data` (by reference: the renderer sees these very arrays) and the
+// kind's style and bar width: table1 for kinds 1 and 2, table3 for 3 and 4, table2 for 5,
+// none for any other kind (an empty kind included). A kind text that does not read as a
+// number fails with type mismatch. The renderer writes into graph's response in graph's chart
+// markup and fails as it fails.
 void drawChartOfKind(Graph& graph, const ChartPlacement& placement, const ChartData& data);
 
-// True when drawChartOfKind draws a chart for the placement's kind (1 to 5).
+// True when drawChartOfKind draws a chart for the placement's kind (1 to 5). A kind text that
+// does not read as a number fails with type mismatch.
 bool drawsAChart(const ChartPlacement& placement);
 
 // The tables (render/chart_data.h) drawChartOfKind gives the renderer of the placement's

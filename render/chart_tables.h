@@ -7,6 +7,9 @@
 //  - SeriesStyle: "colour,stroke weight,line type,point type,caption" of a line series.
 //  - ScaleTop: the value at the far end of the value axis of bar and line charts.
 //  - ColourTable: the light and strong colour of each bar or pie row.
+//
+// Thread safety: ScaleTop and parseSeriesStyle keep no state; seriesStyleFor and ColourTable
+// draw from the Graph's colour generator, so they run on the thread of the Graph's page.
 #pragma once
 
 #include <array>

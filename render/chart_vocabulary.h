@@ -7,8 +7,8 @@
 //  - What was drawn before an error raised while the caller computes an argument is in the
 //    page once the chart is finished (finish(), which drawChart in chart_output.h calls also
 //    when drawing fails), and nothing drawn after it. VML writes each element whole as it is
-//    drawn (one Response::write, or appended whole to the text of a MemResponse); SVG closes
-//    the whole chart into one <svg> at finish(), when its head is known.
+//    drawn (appended whole to the response's text, Response::appendText); SVG closes the
+//    whole chart into one <svg> at finish(), when its head is known.
 //  - Numbers (positions, sizes, values, angles) are written in the number text form.
 //  - Texts are of two kinds. The texts of labels (label, labelText, leaderText) and the label
 //    of a ShapeCaption are values of the statement's rows: data, which every output writes

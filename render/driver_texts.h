@@ -1,5 +1,6 @@
 // Texts the chart driver (tu) and the workbench (field) share: the message that ends either
 // page on a run-time error, and the data-source tag that stands for the component's folder.
+// Thread safety: constants and functions that keep no state.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // The percentage text of the pie chart's legend and leaders: a percentage written with
 // exactly two decimals, in the Chinese (PRC) regional number form.
+// Thread safety: keeps no state.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // The first element of the bar and line charts: the shaded plot background, and the plot area
 // read from the chart's position and size arguments.
+// Thread safety: writes only into the vocabulary given, which belongs to one page.
 #pragma once
 
 #include "platform/variant.h"

@@ -1,5 +1,7 @@
 // Reading the renderers' arguments: the tables, the value column of a ValueTable, texts to
 // write (a Null is written as empty text) and the style word.
+// Thread safety: none of them keeps state. A reference they return points into the argument
+// (or the scratch text) given and is valid as long as it is.
 #pragma once
 
 #include <cstdint>

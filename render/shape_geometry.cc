@@ -28,13 +28,6 @@ std::optional<double> placementNumber(std::string_view text) {
   }
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Pixels per unit of a CSS length unit; nothing for an unknown unit.
 std::optional<double> pixelsPerUnit(std::string_view unit) {
   if (unit.empty()) return 1 / kEmuPerPixel;
@@ -75,35 +68,6 @@ LineEnds mirroredLine(double x1, double y1, double x2, double y2) { return {{x1,
 Box titleBox(double left, double top, double width) { return {left, top, width, kTitleHeight}; }
 
 Box swatchBox(double left, double top) { return {left, top, kSwatchWidth, kSwatchHeight}; }
-
-std::optional<Rgb> parseHexColour(std::string_view colour) {
-  if ((colour.size() != 7 && colour.size() != 4) || colour[0] != '#') return std::nullopt;
-  const bool shortForm = colour.size() == 4;
-  std::array<uint8_t, 3> channels{};
-  for (size_t i = 0; i < 3; ++i) {
-    const int hi = hexDigit(colour[shortForm ? 1 + i : 1 + 2 * i]);
-    const int lo = hexDigit(colour[shortForm ? 1 + i : 2 + 2 * i]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    channels[i] = static_cast<uint8_t>(hi * 16 + lo);
-  }
-  return Rgb{channels[0], channels[1], channels[2]};
-}
-
-namespace {
-
-uint8_t shaded(uint8_t channel, double factor) {
-  // Rounded half away from zero, as lround does for the value, which is not negative.
-  const double shade = channel * factor;
-  int v = static_cast<int>(shade);
-  if (shade - v >= 0.5) ++v;
-  return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
-
-}  // namespace
-
-Rgb darkerShade(Rgb colour, double factor) {
-  return {shaded(colour.red, factor), shaded(colour.green, factor), shaded(colour.blue, factor)};
-}
 
 BarFaces barFaces(const Box& box, double depth) {
   const Box b = normalizedBox(box);
@@ -146,12 +110,12 @@ Point ellipsePoint(const Box& box, double units) {
   return {(box.left + rx) + rx * std::cos(radians), (box.top + ry) - ry * std::sin(radians)};
 }
 
-SectorArc sectorArc(const Box& box, double start, double sweep) {
+SectorArc sectorArc(const Box& box, double start, double sweep, std::optional<Point> first) {
   const double rx = box.width / 2, ry = box.height / 2;
   return {Point{box.left + rx, box.top + ry},
           std::abs(rx),
           std::abs(ry),
-          ellipsePoint(box, start),
+          first ? *first : ellipsePoint(box, start),
           ellipsePoint(box, start + sweep / 2),
           ellipsePoint(box, start + sweep),
           sweep < 0};

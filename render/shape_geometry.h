@@ -66,10 +66,36 @@ struct Rgb {
 };
 
 // "#rgb" or "#rrggbb" (either case) as its channels; nothing for any other colour text.
-std::optional<Rgb> parseHexColour(std::string_view colour);
+// Inline, with darkerShade: a bar chart shades two faces of every bar.
+inline std::optional<Rgb> parseHexColour(std::string_view colour) {
+  if ((colour.size() != 7 && colour.size() != 4) || colour[0] != '#') return std::nullopt;
+  const auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  const bool shortForm = colour.size() == 4;
+  std::array<uint8_t, 3> channels{};
+  for (size_t i = 0; i < 3; ++i) {
+    const int hi = digit(colour[shortForm ? 1 + i : 1 + 2 * i]);
+    const int lo = digit(colour[shortForm ? 1 + i : 2 + 2 * i]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channels[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return Rgb{channels[0], channels[1], channels[2]};
+}
 
 // Every channel times `factor` (0..1), rounded half away from zero.
-Rgb darkerShade(Rgb colour, double factor);
+inline Rgb darkerShade(Rgb colour, double factor) {
+  const auto shaded = [factor](uint8_t channel) {
+    const double shade = channel * factor;
+    int v = static_cast<int>(shade);
+    if (shade - v >= 0.5) ++v;
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  };
+  return {shaded(colour.red), shaded(colour.green), shaded(colour.blue)};
+}
 
 // --- bars ---
 
@@ -128,7 +154,9 @@ GradientVector gradientVector(double angle);
 // counter-clockwise from three o'clock as seen on the page). It is drawn as the centre, a line
 // to `first`, and two elliptic arcs of half the sweep each through `middle` to `last` (never a
 // large arc, and a full turn is drawn too), back to the centre. `radiusX`/`radiusY` are the
-// arc radii (not negative); `clockwise` is true for a negative sweep.
+// arc radii (not negative); `clockwise` is true for a negative sweep. A caller that has the
+// point at `start` already (the last sector's end) passes it as `first`, which is then taken
+// as it is.
 struct SectorArc {
   Point centre;
   double radiusX;
@@ -138,7 +166,8 @@ struct SectorArc {
   Point last;
   bool clockwise;
 };
-SectorArc sectorArc(const Box& box, double start, double sweep);
+SectorArc sectorArc(const Box& box, double start, double sweep,
+                    std::optional<Point> first = std::nullopt);
 
 // A point of the ellipse of `box` at `units` of 1/65536 degree.
 Point ellipsePoint(const Box& box, double units);

@@ -1,7 +1,6 @@
 // What the SVG writer writes ahead of the drawing: the gradient definitions, named and defined
 // once per chart, and the head of the page's or the document's frame.
 #include <algorithm>
-#include <charconv>
 #include <functional>
 
 #include "render/svg_text.h"
@@ -65,7 +64,7 @@ uint64_t SvgWriter::gradientHash(const GradientFill& fill) {
 void SvgWriter::prefetchGradient(Gradient& g) {
   if (g.fill.plain()) return;
   g.hash = gradientHash(g.fill);
-  buffers_->gradientNames.prefetch(g.hash);
+  buffers_->gradients.prefetch(g.hash);
 }
 
 void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
@@ -75,41 +74,14 @@ void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
   }
   const std::string_view direction = directionOf(g.fill.angle).text;
   const uint64_t hash = g.hash != 0 ? g.hash : gradientHash(g.fill);
-  const GradientNames::Name named =
-      buffers_->gradientNames.name(hash, {direction, g.fill.from(), g.fill.to()});
-  char id[20] = "og";
-  auto [end, ec] = std::to_chars(id + 2, id + sizeof id, named.hash, 16);
-  const std::string_view name(id, static_cast<size_t>(end - id));
-  if (named.isNew) {
-    // The definitions are assembled through a markup buffer of their own, kept open for the
-    // whole chart and settled before the head reads them.
-    if (!defs_.started()) defs_.start(buffers_->defs);
-    MarkupText& defs = defs_;
-    defs += "<linearGradient id=\""sv;
-    defs += name;
-    defs += '"';
-    defs += direction;
-    defs += "><stop offset=\"0\" stop-color=\""sv;
-    appendXmlEscaped(defs, g.fill.from());
-    defs += "\"/><stop offset=\"1\" stop-color=\""sv;
-    appendXmlEscaped(defs, g.fill.to());
-    defs += "\"/></linearGradient>"sv;
-  }
+  const std::string_view name =
+      buffers_->gradients.define(hash, {direction, g.fill.from(), g.fill.to()});
   out += " fill=\"url(#"sv;
   out += name;
   out += ")\""sv;
 }
 
-void SvgWriter::settleDefinitions() { defs_.settle(); }
-
-void SvgWriter::appendDefinitions(std::string& head) const {
-  if (buffers_->defs.empty()) return;
-  head += "<defs>"sv;
-  head += buffers_->defs;
-  head += "</defs>"sv;
-}
-
-void SvgWriter::appendPageHead(std::string& head, const Box& frame) {
+void SvgWriter::appendPageHead(std::string& head, std::string& afterDefinitions, const Box& frame) {
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"orvo-chart\""sv;
   appendAttr(head, "width", frame.width);
   appendAttr(head, "height", frame.height);
@@ -128,11 +100,11 @@ void SvgWriter::appendPageHead(std::string& head, const Box& frame) {
   head += "px;top:"sv;
   appendNumber(head, frame.top);
   head += "px;overflow:visible;pointer-events:none\">"sv;
-  appendDefinitions(head);
-  head += "<g pointer-events=\"visiblePainted\">"sv;
+  afterDefinitions += "<g pointer-events=\"visiblePainted\">"sv;
 }
 
-void SvgWriter::appendDocumentHead(std::string& head, const Box& frame) {
+void SvgWriter::appendDocumentHead(std::string& head, std::string& afterDefinitions,
+                                   const Box& frame) {
   head += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"sv;
   head += "<svg xmlns=\"http://www.w3.org/2000/svg\""sv;
   appendAttr(head, "width", frame.width);
@@ -144,12 +116,12 @@ void SvgWriter::appendDocumentHead(std::string& head, const Box& frame) {
   head += "\" font-size=\"9pt\""sv;
   appendAttr(head, "font-family", kChartFontFamily);
   head += '>';
-  appendDefinitions(head);
-  head += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;
-  appendNumber(head, 0.0 - frame.left);  // never "-0"
-  head += ' ';
-  appendNumber(head, 0.0 - frame.top);
-  head += ")\">"sv;
+  std::string& after = afterDefinitions;
+  after += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><g transform=\"translate("sv;
+  appendNumber(after, 0.0 - frame.left);  // never "-0"
+  after += ' ';
+  appendNumber(after, 0.0 - frame.top);
+  after += ")\">"sv;
 }
 
 }  // namespace orvo

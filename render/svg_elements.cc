@@ -184,14 +184,16 @@ void SvgWriter::segmentClose() {
   if (!segment_) return;
   const Segment s = *segment_;
   segment_.reset();
-  const bool continues = series_.open && series_.lastX == s.x1 && series_.lastY == s.y1 &&
-                         series_.colour == s.colour && series_.weight == s.weight &&
-                         series_.series == s.series &&
-                         dashPattern(series_.lineType) == dashPattern(s.lineType);
+  const bool continues =
+      series_.open && series_.lastX == s.x1 && series_.lastY == s.y1 &&
+      series_.colour == s.colour && series_.weight == s.weight && series_.series == s.series &&
+      (series_.lineType == s.lineType || dashPattern(series_.lineType) == dashPattern(s.lineType));
   std::string& points = buffers_->points;
   if (!continues) {
     flushSeries();
     series_.open = true;
+    chartStart();  // the text is held from here on, so the polyline can go in front
+    series_.markersAt = text_.size();
     series_.colour = s.colour;
     series_.weight = s.weight;
     series_.series = s.series;
@@ -211,7 +213,7 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   const MarkerShape shape = markerShape(pointType, x, y);
   if (shape.kind == MarkerShape::Kind::kNone) return;
   const bool square = shape.kind == MarkerShape::Kind::kSquare;
-  MarkupText& out = series_.open ? openText(seriesMarkers(shape.layer)) : openElement(shape.layer);
+  MarkupText& out = openElement(shape.layer);
   if (square) {
     out += "<rect class=\"point\""sv;
     appendAttr(out, "x", shape.bounds.left);
@@ -232,10 +234,16 @@ void SvgWriter::marker(double pointType, double x, double y, std::string_view co
   covered_.cover(shape.bounds);
 }
 
+// The series' polyline goes in front of the markers drawn with it, which went straight to
+// their layers as they came (the middle layer's into the response's text from
+// series_.markersAt on), so that they need no buffer of their own.
 void SvgWriter::flushSeries() {
   if (!series_.open) return;
+  series_.open = false;
   const double width = strokeWidth(series_.weight);
-  MarkupText& out = openElement(kMiddle);
+  std::string& line = buffers_->polyline;
+  line.clear();
+  MarkupText& out = openText(line);
   out += "<polyline class=\"series\" points=\""sv;
   out += buffers_->points;
   out += "\" fill=\"none\""sv;
@@ -245,17 +253,9 @@ void SvgWriter::flushSeries() {
   out += '>';
   appendTitle(out, series_.series);
   out += "</polyline>"sv;
-  for (Layer l : {kBack, kMiddle, kTop}) {
-    if (l == kMiddle) {
-      out += seriesMarkers(l);
-    } else {
-      layer(l) += seriesMarkers(l);
-    }
-    seriesMarkers(l).clear();
-  }
   closeElement();
   buffers_->points.clear();
-  series_.open = false;
+  response_.insert(series_.markersAt, line);
 }
 
 void SvgWriter::legendFrame(const Box& box) {
@@ -296,17 +296,20 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   Gradient fill{sectorFill(light, strong)};
   prefetchGradient(fill);
   flushSeries();
-  const SectorArc arc = sectorArc(box, start, sweep);
-  // Every sector of a pie has the same centre and radii: their texts are made once.
+  // Every sector of a pie has the same centre and radii: their texts are made once. The next
+  // sector often starts where the last one ended: that point is not worked out again.
+  const bool sameEllipse = sectorBox_ && sectorBox_->left == box.left &&
+                           sectorBox_->top == box.top && sectorBox_->width == box.width &&
+                           sectorBox_->height == box.height && sectorBackwards_ == (sweep < 0);
+  const bool continues = sameEllipse && arcEndUnits_ == start;
+  const SectorArc arc =
+      sectorArc(box, start, sweep, continues ? std::optional(arcEndPoint_) : std::nullopt);
   // Counter-clockwise on the page is SVG's negative direction (sweep flag 0).
   std::string& centreText = buffers_->pieCentre;
   std::string& arcText = buffers_->pieArc;
-  if (!sectorBox_ || sectorBox_->left != box.left || sectorBox_->top != box.top ||
-      sectorBox_->width != box.width || sectorBox_->height != box.height ||
-      sectorBackwards_ != arc.clockwise) {
+  if (!sameEllipse) {
     sectorBox_ = box;
     sectorBackwards_ = arc.clockwise;
-    arcEndUnits_.reset();
     centreText = "<path class=\"sector\" d=\"M";
     appendPoint(centreText, arc.centre.x, arc.centre.y);
     centreText += 'L';
@@ -316,7 +319,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   }
   MarkupText& out = openElement(kMiddle);
   out += centreText;
-  if (arcEndUnits_ == start) {
+  if (continues) {
     out += buffers_->arcEnd;
   } else {
     appendCoordinates(out, arc.first);
@@ -328,6 +331,7 @@ void SvgWriter::sector(const Box& box, double start, double sweep, std::string_v
   appendCoordinates(out, arc.last);
   buffers_->arcEnd.assign(out.since(end));
   arcEndUnits_ = start + sweep;
+  arcEndPoint_ = arc.last;
   out += "Z\""sv;
   appendGradientFill(out, fill);
   out += " stroke=\"#FFFFFF\" stroke-linejoin=\"round\"><title>"sv;

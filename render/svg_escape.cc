@@ -60,4 +60,26 @@ void appendEscaped(Out& out, std::string_view text) {
 void appendXmlEscaped(std::string& out, std::string_view text) { appendEscaped(out, text); }
 void appendXmlEscaped(MarkupText& out, std::string_view text) { appendEscaped(out, text); }
 
+bool startsWithXmlEscaped(std::string_view written, std::string_view text, size_t& length) {
+  const std::array<bool, 256>& special = needsEscape();
+  size_t at = 0;     // in written
+  size_t plain = 0;  // start of the run of text not yet compared
+  const auto matches = [&written, &at](std::string_view piece) {
+    if (written.size() - at < piece.size() || written.compare(at, piece.size(), piece) != 0) {
+      return false;
+    }
+    at += piece.size();
+    return true;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!special[c]) continue;
+    if (!matches(text.substr(plain, i - plain)) || !matches(xmlReplacement(c))) return false;
+    plain = i + 1;
+  }
+  if (!matches(text.substr(plain))) return false;
+  length = at;
+  return true;
+}
+
 }  // namespace orvo

@@ -1,6 +1,7 @@
 // How the SVG writer lays its three layers out: the middle one straight in the page text where
 // it can be, the others in buffers, closed into one <svg> around the drawing at finish().
 #include <cmath>
+#include <string_view>
 
 #include "render/svg_text.h"
 #include "render/svg_writer.h"
@@ -8,6 +9,7 @@
 namespace orvo {
 
 using namespace svg;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr size_t kSectorBytes = 672;
 constexpr size_t kChartBytes = 4096;  // the head, the background, the title and the end
 
 // Buffers larger than this (a chart of some 1,000 rows) are not kept for the next writer, so
-// that a page thread holds on to little once a large chart is drawn.
+// that a page thread holds on to little once a large chart is drawn; the smaller ones are.
 constexpr size_t kKeptCapacity = size_t{1} << 20;
 
 constexpr std::string_view kChartEnd = "</g></svg>";
@@ -33,10 +35,24 @@ constexpr std::string_view kChartEnd = "</g></svg>";
 
 void SvgWriter::Buffers::clear() {
   for (std::string& s : layers) s.clear();
-  for (std::string& s : seriesMarkers) s.clear();
-  defs.clear();
   points.clear();
-  gradientNames.clear();
+  gradients.clear();
+}
+
+namespace {
+
+void releaseIfLarger(std::string& text, size_t most) {
+  if (text.capacity() > most) std::string().swap(text);
+}
+
+}  // namespace
+
+void SvgWriter::Buffers::release(size_t most) {
+  for (std::string& s : layers) releaseIfLarger(s, most);
+  for (std::string* s : {&points, &text, &headEnd, &polyline, &arcEnd, &pieCentre, &pieArc}) {
+    releaseIfLarger(*s, most);
+  }
+  gradients.release(most);
 }
 
 std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
@@ -45,43 +61,49 @@ std::unique_ptr<SvgWriter::Buffers>& SvgWriter::spareBuffers() {
 }
 
 SvgWriter::SvgWriter(Response& response, Frame frame)
-    : response_(response), page_(appendableResponse(response)), frame_(frame) {
+    : response_(response), text_(response.appendText()), frame_(frame) {
   std::unique_ptr<Buffers>& spare = spareBuffers();
   buffers_ = spare ? std::move(spare) : std::make_unique<Buffers>();
 }
 
 SvgWriter::~SvgWriter() {
+  // A chart never finished is no <svg>: its bytes leave the text (which then holds nothing
+  // more to hand on).
+  if (!finished_ && chartStart_) {
+    markup_.abandon();
+    response_.truncate(*chartStart_);
+    response_.releaseAppended();
+  }
   // Before the buffers they may be appending to are handed on.
   markup_.settle();
-  settleDefinitions();
-  bool small = true;
-  for (const std::string& s : buffers_->layers) small = small && s.capacity() <= kKeptCapacity;
-  for (const std::string& s : buffers_->seriesMarkers)
-    small = small && s.capacity() <= kKeptCapacity;
-  small = small && buffers_->defs.capacity() <= kKeptCapacity &&
-          buffers_->points.capacity() <= kKeptCapacity;
   std::unique_ptr<Buffers>& spare = spareBuffers();
-  if (!small || spare) return;
+  if (spare) return;
   buffers_->clear();
+  buffers_->release(kKeptCapacity);
   spare = std::move(buffers_);
 }
 
 void SvgWriter::expect(const ChartShapes& shapes) {
-  if (!page_) return;
-  page_->reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
-                 shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
-                 shapes.points * kPointBytes + shapes.rects * kRectBytes +
-                 shapes.sectors * kSectorBytes);
+  response_.reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
+                    shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +
+                    shapes.points * kPointBytes + shapes.rects * kRectBytes +
+                    shapes.sectors * kSectorBytes);
+}
+
+size_t SvgWriter::chartStart() {
+  if (!chartStart_) {
+    response_.holdAppended();
+    chartStart_ = text_.size();
+  }
+  return *chartStart_;
 }
 
 MarkupText& SvgWriter::openElement(Layer which) {
-  std::string* text = which == kMiddle && page_ ? page_->beginAppend() : nullptr;
-  if (text) {
-    if (!chartStart_) chartStart_ = text->size();
-    element_ = text;
-    elementStart_ = text->size();
-  }
-  return openText(text ? *text : layer(which));
+  if (which != kMiddle) return openText(layer(which));
+  chartStart();
+  element_ = &text_;
+  elementStart_ = element_->size();
+  return openText(*element_);
 }
 
 MarkupText& SvgWriter::openText(std::string& text) {
@@ -93,45 +115,42 @@ void SvgWriter::closeElement() {
   markup_.settle();
   if (!element_) return;
   element_ = nullptr;
-  page_->endAppend(elementStart_);
+  response_.endAppend(elementStart_);
 }
 
-std::string& SvgWriter::chartPrefix() {
-  settleDefinitions();
+void SvgWriter::writeAroundMiddle() {
   const Box frame = covered_.frame();
   std::string& head = buffers_->text;
+  std::string& afterDefinitions = buffers_->headEnd;
   head.clear();
+  afterDefinitions.clear();
   if (frame_ == Frame::kDocument) {
-    appendDocumentHead(head, frame);
+    appendDocumentHead(head, afterDefinitions, frame);
   } else {
-    appendPageHead(head, frame);
+    appendPageHead(head, afterDefinitions, frame);
   }
-  head += layer(kBack);
-  return head;
+  // In front of the middle layer: the head, the definitions, the back layer, in one move.
+  const std::string& definitions = buffers_->gradients.text();
+  const bool defined = !definitions.empty();
+  const std::string_view prefix[] = {head,
+                                     defined ? "<defs>"sv : ""sv,
+                                     definitions,
+                                     defined ? "</defs>"sv : ""sv,
+                                     afterDefinitions,
+                                     layer(kBack)};
+  const size_t at = chartStart();
+  response_.insert(at, prefix);
+  const size_t start = text_.size();
+  text_ += layer(kTop);
+  text_ += kChartEnd;
+  response_.endAppend(start);
+  response_.releaseAppended();
 }
 
-void SvgWriter::writeCollected() {
-  // The parts are written one after another, without copying the drawing into one text, on
-  // a page that has room for all of them.
-  const std::string& prefix = chartPrefix();
-  const std::string& middle = layer(kMiddle);
-  const std::string& top = layer(kTop);
-  response_.reserve(prefix.size() + middle.size() + top.size() + kChartEnd.size());
-  response_.write(prefix);
-  if (!middle.empty()) response_.write(middle);
-  if (!top.empty()) response_.write(top);
-  response_.write(kChartEnd);
-}
-
-void SvgWriter::writeAroundPage() {
-  std::string* text = page_->beginAppend();
-  if (!text) return;  // the page has ended: nothing is written to it any more
-  if (!chartStart_) chartStart_ = text->size();
-  page_->insert(*chartStart_, chartPrefix());
-  const size_t start = text->size();
-  *text += layer(kTop);
-  *text += kChartEnd;
-  page_->endAppend(start);
+void SvgWriter::dropChart() {
+  if (!chartStart_) return;
+  response_.truncate(*chartStart_);
+  response_.releaseAppended();
 }
 
 void SvgWriter::finish() {
@@ -147,15 +166,13 @@ void SvgWriter::finish() {
   try {
     flushSeries();
     if (covered_.empty()) {
-      if (page_ && chartStart_) page_->truncate(*chartStart_);
-    } else if (page_) {
-      writeAroundPage();
+      dropChart();
     } else {
-      writeCollected();
+      writeAroundMiddle();
     }
   } catch (...) {
     // No half chart stays in the page: without its head or its end it would be no <svg>.
-    if (page_ && chartStart_) page_->truncate(*chartStart_);
+    dropChart();
     throw;
   }
 }

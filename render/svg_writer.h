@@ -7,11 +7,10 @@
 //
 // The chart is written as one absolutely positioned, well-formed <svg> whose viewBox is the
 // page area its shapes cover, so a user unit is a page pixel. That area, and so the <svg>'s
-// head, is known only when every shape is in: on the page's own MemResponse (the page of every
-// host) the middle layer below, the bulk of a chart, is appended straight to the page text as
-// it is drawn, and finish() inserts the head, the gradient definitions and the back layer in
-// front of it (one move of the chart's bytes) and appends the top layer and the end. On any
-// other Response the layers are collected and written at finish(). The bytes are the same.
+// head, is known only when every shape is in: the middle layer below, the bulk of a chart, is
+// appended to the response's text as it is drawn (Response::appendText, held until finish()),
+// and finish() inserts the head, the gradient definitions and the back layer in front of it
+// (one move of the chart's bytes) and appends the top layer and the end.
 // Texts are XML-escaped; labels are <text> in a nested <svg> of their box's size (class
 // "label"), aligned as the VML table cell aligns them (its cell spacing puts the text 3 px in
 // from the box's edge, or centred; centred vertically); data shapes have a <title> (their
@@ -21,7 +20,7 @@
 // shapes and labels; 2: square markers and leader dots), each in drawing order. Gradients are
 // linear between the two VML colours in the VML direction (fill angle, focus 100% reversing
 // them) over each shape's bounding box; their definitions are named by a hash of their content
-// checked against the definition (svg_gradient_names.h), so equal definitions in two charts of
+// checked against the definition (svg_gradients.h), so equal definitions in two charts of
 // one page share an id harmlessly and two different ones of a chart never do.
 //
 // What SVG writes in a compact form of the same drawing:
@@ -44,12 +43,11 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
 #include "render/markup_text.h"
 #include "render/shape_geometry.h"
 #include "render/svg_escape.h"
-#include "render/svg_gradient_names.h"
+#include "render/svg_gradients.h"
 
 namespace orvo {
 
@@ -74,9 +72,9 @@ class SvgWriter final : public ChartVocabulary {
   // page again, so that no unclosed <svg> is left; a page that handles the error can then
   // still write its message.
   void finish() override;
-  // On the page's own MemResponse: reserves the page from an upper estimate of each element's
-  // size (the gradient definitions and the head included), so that the page neither grows
-  // while the chart is drawn nor at finish(). Nothing on any other Response.
+  // Reserves the page from an upper estimate of each element's size (the gradient definitions
+  // and the head included), so that the page neither grows while the chart is drawn nor at
+  // finish() (Response::reserve).
   void expect(const ChartShapes& shapes) override;
 
   void background(const BackgroundPlacement& placement) override;
@@ -139,6 +137,7 @@ class SvgWriter final : public ChartVocabulary {
   // The series line being collected: a polyline and the markers drawn with it.
   struct Series {
     bool open = false;
+    size_t markersAt = 0;  // where its markers start in the response's text
     double lastX = 0, lastY = 0;
     std::string colour, weight, series;
     double lineType = 1;
@@ -152,18 +151,21 @@ class SvgWriter final : public ChartVocabulary {
   };
 
   // The text buffers of a writer. They are handed on to the next writer of the same thread
-  // (while none is larger than 16 MiB), so that charts drawn one after another reuse their
-  // capacity instead of growing new buffers.
+  // (each one only while it holds no more than 1 MiB), so that charts drawn one after another
+  // reuse their capacity instead of growing new buffers.
   struct Buffers {
     std::array<std::string, kShapeLayerCount> layers;
-    std::array<std::string, kShapeLayerCount> seriesMarkers;
-    std::string defs, points, text, definition;
-    std::string arcEnd;  // the text of the last sector's end point
+    std::string points, text;
+    std::string headEnd;   // what follows the definitions in the frame's head
+    std::string polyline;  // the series line being written
+    std::string arcEnd;    // the text of the last sector's end point
     // The texts of a pie's centre and radii, made once for its sectors.
     std::string pieCentre, pieArc;
-    GradientNames gradientNames;
+    SvgGradients gradients;
     DepthPieces depthPieces;
     void clear();
+    // Gives back the room of every buffer that holds more than `most` bytes.
+    void release(size_t most);
   };
 
   // --- layers and the page (svg_layers.cc) ---
@@ -171,23 +173,21 @@ class SvgWriter final : public ChartVocabulary {
   // The buffers the last writer of this thread left, if any.
   static std::unique_ptr<Buffers>& spareBuffers();
   std::string& layer(Layer which) { return buffers_->layers[static_cast<size_t>(which)]; }
-  std::string& seriesMarkers(Layer which) {
-    return buffers_->seriesMarkers[static_cast<size_t>(which)];
-  }
-  // The text the next element of `which` is appended to: for the middle layer on the page's
-  // own MemResponse the page text, until closeElement(); else the layer's buffer.
+  // The text the next element of `which` is appended to: for the middle layer the response's
+  // text (held from the chart's first element on), until closeElement(); else the layer's
+  // buffer.
   MarkupText& openElement(Layer which);
+  // Where the chart begins in the response's text; holds the text from there on.
+  size_t chartStart();
   // `text` for one element, until closeElement().
   MarkupText& openText(std::string& text);
   // Ends the element opened last (the page's limit applied to it whole when it went to the
-  // page text).
+  // response's text).
   void closeElement();
-  // The head of the frame with the back layer after it, into buffers_->text.
-  std::string& chartPrefix();
-  // The chart on a Response of any other type: the head and the layers, one write each.
-  void writeCollected();
-  // The chart on the page's own MemResponse, around the middle layer already in the page.
-  void writeAroundPage();
+  // The chart around the middle layer already in the response's text.
+  void writeAroundMiddle();
+  // Takes the chart's bytes out of the response's text again and lets go of it.
+  void dropChart();
 
   // --- definitions and the frame's head (svg_definitions.cc) ---
 
@@ -200,13 +200,10 @@ class SvgWriter final : public ChartVocabulary {
   // of its shape's work hides the memory access in the large set of a large chart; keeps the
   // hash in `gradient` for appendGradientFill.
   void prefetchGradient(Gradient& gradient);
-  // Moves the definitions assembled so far into buffers_->defs.
-  void settleDefinitions();
-  // The chart's gradient definitions in a <defs> element; nothing when it has none.
-  void appendDefinitions(std::string& head) const;
-  // The opening of the drawing's frame, `frame` the whole-pixel area covered.
-  void appendPageHead(std::string& head, const Box& frame);
-  void appendDocumentHead(std::string& head, const Box& frame);
+  // The drawing's frame, `frame` the whole-pixel area covered: its opening into `head`, and
+  // what follows the gradient definitions (before the back layer) into `afterDefinitions`.
+  void appendPageHead(std::string& head, std::string& afterDefinitions, const Box& frame);
+  void appendDocumentHead(std::string& head, std::string& afterDefinitions, const Box& frame);
 
   // --- elements (svg_elements.cc) ---
 
@@ -220,14 +217,13 @@ class SvgWriter final : public ChartVocabulary {
   void flushSeries();
 
   Response& response_;
-  MemResponse* const page_;           // null: the layers are collected and written at finish()
-  std::string* element_ = nullptr;    // the page text while a middle element is appended to it
+  std::string& text_;                 // the response's text (Response::appendText)
+  std::string* element_ = nullptr;    // the response's text while a middle element is appended
   size_t elementStart_ = 0;           // its size before that element
-  std::optional<size_t> chartStart_;  // where the chart begins in the page text, once it does
+  std::optional<size_t> chartStart_;  // where the chart begins in that text, once it does
   Frame frame_;
   std::unique_ptr<Buffers> buffers_;
-  MarkupText markup_;              // the element being appended, to the page text or to a buffer
-  MarkupText defs_;                // the gradient definitions being appended to buffers_->defs
+  MarkupText markup_;  // the element being appended, to the response's text or to a buffer
   std::optional<Box> pendingBox_;  // a label box waiting for its text
   std::optional<Segment> segment_;
   Series series_;
@@ -236,6 +232,7 @@ class SvgWriter final : public ChartVocabulary {
   // Where the last sector of that box ended (1/65536 degree), whose point is in arcEnd: the
   // next sector often starts there.
   std::optional<double> arcEndUnits_;
+  Point arcEndPoint_{};
   CoveredArea covered_;
   bool finished_ = false;
 };

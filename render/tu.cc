@@ -118,16 +118,18 @@ size_t expectedPageBytes(const ChartData& data) {
 }
 
 // The steps of tu after the definition is read: the statement with its tags, the filter, the
-// caption, the data source, the tables and the renderer in the page's frame.
-void drawStoredChart(Graph& graph, ChartPage& page, const Variant& stored, const TagValues& tags,
-                     Variant title, int16_t id) {
+// caption, the data source, the tables and the renderer in the page's frame. The data source
+// and the result go into graph's members as soon as they are open, so that they stay open
+// until the page ends.
+void drawStoredChart(Graph& graph, ChartPage& page, Recordset& definition, const Variant& stored,
+                     const TagValues& tags, Variant title, int16_t id) {
   Variant statement = filledStatement(stored, tags);
   if (CInt(graph.forbid(statement)) == 1) {
     graph.response().end();
     return;
   }
 
-  ChartPlacement placement = readPlacement(*graph.chartRs, std::move(title));
+  ChartPlacement placement = readPlacement(definition, std::move(title));
 
   if (graph.IsLoggedIn()) {
     page.beforeText();
@@ -135,13 +137,16 @@ void drawStoredChart(Graph& graph, ChartPage& page, const Variant& stored, const
     graph.response().write("GraphObj.tu " + std::to_string(id) + std::string(kCaptionTail));
   }
 
-  runChartStatement(graph, statement);
-  if (hasNoRows(*graph.chartRs)) {
-    graph.chartRs->close();
+  ChartResult result = runChartStatement(graph, definition, statement);
+  graph.dataConn = result.dataSource;
+  graph.chartRs = result.rows;
+  Recordset& rows = *result.rows;
+  if (hasNoRows(rows)) {
+    rows.close();
     return;
   }
 
-  ChartData data = readChartData(graph, *graph.chartRs, tablesDrawnFor(placement));
+  ChartData data = readChartData(graph, rows, tablesDrawnFor(placement));
 
   graph.response().reserve(expectedPageBytes(data));
   page.beforeChart();
@@ -156,14 +161,19 @@ void Graph::tu(int16_t& id_tu, std::string& time1, std::string& time2, std::stri
   ChartPage page(*this);
   bool datesMismatch = false;
   try {
-    if (!openChartDefinition(*this, id_tu)) return;
+    // The members hold the definition first, then (chartRs) the chart's rows.
+    const ChartDefinitionRow definition = openChartDefinition(storePath, id_tu);
+    chartConn = definition.store;
+    chartRs = definition.row;
+    if (!definition.found()) return;
 
-    Variant title = chartRs->field("标题").value();
+    Recordset& row = *definition.row;
+    Variant title = row.field("标题").value();
     page.setTitle(title);
-    const Variant& stored = chartRs->field("sql").value();
+    const Variant& stored = row.field("sql").value();
     const TagValues tags{time1, time2, str1, str2, int1, int2};
     datesMismatch = !tagDatesRead(tags);
-    if (!datesMismatch) drawStoredChart(*this, page, stored, tags, std::move(title), id_tu);
+    if (!datesMismatch) drawStoredChart(*this, page, row, stored, tags, std::move(title), id_tu);
   } catch (const ScriptError& e) {
     writeRunError(page, e);
   }

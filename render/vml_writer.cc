@@ -198,10 +198,8 @@ constexpr size_t kChartBytes = 2048;  // background, axes' ends and title
 
 VmlWriter::VmlWriter(Response& response, Wrapping wrapping)
     : response_(response),
-      page_(appendableResponse(response)),
-      conditional_(wrapping == Wrapping::kConditional) {
-  if (!page_) buffer_.reserve(512);
-}
+      text_(response.appendText()),
+      conditional_(wrapping == Wrapping::kConditional) {}
 
 void VmlWriter::expect(const ChartShapes& shapes) {
   response_.reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
@@ -212,27 +210,21 @@ void VmlWriter::expect(const ChartShapes& shapes) {
 
 void VmlWriter::finish() {
   markup_.abandon();
-  if (direct_) direct_->resize(start_);
-  direct_ = nullptr;
-  buffer_.clear();
+  if (open_) text_.resize(start_);
+  open_ = false;
 }
 
 MarkupText& VmlWriter::open() {
-  direct_ = page_ ? page_->beginAppend() : nullptr;
-  if (direct_) start_ = direct_->size();
-  markup_.start(direct_ ? *direct_ : buffer_);
+  start_ = text_.size();
+  open_ = true;
+  markup_.start(text_);
   return markup_;
 }
 
 void VmlWriter::flush() {
   markup_.settle();
-  if (direct_) {
-    direct_ = nullptr;
-    page_->endAppend(start_);
-    return;
-  }
-  response_.write(buffer_);
-  buffer_.clear();
+  open_ = false;
+  response_.endAppend(start_);
 }
 
 void VmlWriter::background(const BackgroundPlacement& placement) {

@@ -1,9 +1,8 @@
 // VmlWriter: the VML vocabulary of the bar, pie and line charts (the elements are described
 // in chart_vocabulary.h). Every fixed template of the chart markup lives here once; the
 // writer knows no geometry beyond the fixed sizes of its templates. An element is assembled
-// in one reused buffer and written with one Response::write, or, on a MemResponse itself (the
-// page of every host), appended whole straight to the page text (appendableResponse), through
-// a MarkupText.
+// through a MarkupText and appended whole to the response's text (Response::appendText), which
+// on the page of every host is the page text itself.
 //
 // Which method writes what:
 //   background            a gradient v:rect behind everything (z-index -1)
@@ -29,7 +28,6 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/page_objects.h"
 #include "render/chart_vocabulary.h"
 #include "render/markup_text.h"
 
@@ -98,18 +96,17 @@ class VmlWriter final : public ChartVocabulary {
   // A leader line's number: the text of one of the last two it wrote when x is that value (a
   // leader's second line starts where its first ends and stays at its height), else written.
   void appendLeaderNumber(MarkupText& out, double x);
-  // The markup one element is appended to: the page's own text where it can be written
-  // straight, else the element buffer. flush() ends the element (one write of the buffer).
+  // The markup one element is appended to, the response's text; flush() ends the element
+  // (Response::endAppend).
   MarkupText& open();
   void flush();
 
   Response& response_;
-  MemResponse* const page_;        // null: every element goes through Response::write
-  std::string* direct_ = nullptr;  // the page text while an element is appended to it
-  size_t start_ = 0;               // its size before that element
+  std::string& text_;  // the response's text (Response::appendText)
+  bool open_ = false;  // an element is being appended
+  size_t start_ = 0;   // the text's size before that element
   bool conditional_;
-  std::string buffer_;
-  MarkupText markup_;  // appending to the page text or to buffer_ while an element is open
+  MarkupText markup_;  // appending to the response's text while an element is open
   // The last two numbers the leader lines wrote, with their texts.
   struct WrittenNumber {
     bool set = false;

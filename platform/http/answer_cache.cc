@@ -32,7 +32,7 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key) {
   // The generation is read (a file's status) before the lock, so that requests wait only
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
   auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
@@ -48,7 +48,7 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
   if (!active()) return;
   const size_t size = key.size() + answer.body.size();
   std::string generation = generation_ ? generation_() : std::string();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const int64_t lifetime = lifetimeSeconds_.load(std::memory_order_relaxed);
   if (lifetime <= 0 || size > maxBytes_) return;
   adoptGenerationLocked(std::move(generation));
@@ -60,7 +60,7 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
 }
 
 void AnswerCache::setLimits(std::chrono::seconds lifetime, size_t maxBytes) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   lifetimeSeconds_.store(lifetime.count(), std::memory_order_relaxed);
   maxBytes_ = maxBytes;
   if (lifetime.count() <= 0) maxBytes = 0;
@@ -68,7 +68,7 @@ void AnswerCache::setLimits(std::chrono::seconds lifetime, size_t maxBytes) {
 }
 
 size_t AnswerCache::bytes() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return bytes_;
 }
 

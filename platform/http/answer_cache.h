@@ -10,10 +10,11 @@
 #include <cstddef>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 
@@ -53,19 +54,19 @@ class AnswerCache {
     Clock::time_point expires;
     std::list<std::string>::iterator place;  // in recency_
   };
-  void dropLocked(const std::string& key);
+  void dropLocked(const std::string& key) REQUIRES(mutex_);
   // Drops every answer when `generation` is not the one they were made under.
-  void adoptGenerationLocked(std::string generation);
+  void adoptGenerationLocked(std::string generation) REQUIRES(mutex_);
 
   std::atomic<int64_t> lifetimeSeconds_;  // written with mutex_ held
-  size_t maxBytes_;                       // guarded by mutex_
+  size_t maxBytes_ GUARDED_BY(mutex_);
   const std::function<std::string()> generation_;
   const std::function<Clock::time_point()> now_;
-  mutable std::mutex mutex_;
-  std::string currentGeneration_;
-  std::unordered_map<std::string, Entry> entries_;
-  std::list<std::string> recency_;  // least recently used first
-  size_t bytes_ = 0;
+  mutable Mutex mutex_;
+  std::string currentGeneration_ GUARDED_BY(mutex_);
+  std::unordered_map<std::string, Entry> entries_ GUARDED_BY(mutex_);
+  std::list<std::string> recency_ GUARDED_BY(mutex_);  // least recently used first
+  size_t bytes_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace orvo

@@ -144,9 +144,9 @@ void ClientConnection::onHead(const error_code& error) {
   if (beast::iequals(expect, "100-continue")) {
     stream_.expires_after(settings_.writeTimeout);
     asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
-                      [self = shared_from_this()](const error_code& error, size_t) {
+                      [self = shared_from_this()](const error_code& writeError, size_t) {
                         self->guarded([&] {
-                          if (error) return self->close();
+                          if (writeError) return self->close();
                           self->readBody();
                         });
                       });

@@ -1,10 +1,6 @@
 // Percent-decoding and the charset of received fields.
 #include "platform/http/form_decoding.h"
 
-#include <algorithm>
-
-#include "platform/text.h"
-
 namespace orvo {
 
 namespace {
@@ -17,17 +13,6 @@ int hexValue(char c) {
 }
 
 }  // namespace
-
-std::optional<PageCharset> parseCharset(std::string_view name) {
-  std::string lower = lowerText(name);
-  if (lower == "gbk") return PageCharset::kGbk;
-  if (lower == "utf-8" || lower == "utf8") return PageCharset::kUtf8;
-  return std::nullopt;
-}
-
-std::string_view charsetLabel(PageCharset charset) {
-  return charset == PageCharset::kGbk ? "GBK" : "utf-8";
-}
 
 std::string percentDecode(std::string_view text, bool plusIsBlank) {
   std::string out;
@@ -45,14 +30,6 @@ std::string percentDecode(std::string_view text, bool plusIsBlank) {
     }
   }
   return out;
-}
-
-std::string textFromCharset(std::string_view bytes, PageCharset charset) {
-  // Plain ASCII is the same text in either charset: most fields and headers need no converter.
-  bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return std::string(bytes);
-  return charset == PageCharset::kGbk ? gbkToUtf8(bytes) : repairUtf8(bytes);
 }
 
 KeyValues decodeFields(std::string_view encoded, PageCharset charset) {

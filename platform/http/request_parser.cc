@@ -8,7 +8,13 @@ namespace orvo {
 
 namespace {
 
-class RequestErrorCategory : public boost::system::error_category {
+// Boost keeps error_category's destructor protected and non-virtual by design (a category is a
+// static object, never deleted through the base); g++'s -Wnon-virtual-dtor counts a protected
+// destructor as reachable and would flag every category derived from it, so the check is off
+// for this one class.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class RequestErrorCategory final : public boost::system::error_category {
  public:
   const char* name() const noexcept override { return "orvo.request"; }
   std::string message(int value) const override {
@@ -25,6 +31,7 @@ class RequestErrorCategory : public boost::system::error_category {
     return "a request that cannot be read";
   }
 };
+#pragma GCC diagnostic pop
 
 }  // namespace
 

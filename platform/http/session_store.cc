@@ -14,21 +14,22 @@ namespace orvo {
 
 void HostSession::set(std::string_view key, Variant value) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     written_.insert(lowerText(key));
   }
   values_.set(key, std::move(value));
 }
 
 bool HostSession::setOnly(std::span<const std::string> keys) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return std::all_of(written_.begin(), written_.end(), [&](const std::string& written) {
     return std::any_of(keys.begin(), keys.end(),
                        [&](const std::string& key) { return equalsNoCase(key, written); });
   });
 }
 
-// Fields other than `turn` are guarded by the store's mutex.
+// Fields other than `turn` are guarded by the store's mutex_ (the analysis cannot name
+// another object's mutex here, so this is said in words).
 struct SessionStore::Entry {
   std::shared_ptr<HostSession> values = std::make_shared<HostSession>();
   std::mutex turn;  // held by the page of this session that runs
@@ -65,7 +66,7 @@ SessionStore::Lease SessionStore::acquire(std::string_view id) {
   std::string leasedId;
   bool isNew = false;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     Clock::time_point now = now_();
     dropExpired(now);
     entry = findLive(id, now);
@@ -87,7 +88,7 @@ SessionStore::Lease SessionStore::acquire(std::string_view id) {
 SessionStore::Lease SessionStore::acquireUnlisted(std::string_view id) {
   std::shared_ptr<Entry> entry;
   if (!id.empty()) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     Clock::time_point now = now_();
     dropExpired(now);
     entry = findLive(id, now);
@@ -101,7 +102,7 @@ SessionStore::Lease SessionStore::acquireUnlisted(std::string_view id) {
 
 std::string SessionStore::admit(Lease& lease) {
   if (!lease.unlisted_) return lease.id_;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   Clock::time_point now = now_();
   dropExpired(now);
   lease.id_ = freshId();
@@ -113,7 +114,7 @@ std::string SessionStore::admit(Lease& lease) {
 
 std::string SessionStore::renew(Lease& lease) {
   if (lease.unlisted_) return admit(lease);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::string id = freshId();
   if (auto it = entries_.find(lease.id_); it != entries_.end() && it->second == lease.entry_) {
     entries_.erase(it);
@@ -154,19 +155,19 @@ void SessionStore::insert(const std::string& id, const std::shared_ptr<Entry>& e
 
 bool SessionStore::holds(std::string_view id) const {
   if (id.empty()) return false;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = entries_.find(id);
   return it != entries_.end() && !expired(*it->second, now_());
 }
 
 int SessionStore::pagesOf(std::string_view id) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = entries_.find(id);
   return it == entries_.end() ? 0 : it->second->leases;
 }
 
 size_t SessionStore::size() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return entries_.size();
 }
 
@@ -203,7 +204,7 @@ void SessionStore::erase(Entries::iterator it) {
 }
 
 void SessionStore::release(const std::string& id, Entry& entry, bool discard) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   entry.lastUsed = now_();
   --entry.leases;
   if (discard && entry.leases == 0) {

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "platform/page_objects.h"
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 
@@ -50,8 +51,8 @@ class HostSession : public Session {
  private:
   std::atomic<bool> renewRequested_ = false;
   MemValueStore values_;
-  mutable std::mutex mutex_;
-  std::set<std::string> written_;  // lower-cased
+  mutable Mutex mutex_;
+  std::set<std::string> written_ GUARDED_BY(mutex_);  // lower-cased
 };
 
 class SessionStore {
@@ -133,26 +134,27 @@ class SessionStore {
   using Entries = std::map<std::string, std::shared_ptr<Entry>, std::less<>>;
 
   // The live entry named `id`, its recency refreshed, else null (an expired one is dropped).
-  // With mutex_ held.
-  std::shared_ptr<Entry> findLive(std::string_view id, Clock::time_point now);
-  // A fresh id no entry has. With mutex_ held.
-  std::string freshId() const;
-  // Puts `entry` into the table under `id` as the most recently used. With mutex_ held.
-  void insert(const std::string& id, const std::shared_ptr<Entry>& entry, Clock::time_point now);
-  bool expired(const Entry& entry, Clock::time_point now) const;
-  void dropExpired(Clock::time_point now);
-  void dropLeastRecentlyUsed();
-  void erase(Entries::iterator it);
-  void release(const std::string& id, Entry& entry, bool discard);
+  std::shared_ptr<Entry> findLive(std::string_view id, Clock::time_point now) REQUIRES(mutex_);
+  // A fresh id no entry has.
+  std::string freshId() const REQUIRES(mutex_);
+  // Puts `entry` into the table under `id` as the most recently used.
+  void insert(const std::string& id, const std::shared_ptr<Entry>& entry, Clock::time_point now)
+      REQUIRES(mutex_);
+  bool expired(const Entry& entry, Clock::time_point now) const REQUIRES(mutex_);
+  void dropExpired(Clock::time_point now) REQUIRES(mutex_);
+  void dropLeastRecentlyUsed() REQUIRES(mutex_);
+  void erase(Entries::iterator it) REQUIRES(mutex_);
+  void release(const std::string& id, Entry& entry, bool discard) EXCLUDES(mutex_);
 
   const std::chrono::seconds idleTimeout_;
   const NowFunction now_;
   const size_t maxSessions_;
-  mutable std::mutex mutex_;
-  Entries entries_;
+  // Guards the table and the fields of every entry but its turn.
+  mutable Mutex mutex_;
+  Entries entries_ GUARDED_BY(mutex_);
   // Ids from the least to the most recently used; each entry knows its place.
-  std::list<std::string> recency_;
-  Clock::time_point lastSweep_;
+  std::list<std::string> recency_ GUARDED_BY(mutex_);
+  Clock::time_point lastSweep_ GUARDED_BY(mutex_);
 };
 
 // 128 bits from the system's random source as 32 lower-case hex digits. Throws

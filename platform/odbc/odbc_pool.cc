@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <list>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 namespace {
@@ -27,7 +28,7 @@ class OdbcPool {
   // Stops the closing thread, then closes every idle connection.
   ~OdbcPool() {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       stopping_ = true;
     }
     wake_.notify_all();
@@ -37,13 +38,13 @@ class OdbcPool {
   OdbcPool& operator=(const OdbcPool&) = delete;
 
   OdbcPoolLimits limits() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return limits_;
   }
 
   void setLimits(const OdbcPoolLimits& limits) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       limits_ = limits;
     }
     wake_.notify_all();
@@ -53,7 +54,7 @@ class OdbcPool {
     Closing closing;
     std::unique_ptr<OdbcConnection> taken;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       closing = expired(Clock::now());
       auto last = std::find_if(idle_.rbegin(), idle_.rend(), [&](const IdleConnection& c) {
         return c.connectionString == connectionString;
@@ -69,7 +70,7 @@ class OdbcPool {
   void give(const std::string& connectionString, std::unique_ptr<OdbcConnection> connection) {
     Closing closing;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (stopping_) return;
       idle_.push_back({connectionString, Clock::now(), std::move(connection)});
       closing = overLimits(connectionString);
@@ -78,13 +79,13 @@ class OdbcPool {
   }
 
   size_t size() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return idle_.size();
   }
 
  private:
   // Takes the connections idle since before `now` minus the timeout out of the list.
-  Closing expired(Clock::time_point now) {
+  Closing expired(Clock::time_point now) REQUIRES(mutex_) {
     Closing out;
     while (!idle_.empty() && now - idle_.front().since >= limits_.idleTimeout) {
       out.push_back(std::move(idle_.front().connection));
@@ -94,7 +95,7 @@ class OdbcPool {
   }
 
   // Takes the longest idle connections beyond the limits out of the list.
-  Closing overLimits(const std::string& connectionString) {
+  Closing overLimits(const std::string& connectionString) REQUIRES(mutex_) {
     Closing out;
     size_t ofString = std::count_if(idle_.begin(), idle_.end(), [&](const IdleConnection& c) {
       return c.connectionString == connectionString;
@@ -116,10 +117,10 @@ class OdbcPool {
   }
 
   void closeExpiredUntilStopped() {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     while (!stopping_) {
-      wake_.wait_for(lock, std::max<Clock::duration>(limits_.idleTimeout / 2,
-                                                     std::chrono::milliseconds(10)));
+      lock.waitFor(wake_, std::max<Clock::duration>(limits_.idleTimeout / 2,
+                                                    std::chrono::milliseconds(10)));
       Closing closing = expired(Clock::now());
       lock.unlock();
       closing.clear();
@@ -131,12 +132,13 @@ class OdbcPool {
     lock.unlock();
   }
 
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable wake_;
-  OdbcPoolLimits limits_;
-  std::list<IdleConnection> idle_;  // the longest idle first
-  bool stopping_ = false;
-  std::thread closer_;
+  OdbcPoolLimits limits_ GUARDED_BY(mutex_);
+  std::list<IdleConnection> idle_ GUARDED_BY(mutex_);  // the longest idle first
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  // Started by the first give(); joined by the destructor, when no other thread uses the pool.
+  std::thread closer_ GUARDED_BY(mutex_);
 };
 
 OdbcPool& pool() {

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 
@@ -18,9 +19,9 @@ struct IdleHandle {
 };
 
 struct Pool {
-  std::mutex mutex;
-  std::vector<IdleHandle> idle;  // the longest idle first
-  std::chrono::steady_clock::time_point lastSweep;
+  Mutex mutex;
+  std::vector<IdleHandle> idle GUARDED_BY(mutex);  // the longest idle first
+  std::chrono::steady_clock::time_point lastSweep GUARDED_BY(mutex);
 };
 
 constexpr std::chrono::seconds kSweepInterval{1};
@@ -35,8 +36,8 @@ bool fileHasMoved(const IdleHandle& idle) {
   return !name || currentFileId(name) != idle.file;
 }
 
-// Closes the moved ones among the idle handles; the caller holds the pool's mutex.
-void sweepLocked(Pool& p) {
+// Closes the moved ones among the idle handles.
+void sweepLocked(Pool& p) REQUIRES(p.mutex) {
   std::erase_if(p.idle, [](const IdleHandle& idle) { return fileHasMoved(idle); });
   p.lastSweep = std::chrono::steady_clock::now();
 }
@@ -76,7 +77,7 @@ SqliteFileId fileIdOf(const struct stat& info) { return fileVersionOf(info); }
 
 std::unique_ptr<SqliteHandle> takePooledHandle(const SqliteFileId& file) {
   Pool& p = pool();
-  std::lock_guard lock(p.mutex);
+  MutexLock lock(p.mutex);
   for (auto it = p.idle.rbegin(); it != p.idle.rend(); ++it) {
     if (it->file == file) {
       std::unique_ptr<SqliteHandle> handle = std::move(it->handle);
@@ -94,7 +95,7 @@ void givePooledHandle(const SqliteFileId& file, std::unique_ptr<SqliteHandle> ha
     sqlite3_exec(handle->db(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Pool& p = pool();
-  std::lock_guard lock(p.mutex);
+  MutexLock lock(p.mutex);
   if (std::chrono::steady_clock::now() - p.lastSweep >= kSweepInterval) sweepLocked(p);
   size_t count = 0;
   for (const auto& idle : p.idle) count += idle.file == file;
@@ -105,13 +106,13 @@ void givePooledHandle(const SqliteFileId& file, std::unique_ptr<SqliteHandle> ha
 
 void sweepMovedHandles() {
   Pool& p = pool();
-  std::lock_guard lock(p.mutex);
+  MutexLock lock(p.mutex);
   sweepLocked(p);
 }
 
 size_t idleHandleCount() {
   Pool& p = pool();
-  std::lock_guard lock(p.mutex);
+  MutexLock lock(p.mutex);
   return p.idle.size();
 }
 
@@ -134,7 +135,7 @@ size_t leaveUnwrittenIdleHandlesOpen() {
   // Allocated once and never freed: the handles in it stay open until the process ends.
   static auto* leftOpen = new std::vector<std::unique_ptr<SqliteHandle>>();
   Pool& p = pool();
-  std::lock_guard lock(p.mutex);
+  MutexLock lock(p.mutex);
   size_t before = leftOpen->size();
   std::erase_if(p.idle, [](IdleHandle& idle) {
     if (closeMatters(*idle.handle)) return false;

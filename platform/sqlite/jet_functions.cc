@@ -14,6 +14,7 @@
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "platform/sqlite/jet_function_list.h"
+#include "platform/sqlite/transient_bytes.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -57,7 +58,7 @@ void toSqlite(sqlite3_context* context, const Variant& v) {
       break;
     default: {
       std::string text = CStr(v);
-      sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      sqlite3_result_text64(context, text.data(), text.size(), kSqliteCopiesBytes, SQLITE_UTF8);
     }
   }
 }

@@ -19,15 +19,18 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/file_watch.h"
 #include "platform/metrics.h"
 #include "platform/page_bounds.h"
 #include "platform/result_bounds.h"
 #include "platform/row_statements.h"
+#include "platform/sqlite/engine_vfs.h"
 #include "platform/sqlite/file_header.h"
 #include "platform/sqlite/handle_pool.h"
 #include "platform/sqlite/jet_dialect.h"
 #include "platform/sqlite/jet_functions.h"
 #include "platform/sqlite/jet_mark.h"
+#include "platform/sqlite/transient_bytes.h"
 #include "platform/statement_check.h"
 #include "platform/statement_timeout.h"
 #include "platform/text.h"
@@ -462,7 +465,7 @@ class SqliteSession : public EngineSession {
   }
 
   static int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), kSqliteCopiesBytes,
                                SQLITE_UTF8);
   }
 
@@ -558,25 +561,64 @@ void setSqliteHeapLimit(size_t bytes) {
   sqlite3_hard_heap_limit64(static_cast<sqlite3_int64>(bytes));
 }
 
+namespace {
+
+// The versions of database files this thread looked at, for read-only sessions.
+FileWatchTable& readerWatches() {
+  thread_local FileWatchTable watches;
+  return watches;
+}
+
+SqliteSession* pooledSession(std::unique_ptr<EngineSession>& out, const std::string& path,
+                             const SqliteFileId& file, DataAccess access) {
+  auto handle = takePooledHandle(file);
+  if (!handle) return nullptr;
+  auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
+  SqliteSession* raw = session.get();
+  session->allowPooling();
+  out = std::move(session);
+  raw->setAccess(access);
+  return raw;
+}
+
+// The file's version to open it by. A read-only session first tries the version this thread
+// looked at within the last look interval, without a stat (`out` gets the session when a
+// handle of that version is idle): a file replaced or removed since is seen once the look is
+// due. Every other open stats the file now; a writer's rows must reach the file that is at
+// the path now. nullopt: the file cannot be stat'ed.
+std::optional<SqliteFileId> versionToOpen(std::unique_ptr<EngineSession>& out,
+                                          const std::string& path, DataAccess access) {
+  if (access != DataAccess::kReadOnly) return currentFileId(path);
+  FileLook look = readerWatches().look(path);
+  if (look.looked) return look.version;
+  if (look.version && S_ISREG(look.version->mode) &&
+      pooledSession(out, path, *look.version, access)) {
+    return look.version;
+  }
+  std::optional<SqliteFileId> now = currentFileId(path);
+  readerWatches().seen(path, now);
+  return now;
+}
+
+}  // namespace
+
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path, DataAccess access) {
   if (path.empty()) raise(errc::kEngine, "The connection string names no database file.");
-  // One stat tells whether the file is there, whether it is a file, and which file it is.
-  struct stat info {};
-  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
-    raise(errc::kEngine, "Could not find file '" + path + "'.");
-  }
-  if (!S_ISREG(info.st_mode)) raise(errc::kEngine, "'" + path + "' is not a database file.");
-  const SqliteFileId file = fileIdOf(info);
-  if (auto handle = takePooledHandle(file)) {
-    auto session = std::make_unique<SqliteSession>(std::move(handle), path, file);
-    session->allowPooling();
-    session->setAccess(access);
-    return session;
-  }
+  std::unique_ptr<EngineSession> pooled;
+  // One stat (or this thread's last look) tells whether the file is there, whether it is a
+  // file, and which file it is.
+  std::optional<SqliteFileId> version;
+  if (path.find('\0') == std::string::npos) version = versionToOpen(pooled, path, access);
+  if (pooled) return pooled;
+  if (!version) raise(errc::kEngine, "Could not find file '" + path + "'.");
+  if (!S_ISREG(version->mode)) raise(errc::kEngine, "'" + path + "' is not a database file.");
+  const SqliteFileId file = *version;
+  if (pooledSession(pooled, path, file, access)) return pooled;
   // A name starting with "file:" is a file name here, never a URI with options.
   std::string name = path.starts_with("file:") ? "./" + path : path;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           engineVfsName());
   // The session closes the handle on every path.
   auto session = std::make_unique<SqliteSession>(std::make_unique<SqliteHandle>(db), path, file);
   if (rc != SQLITE_OK) {

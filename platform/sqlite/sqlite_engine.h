@@ -30,6 +30,12 @@ namespace orvo {
 // query_only itself: SqliteHandle::queryOnly). Fails with an engine error naming the path
 // when it is not an existing regular file or not a database; a Jet (Access) file fails with a
 // message naming it and the commands that convert it (orvo-graph convert-mdb, import).
+// A kReadOnly open takes the file as this thread found it within the last second
+// (platform/file_watch.h) when an idle handle of that file is pooled, so a file replaced or
+// removed by another hand is read as it was for up to a second; rows changed in place are
+// seen at once (SQLite checks the file's change counter at every read), and every other open
+// stats the file. Files are opened through the engine's file layer
+// (platform/sqlite/engine_vfs.h).
 std::unique_ptr<EngineSession> openSqliteSession(const std::string& path,
                                                  DataAccess access = DataAccess::kReadWrite);
 

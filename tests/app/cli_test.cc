@@ -3,35 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include "tests/support/command_run.h"
 
 namespace orvo {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int code = runCli(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::CommandResult;
+using testing::runCommandLine;
 
 TEST(CommandLine, HelpListsTheCommands) {
   for (const char* word : {"--help", "-h", "help"}) {
-    CliRun r = run({word});
+    CommandResult r = runCommandLine({word});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("commands:"), std::string::npos);
   }
 }
 
 TEST(CommandLine, UnknownCommandIsRefusedClearly) {
-  CliRun r = run({"frobnicate"});
+  CommandResult r = runCommandLine({"frobnicate"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("unknown command 'frobnicate'"), std::string::npos);
-  EXPECT_EQ(run({}).code, 2);
+  EXPECT_EQ(runCommandLine({}).code, 2);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "app/cli.h"
+#include "tests/support/command_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvo {
@@ -83,16 +83,8 @@ TEST(OptionParser, HelpHasOneFormat) {
             "  --name N  a value\n");
 }
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int code = runCli(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::CommandResult;
+using testing::runCommandLine;
 
 // Every option of every command: listed in its help, and a value option without its value is
 // a bad argument with the same message in every command.
@@ -113,7 +105,7 @@ TEST(CommandOptions, EveryCommandListsItsOptionsAndRefusesAMissingValue) {
   };
   for (const Case& c : cases) {
     for (const char* help : {"--help", "-h"}) {
-      CliRun r = run({c.command, help});
+      CommandResult r = runCommandLine({c.command, help});
       EXPECT_EQ(r.code, 0) << c.command << " " << help;
       EXPECT_EQ(r.out.rfind("usage: orvo-graph " + c.command + " ", 0), 0u) << c.command;
       EXPECT_NE(r.out.find("  " + c.option), std::string::npos) << c.command << " " << c.option;
@@ -122,7 +114,7 @@ TEST(CommandOptions, EveryCommandListsItsOptionsAndRefusesAMissingValue) {
     std::vector<std::string> words = {c.command};
     words.insert(words.end(), c.positionals.begin(), c.positionals.end());
     words.push_back(c.option);
-    CliRun r = run(words);
+    CommandResult r = runCommandLine(words);
     EXPECT_EQ(r.code, 2) << c.command << " " << c.option;
     EXPECT_EQ(r.err.rfind("orvo-graph " + c.command + ": " + c.option + " needs a value\n", 0), 0u)
         << r.err;
@@ -132,7 +124,7 @@ TEST(CommandOptions, EveryCommandListsItsOptionsAndRefusesAMissingValue) {
 TEST(CommandOptions, EveryCommandRefusesAnUnknownOptionTheSameWay) {
   for (std::vector<std::string> words : {Args{"init", "d", "--frob"}, Args{"serve", "d", "--frob"},
                                          Args{"render", "d", "7", "--frob"}}) {
-    CliRun r = run(words);
+    CommandResult r = runCommandLine(words);
     EXPECT_EQ(r.code, 2) << words[0];
     EXPECT_EQ(r.err.rfind("orvo-graph " + words[0] + ": unknown option '--frob'\nusage: ", 0), 0u)
         << r.err;
@@ -149,13 +141,14 @@ TEST(CommandOptions, ServeAndRenderReadTheCharsetByOneRule) {
     for (const char* charset : {"gbk", "GBK", "utf-8", "utf8", "UTF-8"}) {
       Args words = {command, nowhere, "7", "--charset", charset};
       if (command == "serve") words.erase(words.begin() + 2);
-      CliRun r = run(words);
+      CommandResult r = runCommandLine(words);
       EXPECT_EQ(r.code, 2);
       EXPECT_NE(r.err.find("does not exist"), std::string::npos) << command << " " << charset;
     }
     Args words = {command, nowhere, "7", "--charset", "latin1"};
     if (command == "serve") words.erase(words.begin() + 2);
-    EXPECT_NE(run(words).err.find("--charset needs gbk or utf-8, not 'latin1'"), std::string::npos)
+    EXPECT_NE(runCommandLine(words).err.find("--charset needs gbk or utf-8, not 'latin1'"),
+              std::string::npos)
         << command;
   }
 }

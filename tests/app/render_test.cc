@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "app/cli.h"
 #include "app/commands.h"
 #include "app/routes.h"
+#include "component/settings_file.h"
 #include "platform/text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_run.h"
 #include "tests/support/installation.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,10 +30,7 @@ const std::string kPrologue =
 const std::string kChart = kPrologue + "</html>";
 const std::string kTypeMismatch = "<br>(Zorka)发生错误,错误描述:<br>类型不匹配";
 
-struct RenderRun {
-  int code;
-  std::string out, err;
-};
+using testing::CommandResult;
 
 class RenderCommandTest : public ::testing::Test {
  protected:
@@ -52,10 +47,8 @@ class RenderCommandTest : public ::testing::Test {
         " and $int_ky2$ = 0 and ''$str_ky2$'' = ''''', 6)");
   }
 
-  RenderRun render(const Args& args) {
-    std::ostringstream out, err;
-    int code = renderCommand(args, out, err);
-    return {code, out.str(), err.str()};
+  static CommandResult render(const Args& args) {
+    return testing::runCommand(renderCommand, args);
   }
 
   // The arguments followed by two readable dates.
@@ -70,31 +63,31 @@ class RenderCommandTest : public ::testing::Test {
 };
 
 TEST_F(RenderCommandTest, WritesTheChartPageAndTakesOptionValuesAsTheyStand) {
-  RenderRun r = render(withDates({inst.folder(), "7", "--int1", "-7", "--str1", "--x"}));
+  CommandResult r = render(withDates({inst.folder(), "7", "--int1", "-7", "--str1", "--x"}));
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, kChart) << "no caption: the visitor is not logged in";
   EXPECT_EQ(r.err, "");
 
   // Other tag values select no rows: the page stays empty and that is still a success.
-  RenderRun other = render(withDates({inst.folder(), "7", "--int1", "7", "--str1", "--x"}));
+  CommandResult other = render(withDates({inst.folder(), "7", "--int1", "7", "--str1", "--x"}));
   EXPECT_EQ(other.code, 0);
   EXPECT_EQ(other.out, "");
 }
 
 TEST_F(RenderCommandTest, ExitsOneOnlyWhenAnErrorLeavesThePage) {
   // The chart's own error message (no dates given) is a page that ran to its end.
-  RenderRun own = render({inst.folder(), "7", "--int1", "-7", "--str1", "--x"});
+  CommandResult own = render({inst.folder(), "7", "--int1", "-7", "--str1", "--x"});
   EXPECT_EQ(own.code, 0);
   EXPECT_EQ(own.out, kTypeMismatch);
 
   // A value the method cannot take fails the call itself, as a 500 page would.
-  RenderRun failed = render(withDates({inst.folder(), "7", "--int1", "many"}));
+  CommandResult failed = render(withDates({inst.folder(), "7", "--int1", "many"}));
   EXPECT_EQ(failed.code, 1);
   EXPECT_NE(failed.out.find("类型不匹配"), std::string::npos) << "the page with its error block";
 }
 
 TEST_F(RenderCommandTest, WritesGbkWhenAsked) {
-  RenderRun r = render({inst.folder(), "7", "--charset", "gbk"});
+  CommandResult r = render({inst.folder(), "7", "--charset", "gbk"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, utf8ToGbk(kTypeMismatch));
   EXPECT_NE(r.out, kTypeMismatch);
@@ -110,11 +103,13 @@ TEST_F(RenderCommandTest, FollowsTheMarkupSettingWithAutoAsSvgUnlessTold) {
   auto withMarkup = [&](const std::string& line) {
     std::ofstream ini(inst.folder() + "/system.ini", std::ios::app);
     ini << line << "\n";
+    ini.close();
+    forgetSettingsLook(inst.folder() + "/system.ini");  // rewritten by this process
   };
   auto drawn = [&](Args extra) {
     Args args = withDates({inst.folder(), "8"});
     args.insert(args.end(), extra.begin(), extra.end());
-    RenderRun r = render(args);
+    CommandResult r = render(args);
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out.starts_with("<!DOCTYPE html>") ? "svg"
            : r.out.starts_with(kPrologue)       ? "vml"
@@ -133,13 +128,11 @@ TEST_F(RenderCommandTest, WritesTheChartImagesAndRowsToAFileOrStdout) {
       "'provider=sqlite; data source=$path_ky$data.db', 'select month, amount from sales', "
       "0, 0, 100, 100, 1)");
   testing::TempDir out;
-  auto fileOf = [&](const std::string& name) {
-    std::ifstream in(out.file(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  auto fileOf = [&](const std::string& name) { return testing::readFile(out.file(name)); };
   for (const char* format : {"svg", "png", "csv"}) {
     const std::string name = std::string("chart.") + format;
-    RenderRun r = render(withDates({inst.folder(), "8", "--format", format, "-o", out.file(name)}));
+    CommandResult r =
+        render(withDates({inst.folder(), "8", "--format", format, "-o", out.file(name)}));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "") << "the bytes went to the file";
     // The same bytes as on stdout, in whichever charset a page would be converted to.
@@ -151,7 +144,7 @@ TEST_F(RenderCommandTest, WritesTheChartImagesAndRowsToAFileOrStdout) {
   EXPECT_EQ(fileOf("chart.csv"), "\xEF\xBB\xBFmonth,amount\r\nJan,10\r\n");
 
   // A chart that gives no image: the reason on stderr, exit 1, and no file.
-  RenderRun failed = render({inst.folder(), "8", "--format", "png", "-o", out.file("bad.png")});
+  CommandResult failed = render({inst.folder(), "8", "--format", "png", "-o", out.file("bad.png")});
   EXPECT_EQ(failed.code, 1);
   EXPECT_NE(failed.err.find("422 类型不匹配"), std::string::npos) << failed.err;
   EXPECT_FALSE(std::filesystem::exists(out.file("bad.png")));
@@ -182,7 +175,7 @@ TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
       {{empty.path(), "7"}, "holds no chart store orvo.mdb"},
   };
   for (const Case& c : cases) {
-    RenderRun r = render(c.args);
+    CommandResult r = render(c.args);
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << c.message;
@@ -190,24 +183,23 @@ TEST_F(RenderCommandTest, BadArgumentsExitWithTwoAndSayWhy) {
 }
 
 TEST_F(RenderCommandTest, HelpIsOfferedAndTheCommandIsListed) {
-  RenderRun help = render({"--help"});
+  CommandResult help = render({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: orvo-graph render DIR ID"), std::string::npos);
   EXPECT_EQ(render({inst.folder(), "7", "--str1", "--help"}).out, kTypeMismatch)
       << "--help as an option's value is that value";
 
-  std::ostringstream out, err;
-  EXPECT_EQ(runCli({"--help"}, out, err), 0);
-  EXPECT_NE(out.str().find("render DIR ID"), std::string::npos);
-  EXPECT_EQ(runCli({"render", inst.folder(), "7"}, out, err), 0);
+  CommandResult listed = testing::runCommandLine({"--help"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("render DIR ID"), std::string::npos);
+  EXPECT_EQ(testing::runCommandLine({"render", inst.folder(), "7"}).code, 0);
 }
 
 // The name and bytes of every file in a folder.
 std::map<std::string, std::string> filesOf(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    files[entry.path().filename().string()] = testing::readFile(entry.path().string());
   }
   return files;
 }

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "app/demo.h"
 #include "component/cache_settings.h"
 #include "component/ini_reader.h"
 #include "component/settings_file.h"
+#include "platform/file_watch.h"
 #include "platform/page_objects.h"
 #include "platform/text.h"
 #include "tests/support/installation.h"
@@ -67,6 +69,10 @@ TEST(IniReader, ReadsValuesByTheRulesOfProfileFiles) {
        gbkToUtf8("s\x81\x5D"), gbkToUtf8("k\x81\x5D"), "v"},
       {"UTF-8 with BOM", "\xEF\xBB\xBF[配置信息]\nforbid=删除,drop\n", "配置信息", "forbid",
        "删除,drop"},
+      // In UTF-8 a byte that begins no well-formed sequence is one character: the "]" and "="
+      // right after it are still found.
+      {"UTF-8 lead bytes without their sequence", "\xEF\xBB\xBF[s\xE4]\nk\xC3=v\n", "s\xE4",
+       "k\xC3", "v"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(readIniValue(c.content, c.section, c.key), c.expected) << c.what;
@@ -77,12 +83,16 @@ TEST(IniReader, MissingFileGivesEmptyText) {
   EXPECT_EQ(GetIniValue("s", "k", "/nonexistent/system.ini"), "");
 }
 
+// The fixture changes the settings file as this process's own writer does (replaceFile): the
+// next read looks at the file at once. Other hands wait for the look interval (SettingsLook).
 class SessionSettings : public ::testing::Test {
  protected:
   void writeSettings(std::string_view password, std::string_view words = "delete,drop") {
     dir.write("system.ini", gbk("[配置信息]\nSystem_pass=" + std::string(password) +
                                 "\nforbid=" + std::string(words) + "\n"));
+    lookAgain();
   }
+  void lookAgain() { forgetSettingsLook(settingsPath(dir.path())); }
   testing::TempDir dir;
   MemSession session;
 };
@@ -124,13 +134,16 @@ TEST_F(SessionSettings, NewSessionsSeeTheFileAsItIsNow) {
   auto before = std::filesystem::last_write_time(file);
   writeSettings("Bbbb");
   std::filesystem::last_write_time(file, before + std::chrono::seconds(1));
+  lookAgain();
   EXPECT_EQ(passwordOfNewSession(), "Bbbb");
 
   dir.write("next.ini", gbk("[配置信息]\nSystem_pass=Cccc\nforbid=x\n"));
   std::filesystem::rename(dir.file("next.ini"), file);
+  lookAgain();
   EXPECT_EQ(passwordOfNewSession(), "Cccc");
 
   std::filesystem::remove(file);
+  lookAgain();
   EXPECT_EQ(passwordOfNewSession(), "");
 }
 
@@ -152,6 +165,7 @@ TEST_F(SessionSettings, QuickRewritesOfTheSameSizeAreAllSeen) {
 TEST_F(SessionSettings, PageSettingsFollowTheFile) {
   std::string file = settingsPath(dir.path());
   dir.write("system.ini", gbk("[配置信息]\nSystem_pass=Aaaa\nforbid=drop\nmarkup=SVG\n"));
+  lookAgain();
   auto first = currentPageSettings(file);
   EXPECT_EQ(first->password, "Aaaa");
   EXPECT_EQ(first->forbid, "drop");
@@ -161,6 +175,7 @@ TEST_F(SessionSettings, PageSettingsFollowTheFile) {
   auto before = std::filesystem::last_write_time(file);
   dir.write("system.ini", gbk("[配置信息]\nSystem_pass=Bbbb\nforbid=exec\nmarkup=auto\n"));
   std::filesystem::last_write_time(file, before + std::chrono::seconds(1));
+  lookAgain();
   auto second = currentPageSettings(file);
   EXPECT_EQ(second->password, "Bbbb");
   EXPECT_EQ(second->forbid, "exec");
@@ -168,10 +183,38 @@ TEST_F(SessionSettings, PageSettingsFollowTheFile) {
   EXPECT_EQ(first->password, "Aaaa") << "values already taken stay as they were";
 
   std::filesystem::remove(file);
+  lookAgain();
   auto gone = currentPageSettings(file);
   EXPECT_EQ(gone->password, "");
   EXPECT_EQ(gone->forbid, "");
   EXPECT_EQ(gone->markup, MarkupSetting::kVml);
+}
+
+// A change made by another hand (another process, an editor) is not looked for on every page:
+// the kept values stand until the look interval has passed, and the change is seen then. So
+// is the removal of the file.
+TEST(SettingsLook, AChangeByAnotherHandIsSeenOnceTheLookIntervalHasPassed) {
+  testing::TempDir dir;
+  const std::string file = settingsPath(dir.path());
+  const auto passwordNow = [&] { return currentPageSettings(file)->password; };
+  const auto waitALook = [] {
+    std::this_thread::sleep_for(kFileLookInterval + std::chrono::milliseconds(100));
+  };
+  dir.write("system.ini", gbk("[配置信息]\nSystem_pass=Aaaa\n"));
+  const auto looked = std::chrono::steady_clock::now();
+  ASSERT_EQ(passwordNow(), "Aaaa");
+
+  dir.write("system.ini", gbk("[配置信息]\nSystem_pass=Bbbbbb\n"));  // another size
+  const std::string soon = passwordNow();
+  if (std::chrono::steady_clock::now() - looked < kFileLookInterval / 2) {
+    EXPECT_EQ(soon, "Aaaa") << "within the interval the last look stands";
+  }
+  waitALook();
+  EXPECT_EQ(passwordNow(), "Bbbbbb");
+
+  std::filesystem::remove(file);
+  waitALook();
+  EXPECT_EQ(passwordNow(), "");
 }
 
 // Something in the file's place that is no readable file counts as no file: every reader gives
@@ -191,6 +234,7 @@ TEST_F(SessionSettings, ASettingsFileThatCannotBeReadCountsAsMissing) {
     EXPECT_EQ(currentPageSettings(file)->password, "Before");
     std::filesystem::remove(file);
     c.make();
+    lookAgain();
     EXPECT_EQ(GetIniValue("配置信息", "System_pass", file), "");
     EXPECT_EQ(currentIniValue("配置信息", "System_pass", file), "");
     auto values = currentPageSettings(file);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "component/password_hash.h"
+#include "component/settings_file.h"
 #include "console/installation_settings.h"
 #include "platform/convert.h"
 #include "platform/text.h"
@@ -117,6 +118,7 @@ TEST_F(IndexTest, LoginComparesTheTidiedFirstFortyCharacters) {
   for (const auto& c : cases) {
     inst.dir().write("system.ini", utf8ToGbk("[配置信息]\r\nSystem_pass=" + c.configured +
                                              "\r\nforbid=drop\r\n"));
+    forgetSettingsLook(inst.dir().file("system.ini"));  // rewritten by this process
     auto session = visitorSession();
     std::string page = run(session, {}, {{"pass", c.typed}, {"Submit", "登陆"}});
     EXPECT_EQ(page, c.loggedIn ? loggedInEmptyPage() : kHead + kLoginForm)

@@ -32,10 +32,10 @@ TEST(EntityTag, AnyOneChangedByteChangesTheTag) {
   for (size_t i = 0; i < page.size(); i += 97) page[i] = static_cast<char>('a' + i % 26);
   const std::string tag = entityTag(page);
   for (size_t at : {size_t{0}, size_t{7}, size_t{8}, size_t{513}, size_t{1023}, size_t{1026}}) {
-    for (unsigned char flip : {0x01, 0x80}) {
+    for (int flip : {0x01, 0x80}) {
       std::string changed = page;
       changed[at] = static_cast<char>(changed[at] ^ flip);
-      EXPECT_NE(entityTag(changed), tag) << "byte " << at << " bit " << int{flip};
+      EXPECT_NE(entityTag(changed), tag) << "byte " << at << " bit " << flip;
     }
   }
   EXPECT_NE(entityTag(page + '\0'), tag);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "component/settings_file.h"
 #include "tests/images/image_site.h"
 #include "tests/render/chart_shapes.h"
 
@@ -33,6 +34,7 @@ class ChartImageTest : public ::testing::Test {
   // The <svg> of the chart page drawn in SVG markup.
   std::string pageSvg(int id) {
     std::ofstream(site.installation().dir().file("system.ini"), std::ios::app) << "markup=svg\n";
+    forgetSettingsLook(site.installation().dir().file("system.ini"));  // rewritten by this process
     std::vector<std::string> svgs = shapes::svgsOf(site.run("/tu_dll.asp", query(id)).body);
     return svgs.size() == 1 ? svgs[0] : "";
   }

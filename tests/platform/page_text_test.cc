@@ -1,9 +1,12 @@
 // The page text of a MemResponse on its large-page path: room reserved ahead and faulted in
 // ahead of the text's end, elements appended straight to it, and the buffer growing or
 // changing under it. The bytes must be exactly those written, in order, whatever the path.
+// And the default appending of any other response, through its write().
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/page_objects.h"
@@ -24,11 +27,9 @@ std::string writeMixed(MemResponse& page, int first, int count) {
       page.write(text);
       continue;
     }
-    std::string* direct = page.beginAppend();
-    EXPECT_NE(direct, nullptr);
-    if (direct == nullptr) return expected;
-    const size_t start = direct->size();
-    direct->append(text);
+    std::string& direct = page.appendText();
+    const size_t start = direct.size();
+    direct.append(text);
     page.endAppend(start);
   }
   return expected;
@@ -71,8 +72,11 @@ TEST(PageText, AnEndedPageTakesNothingStraight) {
   MemResponse page;
   page.write("a");
   page.end();
-  EXPECT_EQ(page.beginAppend(), nullptr);
-  page.write("b");
+  std::string& text = page.appendText();
+  const size_t start = text.size();
+  text += "b";
+  page.endAppend(start);
+  page.write("c");
   EXPECT_EQ(page.body(), "a");
 }
 
@@ -120,20 +124,78 @@ TEST(PageText, InsertedTextLandsInFrontOfTheBytesAfterIt) {
   EXPECT_EQ(limited.body(), "<head>");
 }
 
-// Only a MemResponse itself hands out its text: a derived response sees every write.
-TEST(PageText, DerivedResponsesAreNotWrittenStraight) {
-  class Counting : public MemResponse {
-   public:
-    void write(std::string_view text) override {
-      ++writes;
-      MemResponse::write(text);
-    }
-    int writes = 0;
-  };
-  MemResponse plain;
-  Counting derived;
-  EXPECT_EQ(appendableResponse(plain), &plain);
-  EXPECT_EQ(appendableResponse(derived), nullptr);
+// A response that overrides only write(): the default appending hands it every element as one
+// write, and a held text as one write at its release, with what was inserted and taken back.
+class WriteRecorder : public Response {
+ public:
+  void write(std::string_view text) override {
+    if (refuse) raise(errc::kOutOfMemory);
+    writes.emplace_back(text);
+  }
+  void end() override {}
+  bool ended() const override { return false; }
+  void appendToLog(std::string_view) override {}
+
+  std::vector<std::string> writes;
+  bool refuse = false;
+};
+
+void appendElement(Response& response, std::string_view element) {
+  std::string& text = response.appendText();
+  const size_t start = text.size();
+  text += element;
+  response.endAppend(start);
+}
+
+TEST(PageText, AResponseOfItsOwnIsHandedEveryAppendedElementAsOneWrite) {
+  WriteRecorder response;
+  appendElement(response, "<a>");
+  appendElement(response, "<b>");
+  EXPECT_EQ(response.writes, (std::vector<std::string>{"<a>", "<b>"}));
+
+  response.holdAppended();
+  appendElement(response, "<c>");
+  appendElement(response, "<d>");
+  EXPECT_EQ(response.writes.size(), 2u) << "nothing is written while held";
+  response.insert(0, "<head>");
+  appendElement(response, "<x>");
+  response.truncate(response.appendText().size() - 3);
+  response.releaseAppended();
+  appendElement(response, "<e>");
+  EXPECT_EQ(response.writes, (std::vector<std::string>{"<a>", "<b>", "<head><c><d>", "<e>"}));
+}
+
+// Pieces inserted together land one after the other in front of the bytes after them, on
+// the page's own text (one move) and on the default's held text alike.
+TEST(PageText, PiecesInsertedTogetherKeepTheirOrder) {
+  const std::string_view pieces[] = {"<head>", "", "<defs/>", std::string_view(), "<g>"};
+  MemResponse page;
+  WriteRecorder other;
+  other.holdAppended();
+  for (Response* response : {static_cast<Response*>(&page), static_cast<Response*>(&other)}) {
+    appendElement(*response, "<before>");
+    appendElement(*response, "<middle/>");
+    response->insert(8, pieces);
+  }
+  other.releaseAppended();
+  EXPECT_EQ(page.body(), "<before><head><defs/><g><middle/>");
+  EXPECT_EQ(other.writes, std::vector<std::string>{page.body()});
+}
+
+TEST(PageText, AHeldTextTheResponseRefusesIsNotHandedOnAgain) {
+  WriteRecorder response;
+  response.holdAppended();
+  appendElement(response, "<big>");
+  response.refuse = true;
+  try {
+    response.releaseAppended();
+    ADD_FAILURE() << "the refusal reaches the writer";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.number(), errc::kOutOfMemory);
+  }
+  response.refuse = false;
+  appendElement(response, "<next>");
+  EXPECT_EQ(response.writes, (std::vector<std::string>{"<next>"}));
 }
 
 }  // namespace

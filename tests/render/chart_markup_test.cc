@@ -8,6 +8,7 @@
 #include <string>
 
 #include "component/settings.h"
+#include "component/settings_file.h"
 #include "platform/text.h"
 #include "tests/render/chart_shapes.h"
 #include "tests/support/installation.h"
@@ -52,6 +53,7 @@ class ChartMarkupTest : public ::testing::Test {
     ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst.password() +
                      "\nforbid=delete,drop,update,insert,alter,create,exec,truncate\n");
     if (!value.empty()) ini << "markup=" << value << "\n";
+    forgetSettingsLook(inst.folder() + "/system.ini");  // rewritten by this process
   }
 
   // A page of tu for chart `id` with `userAgent` ("" for none), in `session` when given.

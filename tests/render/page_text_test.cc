@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "component/settings_file.h"
 #include "platform/text.h"
 #include "tests/render/chart_shapes.h"
 #include "tests/render/vml_markup.h"
@@ -87,6 +88,7 @@ class PageTextTest : public ::testing::Test {
     ini << utf8ToGbk(
         "[配置信息]\nSystem_pass=" + inst.password() +
         "\nforbid=delete,drop,update,insert,alter,create,exec,truncate\nmarkup=" + markup + "\n");
+    forgetSettingsLook(inst.folder() + "/system.ini");  // rewritten by this process
   }
 
   S render(int16_t id, S str1 = {}) {

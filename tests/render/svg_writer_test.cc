@@ -352,9 +352,21 @@ TEST(SvgWriter, EveryChartDefinesTheGradientsItFillsWith) {
   }
 }
 
-// A response of a type of its own: the writer cannot append to its text and collects the
-// chart in its buffers instead.
-class OtherResponse : public MemResponse {};
+// A response of its own that keeps only what is written to it: the chart reaches it through
+// the default appending, held until finish() and then handed on in one write.
+class OtherResponse : public Response {
+ public:
+  void write(std::string_view text) override { writes.emplace_back(text); }
+  void end() override {}
+  bool ended() const override { return false; }
+  void appendToLog(std::string_view) override {}
+  S body() const {
+    S out;
+    for (const S& w : writes) out += w;
+    return out;
+  }
+  std::vector<S> writes;
+};
 
 // Every vocabulary call whose element SVG puts in one of its three layers, with a caption, a
 // series and an escaped text: the back, middle and top layers and the gradient definitions.
@@ -383,8 +395,8 @@ void drawEverything(ChartVocabulary& out) {
 }
 
 // The page text after `draw` on `response`, which already holds a piece of the page.
-template <typename Draw>
-S drawnAfterText(MemResponse& response, SvgWriter::Frame frame, Draw draw) {
+template <typename Page, typename Draw>
+S drawnAfterText(Page& response, SvgWriter::Frame frame, Draw draw) {
   response.write("<p>before</p>");
   SvgWriter writer(response, frame);
   draw(writer);
@@ -392,7 +404,7 @@ S drawnAfterText(MemResponse& response, SvgWriter::Frame frame, Draw draw) {
   return response.body();
 }
 
-TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartItWouldCollect) {
+TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartAnyResponseGets) {
   const struct {
     const char* name;
     SvgWriter::Frame frame;
@@ -415,18 +427,20 @@ TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartItWouldCollect) {
     OtherResponse other;
     const S straight = drawnAfterText(page, c.frame, c.draw);
     EXPECT_EQ(straight, drawnAfterText(other, c.frame, c.draw));
+    EXPECT_EQ(other.writes.size(), 2u) << "the chart arrives whole";
     ASSERT_TRUE(straight.starts_with("<p>before</p><"));
     EXPECT_TRUE(straight.ends_with("</g></svg>"));
     EXPECT_EQ(shapes::parseXml(straight.substr(13)).error, "");
   }
   // Nothing drawn, or only where no position is a number: nothing written.
   for (bool drawsNothing : {true, false}) {
+    const auto draw = [&](ChartVocabulary& out) {
+      if (!drawsNothing) out.leaderLine(NAN, NAN, NAN, NAN);
+    };
     MemResponse page;
-    EXPECT_EQ(drawnAfterText(page, SvgWriter::Frame::kPage,
-                             [&](ChartVocabulary& out) {
-                               if (!drawsNothing) out.leaderLine(NAN, NAN, NAN, NAN);
-                             }),
-              "<p>before</p>");
+    OtherResponse other;
+    EXPECT_EQ(drawnAfterText(page, SvgWriter::Frame::kPage, draw), "<p>before</p>");
+    EXPECT_EQ(drawnAfterText(other, SvgWriter::Frame::kPage, draw), "<p>before</p>");
   }
 }
 
@@ -481,9 +495,8 @@ TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
     page.limit(c.limit);
     std::optional<int32_t> error;
     try {
-      drawnAfterText(page, SvgWriter::Frame::kPage, [](ChartVocabulary& out) {
-        drawChart(out, [&] { drawEverything(out); });
-      });
+      drawnAfterText(page, SvgWriter::Frame::kPage,
+                     [](ChartVocabulary& out) { drawChart(out, [&] { drawEverything(out); }); });
     } catch (const ScriptError& e) {
       error = e.number();
     }

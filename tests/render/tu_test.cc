@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,113 +257,105 @@ TEST_F(TagTest, FilledStatementIsTheOneThatRuns) {
   for (const Case& c : cases) EXPECT_EQ(valueAfter(c.sql, c.args), c.v) << c.sql;
 }
 
-// Records the renderer calls that tu makes through the component's interface.
-class RecordingGraph : public Graph {
- public:
-  using Graph::Graph;
-
-  // Graph's own table with the renderers rebound to record().
-  std::span<const MethodInfo> methods() const override {
-    static const std::vector<MethodInfo> table = [this] {
-      auto own = Graph::methods();
-      std::vector<MethodInfo> t(own.begin(), own.end());
-      for (MethodInfo& m : t) {
-        if (!m.name.starts_with("table")) continue;
-        m.call = [name = m.name](Object& self, std::vector<Variant>& args) {
-          return static_cast<RecordingGraph&>(self).record(name, args);
-        };
-      }
-      return t;
-    }();
-    return table;
-  }
-
-  Variant record(std::string_view name, const std::vector<Variant>& args) {
-    calledName = name;
-    calledArgs.clear();
-    for (const Variant& v : args) calledArgs.push_back(describe(v));
-    response().write("[chart]");
-    if (failWith) raise(failWith);
-    return {};
-  }
-
-  // The kind and value of an argument; for a table its size and the last cell of row 1.
-  static std::string describe(const Variant& v) {
-    static const char* kinds[] = {"Empty",  "Null", "Integer", "Long",   "Double",
-                                  "String", "Date", "Boolean", "Object", "Array"};
-    std::string kind = kinds[static_cast<int>(v.type())];
-    if (!v.isArray()) return kind + ":" + CStr(v);
-    const VariantArray& a = *v.array();
-    return kind + "[" + std::to_string(a.rows()) + "x" + std::to_string(a.columns()) +
-           "]:" + CStr(a.at(1, a.columns() - 1));
-  }
-
-  std::string calledName;
-  std::vector<std::string> calledArgs;
-  int32_t failWith = 0;
-};
-
+// The renderer of each kind, called on a page of its own with the arguments the chart page
+// gives it for the sales rows, against what tu writes between its prologue and epilogue.
 class RendererCallTest : public TuTest {
  protected:
-  RendererCallTest() {
-    registry.add(std::string(kGraphProgId),
-                 [this] { return std::make_shared<RecordingGraph>(inst.folder()); });
+  // The tables of the sales rows, built here as the chart page hands them over.
+  struct SalesTables {
+    Variant values, labels, series;
+  };
+  using Draw = std::function<void(Graph&, SalesTables&)>;
+
+  static SalesTables salesTables() {
+    const char* months[] = {"Jan", "Feb", "Mar"};
+    const int amounts[] = {10, 20, 30}, costs[] = {4, 5, 6};
+    auto values = std::make_shared<VariantArray>(4, 3);
+    auto labels = std::make_shared<VariantArray>(4, 2);
+    auto series = std::make_shared<VariantArray>(4, 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+      values->at(i, 1) = amounts[i - 1];
+      values->at(i, 2) = months[i - 1];
+      labels->at(i, 0) = months[i - 1];
+      labels->at(i, 1) = amounts[i - 1];
+      series->at(i, 0) = months[i - 1];
+      series->at(i, 1) = amounts[i - 1];
+      series->at(i, 2) = costs[i - 1];
+    }
+    series->at(0, 1) = "#FF0000,1.5,1,2,amount";
+    series->at(0, 2) = "#0000FF,1,2,3,cost";
+    return {Variant(values), Variant(labels), Variant(series)};
   }
 
-  std::string run(int32_t failWith = 0) {
-    Page page(registry, std::make_shared<MemRequest>(), visitorSession(),
-              std::make_shared<MemApplication>());
-    graph = std::dynamic_pointer_cast<RecordingGraph>(page.createObject(kGraphProgId).object());
-    graph->failWith = failWith;
-    TuArgs a;
-    int16_t id = 1;
-    graph->tu(id, a.time1, a.time2, a.str1, a.str2, a.int1, a.int2);
-    return page.finish().body;
+  // What `draw` writes on a fresh page; `failure`, when given, receives the description of
+  // the error it ends with.
+  std::string drawn(const Draw& draw, std::string* failure = nullptr) {
+    GraphPage page(inst, visitorSession());
+    SalesTables tables = salesTables();
+    try {
+      draw(page.graph(), tables);
+    } catch (const ScriptError& e) {
+      if (!failure) throw;
+      *failure = e.description();
+    }
+    return page.finish();
   }
-
-  Registry registry;
-  std::shared_ptr<RecordingGraph> graph;
 };
 
 TEST_F(RendererCallTest, EachKindCallsItsRendererWithItsArguments) {
-  using Args = std::vector<std::string>;
+  // The arguments the chart page passes: RowCount, the tables, 左 10, 顶 20, 宽 300, 高 200,
+  // 标题 "Sales", and the kind's style and bar width.
+  auto bars = [](short width, const char* style) -> Draw {
+    return [=](Graph& g, SalesTables& t) {
+      Variant rows(3), x(10), y(20), thickness(short{20}), barWidth(width), w(300), h(200);
+      Variant type(style), title("Sales");
+      g.table1(rows, t.values, x, y, thickness, barWidth, w, h, type, title);
+    };
+  };
+  auto pie = [](const char* style) -> Draw {
+    return [=](Graph& g, SalesTables& t) {
+      Variant rows(3), x(10), y(20), w(300), h(200), type(style), title("Sales");
+      g.table3(rows, t.labels, t.values, x, y, w, h, type, title);
+    };
+  };
+  const Draw lines = [](Graph& g, SalesTables& t) {
+    Variant x(10), y(20), w(300), h(200), seriesCount(2), title("Sales");
+    g.table2(t.series, x, y, w, h, seriesCount, title);
+  };
   struct Case {
     const char* kind;
-    const char* renderer;
-    Args args;
+    Draw draw;
   } cases[] = {
-      {"1",
-       "table1",
-       {"Long:3", "Array[4x3]:Jan", "Long:10", "Long:20", "Integer:20", "Integer:30", "Long:300",
-        "Long:200", "String:A", "String:Sales"}},
-      {"2",
-       "table1",
-       {"Long:3", "Array[4x3]:Jan", "Long:10", "Long:20", "Integer:20", "Integer:20", "Long:300",
-        "Long:200", "String:B", "String:Sales"}},
-      {"3",
-       "table3",
-       {"Long:3", "Array[4x2]:10", "Array[4x3]:Jan", "Long:10", "Long:20", "Long:300", "Long:200",
-        "String:A", "String:Sales"}},
-      {"'4'",
-       "table3",
-       {"Long:3", "Array[4x2]:10", "Array[4x3]:Jan", "Long:10", "Long:20", "Long:300", "Long:200",
-        "String:B", "String:Sales"}},
-      {"5.0",
-       "table2",
-       {"Array[4x3]:4", "Long:10", "Long:20", "Long:300", "Long:200", "Long:2", "String:Sales"}},
+      {"1", bars(30, "A")}, {"2", bars(20, "B")}, {"3", pie("A")},
+      {"'4'", pie("B")},    {"5.0", lines},
   };
+  std::set<std::string> charts;
   for (const Case& c : cases) {
     inst.exec("DELETE FROM 图表");
     addChart({.kind = c.kind});
-    EXPECT_EQ(run(), kPrologue + "[chart]" + kEpilogue) << c.kind;
-    EXPECT_EQ(graph->calledName, c.renderer) << c.kind;
-    EXPECT_EQ(graph->calledArgs, c.args) << c.kind;
+    const std::string chart = drawn(c.draw);
+    charts.insert(chart);
+    EXPECT_EQ(render(1, false), kPrologue + chart + kEpilogue + "|after") << c.kind;
   }
+  // Five different drawings: each comparison above tells the kinds apart.
+  EXPECT_EQ(charts.size(), std::size(cases));
 }
 
 TEST_F(RendererCallTest, RendererErrorFollowsWhatTheRendererWrote) {
-  addChart({.kind = "5"});
-  EXPECT_EQ(run(errc::kDivisionByZero), kPrologue + "[chart]" + errorMessage("除数为零"));
+  // A series named by a style text of two parts: the line chart draws its background and axes,
+  // then fails on the style.
+  addChart({.sql = "select month, amount as [#00FF00,3], cost from sales", .kind = "5"});
+  std::string failure;
+  const std::string written = drawn(
+      [](Graph& g, SalesTables& t) {
+        t.series.array()->at(0, 1) = "#00FF00,3";
+        Variant x(10), y(20), w(300), h(200), seriesCount(2), title("Sales");
+        g.table2(t.series, x, y, w, h, seriesCount, title);
+      },
+      &failure);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(failure, "下标越界");
+  EXPECT_EQ(render(1, false), kPrologue + written + errorMessage(failure) + "|after");
 }
 
 TEST_F(TuTest, BarChartWithANonNumericWidthEndsInTheErrorMessage) {

@@ -14,12 +14,14 @@
 namespace orvo {
 namespace {
 
-class RecordingResponse : public MemResponse {
+// A response that only records its writes: the elements reach it through the default
+// appending, one write each.
+class RecordingResponse : public Response {
  public:
-  void write(std::string_view text) override {
-    writes.emplace_back(text);
-    MemResponse::write(text);
-  }
+  void write(std::string_view text) override { writes.emplace_back(text); }
+  void end() override {}
+  bool ended() const override { return false; }
+  void appendToLog(std::string_view) override {}
   std::vector<std::string> writes;
 };
 

@@ -1,5 +1,5 @@
-// Runs one orvo-graph command in the test's process and keeps what it printed; reads a
-// file's bytes for checks of what a command wrote.
+// Runs one orvo-graph command, or a whole command line, in the test's process and keeps what it
+// printed; reads a file's bytes for checks of what a command wrote.
 #pragma once
 
 #include <fstream>
@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/cli.h"
 
 namespace orvo::testing {
 
@@ -21,6 +23,14 @@ template <typename Command>
 CommandResult runCommand(Command command, const std::vector<std::string>& args) {
   std::ostringstream out, err;
   int code = command(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// A whole command line without the program's name ({"render", DIR, ID, ...}), dispatched as
+// the program does it (runCli of app/cli.h).
+inline CommandResult runCommandLine(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int code = runCli(args, out, err);
   return {code, out.str(), err.str()};
 }
 

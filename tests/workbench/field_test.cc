@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/routes.h"
+#include "component/settings_file.h"
 #include "platform/error.h"
 #include "platform/page.h"
 #include "platform/text.h"
@@ -394,6 +395,7 @@ class FieldWritesTest : public FieldTest {
   void setList(const std::string& list) {
     std::ofstream ini(inst.folder() + "/system.ini", std::ios::trunc);
     ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst.password() + "\nforbid=" + list + "\n");
+    forgetSettingsLook(inst.folder() + "/system.ini");  // rewritten by this process
   }
 };
 
