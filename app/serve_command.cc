@@ -25,6 +25,7 @@
 #include "component/graph.h"
 #include "component/ini_reader.h"
 #include "component/settings.h"
+#include "component/settings_file.h"
 #include "console/login_verifier.h"
 #include "platform/http/http_host.h"
 #include "platform/http/listen_address.h"
@@ -345,6 +346,8 @@ class SignalStopper {
 // What SIGHUP does: the settings that are read at start and can change while serving (the
 // statement limits and the answer cache) read again, and the log file opened again.
 void reloadSettings(const std::string& folder, HttpHost& host, LogOutput& log) {
+  // The operator asks for the file as it is now, not as the last look at it found it.
+  forgetSettingsLook(settingsPath(folder));
   std::stringstream problems;
   readStatementLimits(folder, problems);
   CacheSettings cache = readCacheSettings(settingsPath(folder));
