@@ -70,9 +70,9 @@ const CommandSpec& serveSpec() {
        {"--trusted-proxy", "ADDR",
         "the address of a proxy in front of the server: its requests\ncount as from the last "
         "address of X-Forwarded-For, and\nX-Forwarded-Proto https makes the cookie Secure"},
-       {"--metrics-from", "ADDR[,ADDR...]",
-        "addresses that may read /metrics besides loopback ones\n(a trusted proxy's request "
-        "counts as from the client it\nforwarded for)"},
+       {"--metrics-from", "ADDRS",
+        "addresses, separated by commas, that may read /metrics\nbesides loopback ones (a "
+        "trusted proxy's request counts\nas from the client it forwarded for)"},
        {"--no-metrics", "", "answer /metrics like any other path (404)"},
        {"--log-file", "PATH",
         "append the access and error lines to PATH instead of\nstandard error; SIGHUP opens it "
