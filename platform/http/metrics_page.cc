@@ -101,7 +101,12 @@ std::string metricsText(const RequestMetrics& requests, const HostFigures& host)
 
 bool mayReadMetrics(std::string_view client, const std::vector<std::string>& allowed) {
   if (isLoopback(client)) return true;
-  return std::find(allowed.begin(), allowed.end(), client) != allowed.end();
+  auto named = [&allowed](std::string_view address) {
+    return std::find(allowed.begin(), allowed.end(), address) != allowed.end();
+  };
+  // A host listening on IPv6 sees an IPv4 client as ::ffff:a.b.c.d; the operator names a.b.c.d.
+  constexpr std::string_view kMapped = "::ffff:";
+  return named(client) || (client.starts_with(kMapped) && named(client.substr(kMapped.size())));
 }
 
 }  // namespace orvo

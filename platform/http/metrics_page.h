@@ -31,7 +31,7 @@ std::string metricsText(const RequestMetrics& requests, const HostFigures& host)
 
 // True when `client` (an address as the socket, or a trusted proxy, gives it) may read the
 // page: a loopback address (127.0.0.0/8, ::1, either mapped into IPv6), or one of `allowed`
-// exactly as written.
+// as written (an IPv4 address also in its IPv6-mapped form ::ffff:a.b.c.d).
 bool mayReadMetrics(std::string_view client, const std::vector<std::string>& allowed);
 
 }  // namespace orvo

@@ -200,10 +200,11 @@ TEST(MetricsAccessTest, LoopbackIsReadFromTheAddressNotItsPrefix) {
     std::string client;
     bool allowed;
   } cases[] = {
-      {"127.0.0.1", true},        {"127.200.1.9", true},      {"::1", true},
-      {"::ffff:127.0.0.1", true}, {"127.0.0.1.evil", false},  {"127", false},
-      {"10.0.0.1", false},        {"::ffff:10.0.0.1", false}, {"", false},
+      {"127.0.0.1", true},        {"127.200.1.9", true},        {"::1", true},
+      {"::ffff:127.0.0.1", true}, {"127.0.0.1.evil", false},    {"127", false},
+      {"10.0.0.1", false},        {"::ffff:10.0.0.1", false},   {"", false},
       {"192.0.2.7", true},  // named below
+      {"::ffff:192.0.2.7", true}, {"::ffff:192.0.2.70", false}, {"192.0.2.70", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mayReadMetrics(c.client, {"192.0.2.7"}), c.allowed) << c.client;
