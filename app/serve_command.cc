@@ -82,7 +82,7 @@ const CommandSpec& serveSpec() {
       "figures at /metrics in Prometheus text format. Stops on Ctrl-C (SIGINT) or SIGTERM\n"
       "after the running requests have finished. One access line per request and the errors\n"
       "go to standard error; under systemd (its journal on standard error) with the priority\n"
-      "prefixes <6> and <3>.\n",
+      "prefixes <6> (access), <4> (a setting taken as its default) and <3> (errors).\n",
       "Read from DIR/system.ini at start, section 配置信息: query_seconds (a statement running\n"
       "longer is interrupted; default 30, 0 for no limit), max_rows (a statement returning\n"
       "more rows fails; default 100000, 0 for no limit), page_mb (a page that would hold more,\n"
@@ -355,13 +355,19 @@ void reloadSettings(const std::string& folder, HttpHost& host, LogOutput& log) {
   host.setCacheLimits(std::chrono::seconds(cache.seconds), cacheBytes);
   std::string reopened = log.reopen();
   if (!reopened.empty()) log.write(LogPriority::kError, reopened);
-  for (std::string line; std::getline(problems, line);) log.write(LogPriority::kError, line);
+  for (std::string line; std::getline(problems, line);) log.write(LogPriority::kWarning, line);
   log.write(LogPriority::kInfo,
             "SIGHUP: settings read again: query_seconds " +
                 std::to_string(statementTimeout().count() / 1000) + ", max_rows " +
                 std::to_string(statementRowLimit()) + ", cache_seconds " +
                 std::to_string(cache.seconds) + ", cache_mb " + std::to_string(cache.megabytes) +
                 (reopened.empty() && log.toFile() ? "; log file opened again" : ""));
+}
+
+// What a line of `serve` itself on standard error starts with: its priority in the journal.
+std::string journalPrefix(const LogOutput& log, LogPriority priority) {
+  if (!log.journal()) return "";
+  return "<" + std::to_string(static_cast<int>(priority)) + ">";
 }
 
 // The log of the host: a file when one is given, else standard error, with the journal's
@@ -389,13 +395,17 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
     return badArguments(serveSpec(), problem, err);
   }
 
-  readInstallationSettings(args.folder, args.host, err);
+  LogOutput log(args.logFile.empty() && stderrIsJournal(std::getenv("JOURNAL_STREAM")));
+  std::stringstream settingsProblems;
+  readInstallationSettings(args.folder, args.host, settingsProblems);
+  for (std::string line; std::getline(settingsProblems, line);) {
+    err << journalPrefix(log, LogPriority::kWarning) << line << "\n";
+  }
   setHeapThresholdsForPages();
   const size_t openFiles = raiseOpenFileLimit();
   if (openFiles > 0) {
     args.host.maxConnections = connectionsWithin(openFiles, args.host.maxConnections);
   }
-  LogOutput log(args.logFile.empty() && stderrIsJournal(std::getenv("JOURNAL_STREAM")));
   if (std::string problem = openLog(args.logFile, log, args.host); !problem.empty()) {
     err << "orvo-graph serve: " << problem << "\n";
     return 1;
@@ -409,7 +419,7 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   HttpHost host(registry, hostRoutes(), args.host);
   SignalStopper stopper(host, [&] { reloadSettings(args.folder, host, log); });
   if (std::string problem = host.bind(); !problem.empty()) {
-    err << "orvo-graph serve: " << problem << "\n";
+    err << journalPrefix(log, LogPriority::kError) << "orvo-graph serve: " << problem << "\n";
     return 1;
   }
   out << "Serving " << args.folder << " on http://" << host.address() << kStartPage

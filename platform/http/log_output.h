@@ -10,8 +10,9 @@
 namespace orvo {
 
 enum class LogPriority : int {
-  kError = 3,  // errors of pages and of the host, refusals
-  kInfo = 6,   // access lines, notices
+  kError = 3,    // errors of pages and of the host, refusals
+  kWarning = 4,  // a setting that cannot be read, and is taken as its default
+  kInfo = 6,     // access lines, notices
 };
 
 // True when `journalStream` (the value of JOURNAL_STREAM, "DEVICE:INODE", which systemd sets

@@ -148,8 +148,10 @@ class ServeOperationsTest : public ::testing::Test {
 };
 
 // Under systemd every line is one journal entry with its priority: access lines at 6 (info),
-// errors at 3 (err). A JOURNAL_STREAM that names another file leaves the lines as they are.
+// errors at 3 (err), a setting taken as its default at 4 (warning). A JOURNAL_STREAM that
+// names another file leaves the lines as they are.
 TEST_F(ServeOperationsTest, JournalLinesCarryTheirPriorityOnlyWhenStderrIsTheJournal) {
+  setSetting("query_seconds", "soon");
   for (bool journal : {true, false}) {
     testing::TempDir dir;
     std::ofstream(dir.file("serve.err")).close();
@@ -164,9 +166,14 @@ TEST_F(ServeOperationsTest, JournalLinesCarryTheirPriorityOnlyWhenStderrIsTheJou
     const std::string errorPrefix = journal ? "<3>" : "";
     ASSERT_TRUE(ServeProcess::waitFor(serve.errPath(), "GET /tu_dll.asp 500")) << serve.errText();
     std::istringstream lines(serve.errText());
-    int access = 0, errors = 0;
+    int access = 0, errors = 0, warnings = 0;
     for (std::string line; std::getline(lines, line);) {
-      if (line.find(" GET /tu_dll.asp ") != std::string::npos) {
+      if (line.find("query_seconds in system.ini") != std::string::npos) {
+        EXPECT_TRUE(line.starts_with((journal ? "<4>" : "") +
+                                     std::string("orvo-graph serve: query_seconds")))
+            << line;
+        ++warnings;
+      } else if (line.find(" GET /tu_dll.asp ") != std::string::npos) {
         EXPECT_TRUE(line.starts_with(prefix + "127.0.0.1 GET /tu_dll.asp ")) << line;
         ++access;
       } else if (line.find("page error on /tu_dll.asp") != std::string::npos) {
@@ -181,6 +188,7 @@ TEST_F(ServeOperationsTest, JournalLinesCarryTheirPriorityOnlyWhenStderrIsTheJou
     }
     EXPECT_EQ(access, 2);
     EXPECT_EQ(errors, 1);
+    EXPECT_EQ(warnings, 1);
   }
 }
 
