@@ -197,8 +197,8 @@ int renderCommand(const Args& words, std::ostream& out, std::ostream& err) {
   registerSiteObjects(registry,
                       std::filesystem::absolute(options.folder).lexically_normal().string(),
                       options.markup);
-  Page page(registry, std::make_shared<MemRequest>(chartQuery(options)),
-            std::make_shared<MemSession>(), std::make_shared<MemApplication>());
+  Page page(registry, std::make_shared<PageRequest>(chartQuery(options)),
+            std::make_shared<PageSession>(), std::make_shared<PageApplication>());
   PageResult result = page.run(*findRoute(options.route));
   if (!result.error && result.status != 200) {
     // An image or CSV that the chart does not give: its reason, and no bytes.

@@ -57,8 +57,8 @@ void PageBatch::startPage() {
     graph_.reset();
     page_.reset();
   }
-  page_ = std::make_unique<Page>(installation_.registry(), std::make_shared<MemRequest>(), session_,
-                                 std::make_shared<MemApplication>());
+  page_ = std::make_unique<Page>(installation_.registry(), std::make_shared<PageRequest>(),
+                                 session_, std::make_shared<PageApplication>());
   graph_ = std::dynamic_pointer_cast<Graph>(page_->createObject(kGraphProgId).object());
   callsLeft_ = callsPerPage_;
 }

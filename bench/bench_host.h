@@ -61,7 +61,7 @@ class PageBatch {
   const BenchInstallation& installation_;
   const int64_t callsPerPage_;
   int64_t callsLeft_ = 0;
-  std::shared_ptr<MemSession> session_ = std::make_shared<MemSession>();
+  std::shared_ptr<PageSession> session_ = std::make_shared<PageSession>();
   std::unique_ptr<Page> page_;
   std::shared_ptr<Graph> graph_;
   size_t lastPageBytes_ = 0;
@@ -70,8 +70,8 @@ class PageBatch {
 // What one page with a fresh Graph writes when `draw` runs on it (setup, not timed).
 template <typename Draw>
 std::string pageOutput(const BenchInstallation& installation, Draw draw) {
-  Page page(installation.registry(), std::make_shared<MemRequest>(), std::make_shared<MemSession>(),
-            std::make_shared<MemApplication>());
+  Page page(installation.registry(), std::make_shared<PageRequest>(),
+            std::make_shared<PageSession>(), std::make_shared<PageApplication>());
   auto graph = std::dynamic_pointer_cast<Graph>(page.createObject(kGraphProgId).object());
   draw(*graph);
   return page.finish().body;

@@ -31,8 +31,8 @@ PageResult runImagePage(const std::string& method, int32_t rows) {
   const StoredChart& chart = storedBarChart(rows);
   KeyValues query{{"id_tu", std::to_string(chart.id)}, {"time1", "2008-1-5"},
                   {"time2", "2008-1-5"}};
-  Page page(imageRegistry(), std::make_shared<MemRequest>(std::move(query)),
-            std::make_shared<MemSession>(), std::make_shared<MemApplication>());
+  Page page(imageRegistry(), std::make_shared<PageRequest>(std::move(query)),
+            std::make_shared<PageSession>(), std::make_shared<PageApplication>());
   return page.run({"/chart", std::string(kChartImageProgId), method,
                    {"id_tu", "time1", "time2", "str1", "str2", "int1", "int2"}});
 }

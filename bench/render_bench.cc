@@ -184,6 +184,18 @@ void pairedSvgFloorBenchmark(benchmark::State& state, const Renderer* renderer) 
             {[floor] { floor->call(); }, block});
 }
 
+// The renderer in SVG beside its floor written into new memory for every call, as the page's
+// text is with --heap=fresh (informative: how much of the gap to the floor is the memory).
+void pairedNewMemoryFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  const int64_t block = blockFor(rows);
+  std::shared_ptr<SameBytesFloor> floor = chart->svgFloor;
+  runPaired(state, rendererSide(svgInstallation(), chart->call, block),
+            {[floor] { floor->callIntoNewMemory(); }, block});
+}
+
 // A floor (the VML page's, or with `svg` the SVG page's) beside the plain way of writing the
 // same steps.
 void pairedPlainFloorBenchmark(benchmark::State& state, const Renderer* renderer, bool svg) {
@@ -238,14 +250,14 @@ enum class Visitor { kReturning, kNew };
 // when the first page draws no chart or a later one differs in length (the colours change,
 // never the length of the markup).
 void chartPages(benchmark::State& state, const StoredChart& chart, Visitor kind) {
-  auto visitor = std::make_shared<MemSession>();
+  auto visitor = std::make_shared<PageSession>();
   const std::string first = runChartPage(sharedInstallation(), visitor, chart);
   if (first.find("</html>") == std::string::npos || first.find("<v:rect") == std::string::npos) {
     state.SkipWithError(("tu drew no chart: " + first.substr(0, 200)).c_str());
     return;
   }
   for (auto _ : state) {
-    if (kind == Visitor::kNew) visitor = std::make_shared<MemSession>();
+    if (kind == Visitor::kNew) visitor = std::make_shared<PageSession>();
     const std::string page = runChartPage(sharedInstallation(), visitor, chart);
     if (page.size() != first.size()) {
       state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
@@ -302,6 +314,9 @@ void registerPairedBenchmarks() {
     addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_vs_same_bytes").c_str(),
                                          pairedSvgFloorBenchmark, &renderer),
             kRendererRows);
+    addRows(benchmark::RegisterBenchmark((renderer.name + "_svg_vs_same_bytes_new_memory").c_str(),
+                                         pairedNewMemoryFloorBenchmark, &renderer),
+            kFloorRows);
     addRows(benchmark::RegisterBenchmark((renderer.name + "_same_bytes_vs_plain").c_str(),
                                          pairedPlainFloorBenchmark, &renderer, false),
             kFloorRows);
@@ -436,6 +451,14 @@ std::vector<PairedRatio> pairedRatios() {
       if (n >= 1000) target = 1.3;
       out.push_back({r.name + " SVG / its same bytes at " + std::to_string(n) + " rows",
                      at(r.name + "_svg_vs_same_bytes", n), target});
+    }
+  }
+  for (const Renderer& r : renderers()) {
+    for (int32_t n : kFloorRows) {
+      out.push_back(
+          {r.name + " SVG / its same bytes in new memory at " + std::to_string(n) + " rows",
+           at(r.name + "_svg_vs_same_bytes_new_memory", n),
+           {}});
     }
   }
   for (const Renderer& r : renderers()) {

@@ -71,6 +71,18 @@ void SameBytesFloor::call() {
   benchmark::ClobberMemory();
 }
 
+void SameBytesFloor::callIntoNewMemory() const {
+  const std::unique_ptr<char[]> buffer(new char[page_.size() + kNumberRoom]);
+  char* at = buffer.get();
+  for (const Step& step : steps_) {
+    std::memcpy(at, page_.data() + step.pieceAt, step.pieceSize);
+    at += step.pieceSize;
+    if (step.hasNumber) at = writeNumber(at, step.number, step.decimals);
+  }
+  benchmark::DoNotOptimize(buffer.get());
+  benchmark::ClobberMemory();
+}
+
 void SameBytesFloor::callPlain() {
   plain_.clear();
   for (const Step& step : steps_) {

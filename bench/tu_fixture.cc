@@ -130,9 +130,9 @@ const StoredChart& storedBarChart(int32_t rows) {
 }
 
 std::string runChartPage(const BenchInstallation& installation,
-                         const std::shared_ptr<MemSession>& visitor, const StoredChart& chart) {
-  Page page(installation.registry(), std::make_shared<MemRequest>(), visitor,
-            std::make_shared<MemApplication>());
+                         const std::shared_ptr<PageSession>& visitor, const StoredChart& chart) {
+  Page page(installation.registry(), std::make_shared<PageRequest>(), visitor,
+            std::make_shared<PageApplication>());
   auto graph = std::dynamic_pointer_cast<Graph>(page.createObject(kGraphProgId).object());
   int16_t id = chart.id;
   std::string time1 = "2008-1-5", time2 = "2008-1-5", str1, str2;

@@ -27,7 +27,7 @@ const StoredChart& storedBarChart(int32_t rows);
 // One page of a visitor who is not logged in: a Graph created through the page, tu on the
 // chart, the page finished. Returns what the page wrote.
 std::string runChartPage(const BenchInstallation& installation,
-                         const std::shared_ptr<MemSession>& visitor, const StoredChart& chart);
+                         const std::shared_ptr<PageSession>& visitor, const StoredChart& chart);
 
 // What tu asks of SQLite, with the bare API: open the store, read the definition row
 // ("Select * From 图表 where id=N"), open data.db, read every row of the chart's statement,

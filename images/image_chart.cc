@@ -32,7 +32,7 @@ ImageAnswer noSuchChart(const Variant& id) {
 // The page's own objects, with the response replaced by the chart's private buffer.
 class ImageChart::CapturingContext : public ScriptingContext {
  public:
-  CapturingContext(std::shared_ptr<ScriptingContext> page, std::shared_ptr<MemResponse> captured)
+  CapturingContext(std::shared_ptr<ScriptingContext> page, std::shared_ptr<PageResponse> captured)
       : page_(std::move(page)), captured_(std::move(captured)) {}
 
   std::shared_ptr<orvo::Application> application() const override { return page_->application(); }
@@ -43,11 +43,11 @@ class ImageChart::CapturingContext : public ScriptingContext {
 
  private:
   std::shared_ptr<ScriptingContext> page_;
-  std::shared_ptr<MemResponse> captured_;
+  std::shared_ptr<PageResponse> captured_;
 };
 
 ImageChart::ImageChart(std::string folder, std::shared_ptr<ScriptingContext> page)
-    : captured_(std::make_shared<MemResponse>()),
+    : captured_(std::make_shared<PageResponse>()),
       graph_(std::make_shared<Graph>(std::move(folder), Markup::kSvgDocument)),
       context_(std::make_shared<CapturingContext>(std::move(page), captured_)) {
   // The drawing counts against the page asking for it, beside what it read.

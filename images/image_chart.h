@@ -61,7 +61,7 @@ class ImageChart {
 
   std::optional<ImageAnswer> openSteps(Recordset& definition, const ImageFields& fields);
 
-  std::shared_ptr<MemResponse> captured_;
+  std::shared_ptr<PageResponse> captured_;
   std::shared_ptr<Graph> graph_;
   std::shared_ptr<ScriptingContext> context_;
   ChartPlacement placement_;

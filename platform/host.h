@@ -55,12 +55,13 @@ class Response : public Object {
   // build each one elsewhere and copy it in with write(): it appends an element straight to
   // appendText() and then calls endAppend(start), `start` being the text's size before the
   // element. Nothing but appending may be done to the text in between. Positions count in
-  // this text, which is the same object for the response's whole life.
+  // this text, which is the same object for the response's whole life. Like write(), these
+  // belong to the page's thread.
   //
   // Every response has this operation. The default keeps the appended text in the response
   // and hands each element to write() at endAppend, so that a response that overrides only
   // write() sees every element as one write. A response that keeps its page text
-  // (MemResponse) hands out that text itself and applies its rules at endAppend; what is
+  // (PageResponse) hands out that text itself and applies its rules at endAppend; what is
   // appended to it does not go through its write().
   virtual std::string& appendText() { return appended_; }
   // Ends the element appended from `start`, as a write of it would: dropped once the page has
@@ -69,8 +70,8 @@ class Response : public Object {
   // For a writer that learns only at its end what goes in front of what it appended (the
   // head of an SVG): from holdAppended() to releaseAppended() what is appended stays in the
   // text (still checked by endAppend as it comes), so that insert() and truncate() can still
-  // change it; releaseAppended() then hands it on. The default hands the held text to write()
-  // in one call at releaseAppended().
+  // change it; releaseAppended() then hands it on. Holds do not nest. The default hands the
+  // held text to write() in one call at releaseAppended().
   virtual void holdAppended() { holding_ = true; }
   virtual void releaseAppended();
   // Inserts `texts`, one after the other, at `at` of the text (no further than its end), in

@@ -65,7 +65,7 @@ std::string errorBlock(const PageError& error) {
 
 Page::Page(const Registry& registry, std::shared_ptr<Request> request,
            std::shared_ptr<Session> session, std::shared_ptr<Application> application)
-    : registry_(registry), response_(std::make_shared<MemResponse>()) {
+    : registry_(registry), response_(std::make_shared<PageResponse>()) {
   response_->bound(&bounds_);
   auto context = std::make_shared<Context>();
   context->application_ = std::move(application);

@@ -80,7 +80,7 @@ class Page {
   // Creates route.progId, calls route.method with the route's fields, ends the page.
   PageResult run(const Route& route);
   // Limits what the page holds, its output and what it reads and builds, to `bytes` (0: no
-  // limit; see PageBounds and MemResponse::limit). Call before run().
+  // limit; see PageBounds and PageResponse::limit). Call before run().
   void limitOutput(size_t bytes) { bounds_.limitBytes(bytes); }
   // Ends the page with kPageTimedOut once `time` has passed from now (0: no deadline; see
   // PageBounds::limitTime). Call before run().
@@ -102,7 +102,7 @@ class Page {
 
   const Registry& registry_;
   PageBounds bounds_;
-  std::shared_ptr<MemResponse> response_;
+  std::shared_ptr<PageResponse> response_;
   std::shared_ptr<ScriptingContext> context_;
   std::vector<std::shared_ptr<Object>> created_;
   bool finished_ = false;

@@ -1,4 +1,4 @@
-// In-memory request, response and value stores.
+// The page objects: request, response and value stores.
 #include "platform/page_objects.h"
 
 #include <sys/mman.h>
@@ -12,24 +12,24 @@
 
 namespace orvo {
 
-MemRequest::MemRequest(KeyValues query, KeyValues form, KeyValues serverVariables)
+PageRequest::PageRequest(KeyValues query, KeyValues form, KeyValues serverVariables)
     : query_(std::move(query)),
       form_(std::move(form)),
       serverVariables_(std::move(serverVariables)) {}
 
-std::string MemRequest::item(std::string_view key) const {
+std::string PageRequest::item(std::string_view key) const {
   if (query_.contains(key)) return query_.get(key);
   if (form_.contains(key)) return form_.get(key);
   return serverVariables_.get(key);
 }
 
-std::string MemRequest::queryString(std::string_view key) const { return query_.get(key); }
-std::string MemRequest::form(std::string_view key) const { return form_.get(key); }
-std::string MemRequest::serverVariables(std::string_view key) const {
+std::string PageRequest::queryString(std::string_view key) const { return query_.get(key); }
+std::string PageRequest::form(std::string_view key) const { return form_.get(key); }
+std::string PageRequest::serverVariables(std::string_view key) const {
   return serverVariables_.get(key);
 }
 
-bool MemRequest::contains(std::string_view key) const {
+bool PageRequest::contains(std::string_view key) const {
   return query_.contains(key) || form_.contains(key) || serverVariables_.contains(key);
 }
 
@@ -40,7 +40,7 @@ constexpr size_t kClockStep = size_t{64} * 1024;
 
 }  // namespace
 
-void MemResponse::write(std::string_view text) {
+void PageResponse::write(std::string_view text) {
   if (ended_) return;
   if (!bounds_->textFits(body_.size() + text.size())) {
     bounds_->noteExceeded();
@@ -54,7 +54,7 @@ void MemResponse::write(std::string_view text) {
   body_.append(text);
 }
 
-void MemResponse::adviseHugePages() {
+void PageResponse::adviseHugePages() {
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
   const auto base = reinterpret_cast<uintptr_t>(body_.data());
   const uintptr_t from = (base + body_.size() + kHuge - 1) & ~(kHuge - 1);
@@ -63,7 +63,7 @@ void MemResponse::adviseHugePages() {
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-void MemResponse::faultIn(size_t bytes) {
+void PageResponse::faultIn(size_t bytes) {
   constexpr size_t kWorthIt = size_t{128} * 1024;
   constexpr size_t kStep = size_t{256} * 1024;
   constexpr uintptr_t kPage = 4096;
@@ -85,13 +85,13 @@ void MemResponse::faultIn(size_t bytes) {
   faultedIn_ = std::max(faultedIn_, std::min(body_.capacity(), body_.size() + bytes + kStep));
 }
 
-void MemResponse::refuse(size_t start) {
+void PageResponse::refuse(size_t start) {
   body_.resize(start);
   bounds_->noteExceeded();
   raise(errc::kOutOfMemory);
 }
 
-void MemResponse::watchClock(size_t start) {
+void PageResponse::watchClock(size_t start) {
   clockMark_ = body_.size() + kClockStep;
   // On the error path the page writes its message: that must not fail on the clock again.
   if (bounds_->exceeded() || !bounds_->pastDeadline()) return;
@@ -99,7 +99,7 @@ void MemResponse::watchClock(size_t start) {
   bounds_->checkTime();
 }
 
-void MemResponse::insert(size_t at, std::span<const std::string_view> texts) {
+void PageResponse::insert(size_t at, std::span<const std::string_view> texts) {
   if (ended_) return;
   size_t size = 0;
   for (std::string_view text : texts) size += text.size();
@@ -117,7 +117,7 @@ void MemResponse::insert(size_t at, std::span<const std::string_view> texts) {
   }
 }
 
-void MemResponse::reserve(size_t bytes) {
+void PageResponse::reserve(size_t bytes) {
   if (ended_) return;
   // Never more room than the page may fill.
   if (const size_t limit = bounds_->byteLimit(); limit != 0) {
@@ -128,26 +128,26 @@ void MemResponse::reserve(size_t bytes) {
   body_.reserve(body_.size() + bytes);
 }
 
-void MemResponse::setStatus(int status) {
+void PageResponse::setStatus(int status) {
   if (!ended_) status_ = status;
 }
 
-void MemResponse::setContentType(std::string_view contentType) {
+void PageResponse::setContentType(std::string_view contentType) {
   if (!ended_) contentType_ = contentType;
 }
 
-Variant MemValueStore::get(std::string_view key) const {
+Variant SharedValueStore::get(std::string_view key) const {
   std::lock_guard lock(mutex_);
   auto it = values_.find(lowerText(key));
   return it == values_.end() ? Variant() : it->second;
 }
 
-void MemValueStore::set(std::string_view key, Variant value) {
+void SharedValueStore::set(std::string_view key, Variant value) {
   std::lock_guard lock(mutex_);
   values_[lowerText(key)] = std::move(value);
 }
 
-void MemValueStore::clear() {
+void SharedValueStore::clear() {
   std::lock_guard lock(mutex_);
   values_.clear();
 }

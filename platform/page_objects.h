@@ -1,7 +1,6 @@
-// The page's intrinsic objects, held in memory: a request over field collections, a buffering
-// response and value stores for sessions and the application. Every host runs its pages with
-// them: the HTTP host fills them from its requests; tests and `orvo-graph render` (the
-// in-memory host) fill them by hand.
+// The page's intrinsic objects every host builds: a request over field collections, a response
+// that keeps the whole page text, and value stores for sessions and the application. The HTTP
+// host fills them from its requests; tests and `orvo-graph render` fill them by hand.
 // Thread safety: a request and a response belong to one page; the value stores (sessions,
 // the application) may be shared between threads.
 #pragma once
@@ -18,9 +17,9 @@
 
 namespace orvo {
 
-class MemRequest : public Request {
+class PageRequest : public Request {
  public:
-  MemRequest(KeyValues query = {}, KeyValues form = {}, KeyValues serverVariables = {});
+  PageRequest(KeyValues query = {}, KeyValues form = {}, KeyValues serverVariables = {});
 
   std::string item(std::string_view key) const override;
   std::string queryString(std::string_view key) const override;
@@ -43,7 +42,7 @@ class MemRequest : public Request {
 // of the page it belongs to (bound()), beside what that page has read and built. As the text
 // grows the page's deadline is looked at too (every 64 KiB, until a bound has been hit), so
 // that drawing a chart is bounded in time as well as in size.
-class MemResponse : public Response {
+class PageResponse : public Response {
  public:
   // Room kept beyond the limit for the error message of a page that handles the error.
   static constexpr size_t kErrorReserve = PageBounds::kErrorReserve;
@@ -125,7 +124,7 @@ class MemResponse : public Response {
 };
 
 // Values by key without regard to case. Safe to share between threads.
-class MemValueStore {
+class SharedValueStore {
  public:
   Variant get(std::string_view key) const;
   void set(std::string_view key, Variant value);
@@ -136,7 +135,7 @@ class MemValueStore {
   std::map<std::string, Variant> values_;  // by lower-cased key
 };
 
-class MemSession : public Session {
+class PageSession : public Session {
  public:
   Variant get(std::string_view key) const override { return store_.get(key); }
   void set(std::string_view key, Variant value) override { store_.set(key, std::move(value)); }
@@ -147,17 +146,17 @@ class MemSession : public Session {
   bool takeRenewRequest() { return renewRequested_.exchange(false); }
 
  private:
-  MemValueStore store_;
+  SharedValueStore store_;
   std::atomic<bool> renewRequested_ = false;
 };
 
-class MemApplication : public Application {
+class PageApplication : public Application {
  public:
   Variant get(std::string_view key) const override { return store_.get(key); }
   void set(std::string_view key, Variant value) override { store_.set(key, std::move(value)); }
 
  private:
-  MemValueStore store_;
+  SharedValueStore store_;
 };
 
 }  // namespace orvo

@@ -42,19 +42,6 @@ std::optional<double> pixelsPerUnit(std::string_view unit) {
 
 }  // namespace
 
-Box normalizedBox(const Box& box) {
-  Box b = box;
-  if (b.width < 0) {
-    b.left += b.width;
-    b.width = -b.width;
-  }
-  if (b.height < 0) {
-    b.top += b.height;
-    b.height = -b.height;
-  }
-  return b;
-}
-
 std::optional<Box> backgroundBox(const BackgroundPlacement& placement) {
   const std::optional<double> top = placementNumber(placement.top);
   const std::optional<double> width = placementNumber(placement.width);
@@ -63,22 +50,9 @@ std::optional<Box> backgroundBox(const BackgroundPlacement& placement) {
   return normalizedBox(Box{placement.left, *top, *width, *height});
 }
 
-LineEnds mirroredLine(double x1, double y1, double x2, double y2) { return {{x1, y2}, {x2, y1}}; }
-
 Box titleBox(double left, double top, double width) { return {left, top, width, kTitleHeight}; }
 
 Box swatchBox(double left, double top) { return {left, top, kSwatchWidth, kSwatchHeight}; }
-
-BarFaces barFaces(const Box& box, double depth) {
-  const Box b = normalizedBox(box);
-  const double right = b.left + b.width, bottom = b.top + b.height;
-  BarFaces faces{b, {}, {}};
-  faces.side = {Point{b.left, b.top}, Point{right, b.top}, Point{right + depth, b.top - depth},
-                Point{right + depth, bottom - depth}, Point{right, bottom}};
-  faces.top = {Point{b.left, b.top}, Point{b.left + depth, b.top - depth},
-               Point{right + depth, b.top - depth}, Point{right, b.top}};
-  return faces;
-}
 
 GradientFill backgroundFill() { return {kBackgroundColour, kWhite, -45, true}; }
 
@@ -152,58 +126,6 @@ DashPattern dashPattern(double lineType, double width) {
     }
   }
   return pattern;
-}
-
-MarkerShape markerShape(double pointType, double x, double y) {
-  const double half = kMarkerSize / 2;
-  const Box bounds{x - half, y - half, kMarkerSize, kMarkerSize};
-  if (pointType == 2) return {MarkerShape::Kind::kSquare, bounds, {x, y}, 0, ShapeLayer::kTop};
-  if (pointType == 3) {
-    return {MarkerShape::Kind::kCircle, bounds, {x, y}, half, ShapeLayer::kMiddle};
-  }
-  return {};
-}
-
-MarkerShape dotShape(double x, double y) {
-  const double half = kMarkerSize / 2;
-  return {MarkerShape::Kind::kCircle,
-          Box{x - half, y - half, kMarkerSize, kMarkerSize},
-          {x, y},
-          half,
-          ShapeLayer::kTop};
-}
-
-LabelPlacement labelPlacement(const Box& box, Align align) {
-  const Box b{box.left, box.top, std::max(box.width, 0.0), std::max(box.height, 0.0)};
-  const double y = b.top + b.height / 2;
-  switch (align) {
-    case Align::kLeft:
-      return {b, {b.left + kLabelInset, y}, TextAnchor::kStart};
-    case Align::kCenter:
-      return {b, {b.left + b.width / 2, y}, TextAnchor::kMiddle};
-    case Align::kRight:
-      break;
-  }
-  return {b, {b.left + b.width - kLabelInset, y}, TextAnchor::kEnd};
-}
-
-void CoveredArea::cover(double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return;
-  if (empty_) {
-    minX_ = maxX_ = x;
-    minY_ = maxY_ = y;
-    empty_ = false;
-    return;
-  }
-  minX_ = std::min(minX_, x);
-  maxX_ = std::max(maxX_, x);
-  minY_ = std::min(minY_, y);
-  maxY_ = std::max(maxY_, y);
-}
-
-void CoveredArea::cover(const Box& box) {
-  cover(box.left, box.top);
-  cover(box.left + box.width, box.top + box.height);
 }
 
 Box CoveredArea::frame() const {

@@ -6,7 +6,9 @@
 // Coordinates are page pixels, y growing downwards, as the renderers compute them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -237,5 +239,87 @@ class CoveredArea {
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   bool empty_ = true;
 };
+
+// --- inline definitions: the calls every element of a chart makes ---
+
+inline Box normalizedBox(const Box& box) {
+  Box b = box;
+  if (b.width < 0) {
+    b.left += b.width;
+    b.width = -b.width;
+  }
+  if (b.height < 0) {
+    b.top += b.height;
+    b.height = -b.height;
+  }
+  return b;
+}
+
+inline LineEnds mirroredLine(double x1, double y1, double x2, double y2) {
+  return {{x1, y2}, {x2, y1}};
+}
+
+inline BarFaces barFaces(const Box& box, double depth) {
+  const Box b = normalizedBox(box);
+  const double right = b.left + b.width, bottom = b.top + b.height;
+  BarFaces faces{b, {}, {}};
+  faces.side = {Point{b.left, b.top}, Point{right, b.top}, Point{right + depth, b.top - depth},
+                Point{right + depth, bottom - depth}, Point{right, bottom}};
+  faces.top = {Point{b.left, b.top}, Point{b.left + depth, b.top - depth},
+               Point{right + depth, b.top - depth}, Point{right, b.top}};
+  return faces;
+}
+
+inline MarkerShape markerShape(double pointType, double x, double y) {
+  const double half = kMarkerSize / 2;
+  const Box bounds{x - half, y - half, kMarkerSize, kMarkerSize};
+  if (pointType == 2) return {MarkerShape::Kind::kSquare, bounds, {x, y}, 0, ShapeLayer::kTop};
+  if (pointType == 3) {
+    return {MarkerShape::Kind::kCircle, bounds, {x, y}, half, ShapeLayer::kMiddle};
+  }
+  return {};
+}
+
+inline MarkerShape dotShape(double x, double y) {
+  const double half = kMarkerSize / 2;
+  return {MarkerShape::Kind::kCircle,
+          Box{x - half, y - half, kMarkerSize, kMarkerSize},
+          {x, y},
+          half,
+          ShapeLayer::kTop};
+}
+
+inline LabelPlacement labelPlacement(const Box& box, Align align) {
+  const Box b{box.left, box.top, std::max(box.width, 0.0), std::max(box.height, 0.0)};
+  const double y = b.top + b.height / 2;
+  switch (align) {
+    case Align::kLeft:
+      return {b, {b.left + kLabelInset, y}, TextAnchor::kStart};
+    case Align::kCenter:
+      return {b, {b.left + b.width / 2, y}, TextAnchor::kMiddle};
+    case Align::kRight:
+      break;
+  }
+  return {b, {b.left + b.width - kLabelInset, y}, TextAnchor::kEnd};
+}
+
+inline void CoveredArea::cover(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (empty_) {
+    minX_ = maxX_ = x;
+    minY_ = maxY_ = y;
+    empty_ = false;
+    return;
+  }
+  minX_ = std::min(minX_, x);
+  maxX_ = std::max(maxX_, x);
+  minY_ = std::min(minY_, y);
+  maxY_ = std::max(maxY_, y);
+}
+
+inline void CoveredArea::cover(const Box& box) {
+  cover(box.left, box.top);
+  cover(box.left + box.width, box.top + box.height);
+}
 
 }  // namespace orvo

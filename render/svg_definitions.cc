@@ -61,21 +61,15 @@ uint64_t SvgWriter::gradientHash(const GradientFill& fill) {
   return hashStep(hashStep(directionOf(fill.angle).hashed, fill.from()), fill.to());
 }
 
-void SvgWriter::prefetchGradient(Gradient& g) {
-  if (g.fill.plain()) return;
-  g.hash = gradientHash(g.fill);
-  buffers_->gradients.prefetch(g.hash);
-}
-
-void SvgWriter::appendGradientFill(MarkupText& out, const Gradient& g) {
-  if (g.fill.plain()) {
-    appendAttr(out, "fill", g.fill.colour);
+void SvgWriter::appendGradientFill(MarkupText& out, const GradientFill& fill) {
+  if (fill.plain()) {
+    appendAttr(out, "fill", fill.colour);
     return;
   }
-  const std::string_view direction = directionOf(g.fill.angle).text;
-  const uint64_t hash = g.hash != 0 ? g.hash : gradientHash(g.fill);
+  const std::string_view direction = directionOf(fill.angle).text;
+  const uint64_t hash = gradientHash(fill);
   const std::string_view name =
-      buffers_->gradients.define(hash, {direction, g.fill.from(), g.fill.to()});
+      buffers_->gradients.define(hash, {direction, fill.from(), fill.to()});
   out += " fill=\"url(#"sv;
   out += name;
   out += ")\""sv;

@@ -28,7 +28,7 @@ void SvgWriter::background(const BackgroundPlacement& placement) {
   MarkupText& out = openElement(kBack);
   appendBoxNumbers(out, "<rect class=\"background\" x=\"", *box);
   out += '"';
-  appendGradientFill(out, {backgroundFill()});
+  appendGradientFill(out, backgroundFill());
   out += "/>"sv;
   closeElement();
   covered_.cover(*box);
@@ -155,8 +155,7 @@ void SvgWriter::appendBar(MarkupText& out, const BarFaces& faces, double depth,
 
 void SvgWriter::bar(const Box& box, std::string_view strong, std::string_view light, double,
                     double depth, BarGradient gradient, const ShapeCaption& caption) {
-  Gradient fill{barFill(strong, light, gradient)};
-  prefetchGradient(fill);
+  const GradientFill fill = barFill(strong, light, gradient);
   flushSeries();
   const BarFaces faces = barFaces(box, depth);
   MarkupText& out = openElement(kMiddle);
@@ -273,7 +272,7 @@ void SvgWriter::swatch(double left, double top, std::string_view fill, std::stri
   MarkupText& out = openElement(kMiddle);
   appendNumbered(out, "<rect class=\"swatch\" x=\"", {left, top}, {"\" y=\""sv});
   out += "\" width=\"30\" height=\"20\""sv;
-  appendGradientFill(out, {swatchFill(fill, fill2)});
+  appendGradientFill(out, swatchFill(fill, fill2));
   out += " stroke=\"#000\"/>"sv;
   closeElement();
   covered_.cover(swatchBox(left, top));
@@ -293,8 +292,7 @@ void SvgWriter::legendCaption(std::string_view caption) { labelText(Align::kLeft
 
 void SvgWriter::sector(const Box& box, double start, double sweep, std::string_view light,
                        std::string_view strong, const ShapeCaption& caption) {
-  Gradient fill{sectorFill(light, strong)};
-  prefetchGradient(fill);
+  const GradientFill fill = sectorFill(light, strong);
   flushSeries();
   // Every sector of a pie has the same centre and radii: their texts are made once. The next
   // sector often starts where the last one ended: that point is not worked out again.

@@ -60,6 +60,16 @@ void appendEscaped(Out& out, std::string_view text) {
 void appendXmlEscaped(std::string& out, std::string_view text) { appendEscaped(out, text); }
 void appendXmlEscaped(MarkupText& out, std::string_view text) { appendEscaped(out, text); }
 
+size_t xmlEscapedSize(std::string_view text) {
+  const std::array<bool, 256>& special = needsEscape();
+  size_t size = text.size();
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (special[byte]) size += xmlReplacement(byte).size() - 1;
+  }
+  return size;
+}
+
 bool startsWithXmlEscaped(std::string_view written, std::string_view text, size_t& length) {
   const std::array<bool, 256>& special = needsEscape();
   size_t at = 0;     // in written

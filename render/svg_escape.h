@@ -14,6 +14,9 @@ namespace orvo {
 void appendXmlEscaped(std::string& out, std::string_view text);
 void appendXmlEscaped(MarkupText& out, std::string_view text);
 
+// The length of `text` escaped as appendXmlEscaped escapes it.
+size_t xmlEscapedSize(std::string_view text);
+
 // Whether `written` starts with `text` escaped as appendXmlEscaped escapes it; if so, `length`
 // is the escaped text's length.
 bool startsWithXmlEscaped(std::string_view written, std::string_view text, size_t& length);

@@ -46,7 +46,13 @@ void SvgGradients::setId(uint64_t hash) {
 
 bool SvgGradients::definedAt(uint32_t at, const GradientKey& key) {
   if (at == kUnknown) return false;
-  out_.settle();
+  // The definition is compared where it stands in text_; one still in the markup buffer is
+  // moved there first.
+  const size_t size = kOpen.size() + idSize_ + 1 + key.direction.size() + kFirstStop.size() +
+                      xmlEscapedSize(key.from) + kSecondStop.size() + xmlEscapedSize(key.to) +
+                      kClose.size();
+  const bool pending = at + size > text_.size();
+  if (pending) out_.settle();
   // The definition as appendDefinition writes it, piece by piece, the colours escaped. It
   // ends at its first "</linearGradient>" (its escaped texts hold no '<'), so one that
   // starts with the expected text is that text.
@@ -65,7 +71,7 @@ bool SvgGradients::definedAt(uint32_t at, const GradientKey& key) {
   const bool same = literal(kOpen) && literal({id_, idSize_}) && literal("\""sv) &&
                     literal(key.direction) && literal(kFirstStop) && escaped(key.from) &&
                     literal(kSecondStop) && escaped(key.to) && literal(kClose);
-  out_.start(text_);
+  if (pending) out_.start(text_);
   return same;
 }
 
@@ -93,10 +99,6 @@ std::string_view SvgGradients::define(uint64_t hash, const GradientKey& key) {
     hash = nextHash(hash);  // the hash names another definition
   }
   return {id_, idSize_};
-}
-
-void SvgGradients::prefetch(uint64_t hash) const {
-  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 
 const std::string& SvgGradients::text() {

@@ -36,9 +36,6 @@ class SvgGradients {
   // The id of the gradient `key`, whose name hash is `hash`; its definition is appended on
   // first use. The view lives until the next call.
   std::string_view define(uint64_t hash, const GradientKey& key);
-  // Starts loading the slot `hash` is looked up in first, so that the caller's other work
-  // hides the memory access (a hint; nothing changes).
-  void prefetch(uint64_t hash) const;
   // The definitions so far, one after the other.
   const std::string& text();
   // Forgets every definition, for the next chart (the room is kept).
@@ -67,7 +64,8 @@ class SvgGradients {
   std::vector<Slot> slots_;  // open addressing, a power of two long
   size_t count_ = 0;
   // A slot counts only in the generation that filled it, so clearing the table costs the same
-  // however large an earlier chart made it.
+  // however large an earlier chart made it (a 10-row chart after a 10,000-row one would clear
+  // 512 KiB of slots, more than it writes).
   uint32_t generation_ = 1;
   std::string text_;
   MarkupText out_;  // appending to text_, kept open for the whole chart

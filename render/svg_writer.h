@@ -119,13 +119,6 @@ class SvgWriter final : public ChartVocabulary {
   static constexpr Layer kMiddle = ShapeLayer::kMiddle;
   static constexpr Layer kTop = ShapeLayer::kTop;
 
-  // A shape's gradient fill with the hash its name is made from, once prefetchGradient has
-  // worked it out (0: not yet).
-  struct Gradient {
-    GradientFill fill;
-    uint64_t hash = 0;
-  };
-
   // A segment between segmentOpen and segmentClose; its texts are the caller's, which live
   // for the whole series.
   struct Segment {
@@ -191,15 +184,11 @@ class SvgWriter final : public ChartVocabulary {
 
   // --- definitions and the frame's head (svg_definitions.cc) ---
 
-  // Appends fill="url(#id)" for `gradient`, defining it on first use; a gradient between one
+  // Appends fill="url(#id)" for `fill`, defining it on first use; a gradient between one
   // colour and itself is that plain colour.
-  void appendGradientFill(MarkupText& out, const Gradient& gradient);
+  void appendGradientFill(MarkupText& out, const GradientFill& fill);
   // The hash a gradient's id is named by.
   static uint64_t gradientHash(const GradientFill& fill);
-  // Starts loading the slot of the gradient's id in the set of those defined, so that the rest
-  // of its shape's work hides the memory access in the large set of a large chart; keeps the
-  // hash in `gradient` for appendGradientFill.
-  void prefetchGradient(Gradient& gradient);
   // The drawing's frame, `frame` the whole-pixel area covered: its opening into `head`, and
   // what follows the gradient definitions (before the back layer) into `afterDefinitions`.
   void appendPageHead(std::string& head, std::string& afterDefinitions, const Box& frame);

@@ -201,6 +201,11 @@ VmlWriter::VmlWriter(Response& response, Wrapping wrapping)
       text_(response.appendText()),
       conditional_(wrapping == Wrapping::kConditional) {}
 
+VmlWriter::~VmlWriter() {
+  markup_.abandon();
+  if (open_) text_.resize(start_);
+}
+
 void VmlWriter::expect(const ChartShapes& shapes) {
   response_.reserve(kChartBytes + shapes.lines * kLineBytes + shapes.labels * kLabelBytes +
                     shapes.bars * kBarBytes + shapes.segments * kSegmentBytes +

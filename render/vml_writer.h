@@ -41,6 +41,8 @@ class VmlWriter final : public ChartVocabulary {
  public:
   // Writes into `response`, which must outlive the writer.
   VmlWriter(Response& response, Wrapping wrapping);
+  // Takes back an element left unfinished (finish() was not reached).
+  ~VmlWriter() override;
   VmlWriter(const VmlWriter&) = delete;
   VmlWriter& operator=(const VmlWriter&) = delete;
 

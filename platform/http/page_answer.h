@@ -78,7 +78,7 @@ class PageAnswers {
   const Registry& registry_;
   SessionStore& sessions_;
   const PageAnswerOptions options_;
-  const std::shared_ptr<MemApplication> application_ = std::make_shared<MemApplication>();
+  const std::shared_ptr<PageApplication> application_ = std::make_shared<PageApplication>();
   const std::unique_ptr<AnswerCache> cache_;  // inactive while its lifetime is 0
   MetricCounter cacheHits_;
   MetricCounter cacheMisses_;

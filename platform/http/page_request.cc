@@ -36,7 +36,7 @@ bool isUrlencodedForm(const HttpRequest& request) {
   return type.starts_with("application/x-www-form-urlencoded");
 }
 
-std::shared_ptr<MemRequest> makePageRequest(const HttpRequest& request,
+std::shared_ptr<PageRequest> makePageRequest(const HttpRequest& request,
                                             const ConnectionAddresses& addresses,
                                             PageCharset charset) {
   KeyValues query = decodeFields(queryPart(asView(request.target())), charset);
@@ -44,7 +44,7 @@ std::shared_ptr<MemRequest> makePageRequest(const HttpRequest& request,
   if (request.method() == boost::beast::http::verb::post && isUrlencodedForm(request)) {
     form = decodeFields(request.body(), charset);
   }
-  return std::make_shared<MemRequest>(std::move(query), std::move(form),
+  return std::make_shared<PageRequest>(std::move(query), std::move(form),
                                       serverVariables(request, addresses, charset));
 }
 

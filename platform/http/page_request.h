@@ -15,7 +15,7 @@ bool isUrlencodedForm(const HttpRequest& request);
 
 // The request's body becomes the form only when the request is an urlencoded POST. Query and
 // form are kept apart (Request(key) reads the query first).
-std::shared_ptr<MemRequest> makePageRequest(const HttpRequest& request,
+std::shared_ptr<PageRequest> makePageRequest(const HttpRequest& request,
                                             const ConnectionAddresses& addresses,
                                             PageCharset charset);
 

@@ -50,7 +50,7 @@ class HostSession : public Session {
 
  private:
   std::atomic<bool> renewRequested_ = false;
-  MemValueStore values_;
+  SharedValueStore values_;
   mutable Mutex mutex_;
   std::set<std::string> written_ GUARDED_BY(mutex_);  // lower-cased
 };

@@ -17,8 +17,8 @@ class GraphPage : public ::testing::Test {
   GraphPage() { registerGraph(registry, dir.path()); }
 
   std::unique_ptr<Page> newPage() {
-    return std::make_unique<Page>(registry, std::make_shared<MemRequest>(), session,
-                                  std::make_shared<MemApplication>());
+    return std::make_unique<Page>(registry, std::make_shared<PageRequest>(), session,
+                                  std::make_shared<PageApplication>());
   }
   std::shared_ptr<Graph> create(Page& page) {
     return std::dynamic_pointer_cast<Graph>(page.createObject("orvo_graph.graph").object());
@@ -26,7 +26,7 @@ class GraphPage : public ::testing::Test {
 
   testing::TempDir dir;
   Registry registry;
-  std::shared_ptr<MemSession> session = std::make_shared<MemSession>();
+  std::shared_ptr<PageSession> session = std::make_shared<PageSession>();
 };
 
 TEST_F(GraphPage, CreationBindsTheObjectToThePage) {

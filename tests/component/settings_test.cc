@@ -94,7 +94,7 @@ class SessionSettings : public ::testing::Test {
   }
   void lookAgain() { forgetSettingsLook(settingsPath(dir.path())); }
   testing::TempDir dir;
-  MemSession session;
+  PageSession session;
 };
 
 TEST_F(SessionSettings, LoadsOnceWhileThePasswordIsSet) {
@@ -123,7 +123,7 @@ TEST_F(SessionSettings, EmptyPasswordRereadsTheFileEveryTime) {
 TEST_F(SessionSettings, NewSessionsSeeTheFileAsItIsNow) {
   std::string file = settingsPath(dir.path());
   auto passwordOfNewSession = [&] {
-    MemSession fresh;
+    PageSession fresh;
     loadSettings(fresh, file);
     return fresh.get("System_pass").str();
   };
@@ -154,7 +154,7 @@ TEST_F(SessionSettings, QuickRewritesOfTheSameSizeAreAllSeen) {
   std::string file = settingsPath(dir.path());
   for (int i = 10; i < 60; ++i) {
     writeSettings("Pw" + std::to_string(i));
-    MemSession fresh;
+    PageSession fresh;
     loadSettings(fresh, file);
     ASSERT_EQ(fresh.get("System_pass").str(), "Pw" + std::to_string(i));
   }
@@ -241,7 +241,7 @@ TEST_F(SessionSettings, ASettingsFileThatCannotBeReadCountsAsMissing) {
     EXPECT_EQ(values->password, "");
     EXPECT_EQ(values->forbid, "");
     EXPECT_EQ(values->markup, MarkupSetting::kVml);
-    MemSession fresh;
+    PageSession fresh;
     loadSettings(fresh, file);
     EXPECT_EQ(fresh.get("System_pass").str(), "");
     EXPECT_FALSE(isLoggedIn(fresh));
@@ -290,7 +290,7 @@ TEST_F(SessionSettings, LoggedInOnlyWithTheExactNonEmptyPassword) {
       {"密码", "密码", true},
   };
   for (const auto& c : cases) {
-    MemSession s;
+    PageSession s;
     s.set("System_pass", c.configured);
     s.set("pass", c.entered);
     EXPECT_EQ(isLoggedIn(s), c.loggedIn) << c.configured << " / " << c.entered;

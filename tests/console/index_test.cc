@@ -76,13 +76,13 @@ class IndexTest : public ::testing::Test {
   std::string loggedInEmptyPage(bool added = false) {
     return kHead + loaderScript() + kToolbar + kEmptyList + statusRow(added);
   }
-  std::string run(std::shared_ptr<MemSession> session, KeyValues query, KeyValues form = {}) {
+  std::string run(std::shared_ptr<PageSession> session, KeyValues query, KeyValues form = {}) {
     GraphPage page(inst, std::move(session), std::move(query), std::move(form));
     page.graph().index();
     return page.finish();
   }
-  std::shared_ptr<MemSession> admin() { return visitorSession(inst.password()); }
-  std::string loggedInPassword(const std::shared_ptr<MemSession>& s) {
+  std::shared_ptr<PageSession> admin() { return visitorSession(inst.password()); }
+  std::string loggedInPassword(const std::shared_ptr<PageSession>& s) {
     return CStr(s->get("pass"));
   }
 

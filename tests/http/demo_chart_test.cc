@@ -18,14 +18,14 @@ TEST(DemoChartOverHttp, IsSentAsGbkWithItsMarkupIntact) {
   const std::string query = "id_tu=3&time1=2026-01-01&time2=2026-12-31&str1=&str2=&int1=0&int2=0";
 
   Page page(inst.registry(),
-            std::make_shared<MemRequest>(KeyValues{{"id_tu", "3"},
+            std::make_shared<PageRequest>(KeyValues{{"id_tu", "3"},
                                                    {"time1", "2026-01-01"},
                                                    {"time2", "2026-12-31"},
                                                    {"str1", ""},
                                                    {"str2", ""},
                                                    {"int1", "0"},
                                                    {"int2", "0"}}),
-            std::make_shared<MemSession>(), std::make_shared<MemApplication>());
+            std::make_shared<PageSession>(), std::make_shared<PageApplication>());
   PageResult expected = page.run(*findRoute("/tu_dll.asp"));
   ASSERT_FALSE(expected.error);
   ASSERT_NE(expected.body.find("品牌市场份额（%）"), std::string::npos);

@@ -89,7 +89,7 @@ TEST_F(PageLimitsTest, APageGrowingBeyondItsLimitEndsWithTheChartsErrorMessage) 
   std::string page = chartPage(server, big);
   EXPECT_TRUE(page.ends_with(std::string(kRunErrorHead) + "内存不足"))
       << page.substr(page.size() > 200 ? page.size() - 200 : 0);
-  EXPECT_LE(page.size(), options.pageLimit + MemResponse::kErrorReserve);
+  EXPECT_LE(page.size(), options.pageLimit + PageResponse::kErrorReserve);
 }
 
 // Rows 1..n as a label and a value.

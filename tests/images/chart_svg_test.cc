@@ -83,7 +83,7 @@ TEST_F(ChartImageTest, SvgIsTheChartPagesDrawingAsADocumentStartingAtTheOrigin) 
 
 TEST_F(ChartImageTest, NoVisitorSeesTheUsageCaptionInAnImage) {
   site.addChart(1, 1, kSalesSql);
-  auto admin = std::make_shared<MemSession>();
+  auto admin = std::make_shared<PageSession>();
   admin->set("pass", site.installation().password());
   PageResult image = site.run("/chart.svg", query(1), admin);
   EXPECT_EQ(image.status, 200);

@@ -32,9 +32,9 @@ class ImageSite {
   // Runs `path` ("/chart.svg", "/tu_dll.asp", ...) with the query `query` for a visitor with
   // `session` (not logged in by default).
   PageResult run(const std::string& path, KeyValues query,
-                 std::shared_ptr<MemSession> session = std::make_shared<MemSession>()) {
-    Page page(registry_, std::make_shared<MemRequest>(std::move(query)), std::move(session),
-              std::make_shared<MemApplication>());
+                 std::shared_ptr<PageSession> session = std::make_shared<PageSession>()) {
+    Page page(registry_, std::make_shared<PageRequest>(std::move(query)), std::move(session),
+              std::make_shared<PageApplication>());
     return page.run(*findRoute(path));
   }
 

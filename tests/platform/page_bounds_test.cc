@@ -90,10 +90,10 @@ TEST_F(PageBoundsTest, RowsReadCountAgainstThePagesBytesAndThePageKeepsRoomForIt
   EXPECT_TRUE(page.exceeded());
 
   // The page's text shares the limit; on the error path its message still fits.
-  MemResponse response;
+  PageResponse response;
   response.bound(&page);
   const size_t room = page.byteLimit() - page.charged();
-  EXPECT_THROW(response.write(std::string(room + MemResponse::kErrorReserve + 1, 'x')),
+  EXPECT_THROW(response.write(std::string(room + PageResponse::kErrorReserve + 1, 'x')),
                ScriptError);
   response.write(std::string(room + 100, 'x'));
   EXPECT_EQ(room + 100, response.body().size());
@@ -158,7 +158,7 @@ TEST(PageBoundsClock, APageStartedOnAStoppingHostsThreadCountsFromTheStop) {
 TEST(PageBoundsText, TheDeadlineStopsAPageWhileItWritesAndItsMessageStillGoesOut) {
   PageBounds page;
   page.limitTime(1ms, PageBounds::Clock::now() - 1s);
-  MemResponse response;
+  PageResponse response;
   response.bound(&page);
   const std::string piece(1024, 'x');
   bool stopped = false;

@@ -76,14 +76,14 @@ class PageTest : public ::testing::Test {
     registry.add("Test.Child", [this] { return std::make_shared<Recorder>("child", log); });
   }
   PageResult run(std::string method, std::vector<std::string> fields = {}, KeyValues query = {}) {
-    Page page(registry, std::make_shared<MemRequest>(std::move(query)), session, application);
+    Page page(registry, std::make_shared<PageRequest>(std::move(query)), session, application);
     return page.run({"/x.asp", "Test.Recorder", std::move(method), std::move(fields)});
   }
 
   Registry registry;
   std::vector<std::string> log;
-  std::shared_ptr<MemSession> session = std::make_shared<MemSession>();
-  std::shared_ptr<MemApplication> application = std::make_shared<MemApplication>();
+  std::shared_ptr<PageSession> session = std::make_shared<PageSession>();
+  std::shared_ptr<PageApplication> application = std::make_shared<PageApplication>();
 };
 
 TEST_F(PageTest, PassesRequestFieldsAsConvertedArguments) {
@@ -145,15 +145,15 @@ TEST_F(PageTest, ConversionFailureOfAFieldIsThePageError) {
 }
 
 TEST_F(PageTest, UnknownIdentifierOrMethodIsThePageError) {
-  Page page(registry, std::make_shared<MemRequest>(), session, application);
+  Page page(registry, std::make_shared<PageRequest>(), session, application);
   PageResult r = page.run({"/x.asp", "No.Such", "x", {}});
   ASSERT_TRUE(r.error);
   EXPECT_EQ(r.error->description, "无效的类字符串");
   EXPECT_EQ(run("Missing").error->number, 438);
 }
 
-TEST(MemRequestTest, KeysIgnoreCaseRepeatsJoinAndQueryComesFirst) {
-  MemRequest request({{"id", "1"}, {"ID", "2"}}, {{"id", "form"}, {"pass", "p"}},
+TEST(PageRequestTest, KeysIgnoreCaseRepeatsJoinAndQueryComesFirst) {
+  PageRequest request({{"id", "1"}, {"ID", "2"}}, {{"id", "form"}, {"pass", "p"}},
                      {{"HTTP_USER_AGENT", "test"}});
   EXPECT_EQ(request.queryString("Id"), "1, 2");
   EXPECT_EQ(request.item("id"), "1, 2");
@@ -163,8 +163,8 @@ TEST(MemRequestTest, KeysIgnoreCaseRepeatsJoinAndQueryComesFirst) {
   EXPECT_EQ(request.form("id"), "form");
 }
 
-TEST(MemSessionTest, KeysIgnoreCaseAndUnsetReadsEmpty) {
-  MemSession session;
+TEST(PageSessionTest, KeysIgnoreCaseAndUnsetReadsEmpty) {
+  PageSession session;
   session.set("System_pass", "x");
   EXPECT_EQ(session.get("system_pass").str(), "x");
   EXPECT_TRUE(session.get("pass").isEmpty());

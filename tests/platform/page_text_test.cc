@@ -1,4 +1,4 @@
-// The page text of a MemResponse on its large-page path: room reserved ahead and faulted in
+// The page text of a PageResponse on its large-page path: room reserved ahead and faulted in
 // ahead of the text's end, elements appended straight to it, and the buffer growing or
 // changing under it. The bytes must be exactly those written, in order, whatever the path.
 // And the default appending of any other response, through its write().
@@ -18,7 +18,7 @@ namespace {
 std::string piece(int i) { return "<e" + std::to_string(i) + std::string(90, 'x') + ">"; }
 
 // Writes pieces first..first+count-1, every third one appended straight, and returns them.
-std::string writeMixed(MemResponse& page, int first, int count) {
+std::string writeMixed(PageResponse& page, int first, int count) {
   std::string expected;
   for (int i = first; i < first + count; ++i) {
     const std::string text = piece(i);
@@ -48,7 +48,7 @@ TEST(PageText, LargePagesKeepEveryByteInOrder) {
       {"room reserved for a part, then moved to a new buffer", size_t{300} * 1024, 20000},
   };
   for (const Case& c : cases) {
-    MemResponse page;
+    PageResponse page;
     if (c.reserve != 0) page.reserve(c.reserve);
     std::string expected = writeMixed(page, 0, c.pieces / 2);
     if (c.reserve != 0) page.reserve(c.reserve);
@@ -59,7 +59,7 @@ TEST(PageText, LargePagesKeepEveryByteInOrder) {
 }
 
 TEST(PageText, ALargeWriteIntoReservedRoomArrivesWhole) {
-  MemResponse page;
+  PageResponse page;
   page.write("head");
   page.reserve(size_t{1024} * 1024);
   const std::string large(size_t{700} * 1024, 'q');
@@ -69,7 +69,7 @@ TEST(PageText, ALargeWriteIntoReservedRoomArrivesWhole) {
 }
 
 TEST(PageText, AnEndedPageTakesNothingStraight) {
-  MemResponse page;
+  PageResponse page;
   page.write("a");
   page.end();
   std::string& text = page.appendText();
@@ -96,7 +96,7 @@ TEST(PageText, InsertedTextLandsInFrontOfTheBytesAfterIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MemResponse page;
+    PageResponse page;
     if (c.reserve != 0) page.reserve(c.reserve);
     page.write("<head>");
     const std::string after = writeMixed(page, 0, c.pieces);
@@ -106,7 +106,7 @@ TEST(PageText, InsertedTextLandsInFrontOfTheBytesAfterIt) {
     page.truncate(6);
     EXPECT_EQ(page.body(), "<head>");
   }
-  MemResponse limited;
+  PageResponse limited;
   limited.limit(20);
   limited.write("<head>0123456789");
   limited.insert(6, "ab");
@@ -169,7 +169,7 @@ TEST(PageText, AResponseOfItsOwnIsHandedEveryAppendedElementAsOneWrite) {
 // the page's own text (one move) and on the default's held text alike.
 TEST(PageText, PiecesInsertedTogetherKeepTheirOrder) {
   const std::string_view pieces[] = {"<head>", "", "<defs/>", std::string_view(), "<g>"};
-  MemResponse page;
+  PageResponse page;
   WriteRecorder other;
   other.holdAppended();
   for (Response* response : {static_cast<Response*>(&page), static_cast<Response*>(&other)}) {

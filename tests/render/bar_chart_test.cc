@@ -86,8 +86,8 @@ class BarChart : public ::testing::Test {
   }
 
   Drawn draw(const BarCall& call) {
-    Page page(registry, std::make_shared<MemRequest>(), session,
-              std::make_shared<MemApplication>());
+    Page page(registry, std::make_shared<PageRequest>(), session,
+              std::make_shared<PageApplication>());
     Variant graph = page.createObject("Orvo_Graph.Graph");
     auto table = std::make_shared<VariantArray>(static_cast<int32_t>(call.rows.size()) + 1, 3);
     for (size_t i = 0; i < call.rows.size(); ++i) {
@@ -109,7 +109,7 @@ class BarChart : public ::testing::Test {
   }
 
   Registry registry;
-  std::shared_ptr<MemSession> session = std::make_shared<MemSession>();
+  std::shared_ptr<PageSession> session = std::make_shared<PageSession>();
 };
 
 BarCall threeMonths() { return BarCall{.rows = {{12, "一月"}, {30, "二月"}, {7, "三月"}}}; }

@@ -58,12 +58,12 @@ class ChartMarkupTest : public ::testing::Test {
 
   // A page of tu for chart `id` with `userAgent` ("" for none), in `session` when given.
   S render(const S& userAgent, bool admin = false, S time1 = "2026-01-01", int16_t id = 1,
-           std::shared_ptr<MemSession> session = nullptr) {
+           std::shared_ptr<PageSession> session = nullptr) {
     KeyValues variables;
     if (!userAgent.empty()) variables.add("HTTP_USER_AGENT", userAgent);
     if (!session) session = testing::visitorSession(admin ? inst.password() : "");
-    Page page(inst.registry(), std::make_shared<MemRequest>(KeyValues{}, KeyValues{}, variables),
-              session, std::make_shared<MemApplication>());
+    Page page(inst.registry(), std::make_shared<PageRequest>(KeyValues{}, KeyValues{}, variables),
+              session, std::make_shared<PageApplication>());
     auto graph = std::dynamic_pointer_cast<Graph>(page.createObject(kGraphProgId).object());
     S time2 = "2026-12-31", none;
     int32_t zero = 0;

@@ -114,8 +114,8 @@ class PieChart : public ::testing::Test {
 
   // Draws `call` on a Graph of `in` (the VML one unless given).
   Drawn draw(PieCall call, const Registry* in = nullptr) {
-    Page page(in ? *in : registry, std::make_shared<MemRequest>(), std::make_shared<MemSession>(),
-              std::make_shared<MemApplication>());
+    Page page(in ? *in : registry, std::make_shared<PageRequest>(), std::make_shared<PageSession>(),
+              std::make_shared<PageApplication>());
     Variant object = page.createObject("Orvo_Graph.Graph");
     Graph& graph = dynamic_cast<Graph&>(*object.object());
     const int32_t rows = static_cast<int32_t>(call.rows.size()) + 1;

@@ -56,11 +56,13 @@ TEST(SvgGradients, DefinitionsDifferingOnlyWhereTheirTextsSplitOrInEscapesAreDif
 TEST(SvgGradients, ManyCollidingDefinitionsStayApartAsTheTableGrowsAndChartAfterChart) {
   SvgGradients gradients;
   std::vector<S> colours;
+  colours.reserve(300);
   for (int i = 0; i < 300; ++i) colours.push_back("#" + std::to_string(100000 + i));
   std::vector<S> firstChart;
   for (int chart = 0; chart < 2; ++chart) {
     SCOPED_TRACE(chart);
     std::vector<S> given;
+    given.reserve(colours.size());
     for (const S& colour : colours) {
       given.emplace_back(gradients.define(kSameHash, {kUp.direction, colour, "#fff"}));
     }

@@ -123,8 +123,8 @@ struct Drawn {
 Drawn draw(Markup markup, const char* method, std::vector<Variant> args) {
   Registry registry;
   registerGraph(registry, "/nowhere", markup);
-  Page page(registry, std::make_shared<MemRequest>(), std::make_shared<MemSession>(),
-            std::make_shared<MemApplication>());
+  Page page(registry, std::make_shared<PageRequest>(), std::make_shared<PageSession>(),
+            std::make_shared<PageApplication>());
   Variant graph = page.createObject(kGraphProgId);
   Drawn drawn;
   try {
@@ -423,7 +423,7 @@ TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartAnyResponseGets) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MemResponse page;
+    PageResponse page;
     OtherResponse other;
     const S straight = drawnAfterText(page, c.frame, c.draw);
     EXPECT_EQ(straight, drawnAfterText(other, c.frame, c.draw));
@@ -437,7 +437,7 @@ TEST(SvgWriter, AChartWrittenStraightIntoThePageIsTheChartAnyResponseGets) {
     const auto draw = [&](ChartVocabulary& out) {
       if (!drawsNothing) out.leaderLine(NAN, NAN, NAN, NAN);
     };
-    MemResponse page;
+    PageResponse page;
     OtherResponse other;
     EXPECT_EQ(drawnAfterText(page, SvgWriter::Frame::kPage, draw), "<p>before</p>");
     EXPECT_EQ(drawnAfterText(other, SvgWriter::Frame::kPage, draw), "<p>before</p>");
@@ -454,7 +454,7 @@ TEST(SvgWriter, TheChartsSvgSetsTheFaceAndSizeItsLabelsAreLaidOutFor) {
   for (const S& face : faces) stack += (stack.empty() ? "" : ",") + face;
   for (SvgWriter::Frame frame : {SvgWriter::Frame::kPage, SvgWriter::Frame::kDocument}) {
     SCOPED_TRACE(frame == SvgWriter::Frame::kPage ? "page" : "document");
-    MemResponse page;
+    PageResponse page;
     shapes::Document doc = shapes::parseXml(drawnAfterText(page, frame, drawEverything).substr(13));
     ASSERT_EQ(doc.error, "");
     const shapes::Element& root = doc.elements.at(0);
@@ -474,7 +474,7 @@ TEST(SvgWriter, TheChartsSvgSetsTheFaceAndSizeItsLabelsAreLaidOutFor) {
 }
 
 TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
-  MemResponse unlimited;
+  PageResponse unlimited;
   const S whole = drawnAfterText(unlimited, SvgWriter::Frame::kPage, drawEverything);
   const struct {
     const char* name;
@@ -491,7 +491,7 @@ TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MemResponse page;
+    PageResponse page;
     page.limit(c.limit);
     std::optional<int32_t> error;
     try {
@@ -514,7 +514,7 @@ TEST(SvgWriter, ThePageLimitLeavesAClosedSvgOrNoChart) {
     }
     ASSERT_TRUE(body.starts_with("<p>before</p><svg")) << body;
     EXPECT_EQ(shapes::parseXml(body.substr(13)).error, "") << body;
-    EXPECT_LE(body.size(), c.limit + MemResponse::kErrorReserve);
+    EXPECT_LE(body.size(), c.limit + PageResponse::kErrorReserve);
   }
 }
 
@@ -569,7 +569,7 @@ TEST(SvgWriter, ExpectMakesRoomForTheLongestElements) {
   for (const Kind& kind : kinds) {
     ChartShapes shapes;
     shapes.*kind.count = kEach;
-    MemResponse page;
+    PageResponse page;
     SvgWriter writer(page);
     writer.expect(shapes);
     const char* const room = page.body().data();

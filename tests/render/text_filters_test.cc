@@ -91,8 +91,8 @@ class ForbidPage {
     session_->set("System_pass", "x");
     if (list) session_->set("forbid", *list);
     registerGraph(registry_, dir_.path());
-    page_ = std::make_unique<Page>(registry_, std::make_shared<MemRequest>(), session_,
-                                   std::make_shared<MemApplication>());
+    page_ = std::make_unique<Page>(registry_, std::make_shared<PageRequest>(), session_,
+                                   std::make_shared<PageApplication>());
     graph_ = std::dynamic_pointer_cast<Graph>(page_->createObject(kGraphProgId).object());
   }
 
@@ -102,7 +102,7 @@ class ForbidPage {
  private:
   testing::TempDir dir_;
   Registry registry_;
-  std::shared_ptr<MemSession> session_ = std::make_shared<MemSession>();
+  std::shared_ptr<PageSession> session_ = std::make_shared<PageSession>();
   std::unique_ptr<Page> page_;
   std::shared_ptr<Graph> graph_;
 };

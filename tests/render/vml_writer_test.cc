@@ -228,11 +228,11 @@ TEST(VmlWriter, RepeatedNumbersAndBoxesAreWrittenAsTheirOwn) {
   EXPECT_EQ(response.writes, expected);
 }
 
-// A page's own MemResponse takes the elements straight into its text: the same bytes as one
+// A page's own PageResponse takes the elements straight into its text: the same bytes as one
 // write per element.
 TEST(VmlWriter, ElementsAppendedToThePageAreTheWrittenOnes) {
   for (const ElementCase& element : elementCases()) {
-    MemResponse page;
+    PageResponse page;
     page.write("<p>");
     VmlWriter writer(page, element.wrapping);
     element.draw(writer);
@@ -247,7 +247,7 @@ TEST(VmlWriter, ThePageLimitRefusesAWholeElement) {
   const std::string tick =
       "<v:line id='_x0000_s1027' alt='' style='position:absolute;left:0;text-align:left;top:0;"
       "flip:y;z-index:-1' from='55px,40.6px' to='70px,40.6px'/>";
-  MemResponse page;
+  PageResponse page;
   page.limit(tick.size() + 10);
   VmlWriter writer(page, Wrapping::kBare);
   writer.plainLine(55, 40.6, 70, 40.6);
@@ -261,7 +261,7 @@ TEST(VmlWriter, ThePageLimitRefusesAWholeElement) {
   page.write("error");
   EXPECT_EQ(page.body(), tick + "error");
 
-  MemResponse ended;
+  PageResponse ended;
   ended.end();
   VmlWriter late(ended, Wrapping::kBare);
   late.plainLine(1, 2, 3, 4);
@@ -307,7 +307,7 @@ TEST(VmlWriter, ExpectMakesRoomForTheLongestElements) {
   for (const Kind& kind : kinds) {
     ChartShapes shapes;
     shapes.*kind.count = kEach;
-    MemResponse page;
+    PageResponse page;
     VmlWriter writer(page, Wrapping::kConditional);
     writer.expect(shapes);
     const char* const room = page.body().data();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/routes.h"
+#include "component/settings_file.h"
 #include "platform/text.h"
 #include "tests/http/running_host.h"
 #include "tests/support/installation.h"
@@ -55,6 +56,8 @@ class ChartSite {
   void setForbiddenWords(const std::string& list) const {
     std::ofstream ini(inst_.folder() + "/system.ini", std::ios::trunc);
     ini << utf8ToGbk("[配置信息]\nSystem_pass=" + inst_.password() + "\nforbid=" + list + "\n");
+    ini.close();
+    forgetSettingsLook(inst_.folder() + "/system.ini");  // rewritten by this process
   }
 
   // Runs a script on data.db.

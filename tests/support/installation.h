@@ -66,12 +66,12 @@ class Installation {
 // One page of a visitor: a Graph bound to it, the visitor's session kept by the caller.
 class GraphPage {
  public:
-  GraphPage(const Installation& inst, std::shared_ptr<MemSession> session, KeyValues query = {},
+  GraphPage(const Installation& inst, std::shared_ptr<PageSession> session, KeyValues query = {},
             KeyValues form = {}, KeyValues serverVariables = {})
       : page_(inst.registry(),
-              std::make_shared<MemRequest>(std::move(query), std::move(form),
+              std::make_shared<PageRequest>(std::move(query), std::move(form),
                                            std::move(serverVariables)),
-              std::move(session), std::make_shared<MemApplication>()) {
+              std::move(session), std::make_shared<PageApplication>()) {
     graph_ = std::dynamic_pointer_cast<Graph>(page_.createObject(kGraphProgId).object());
   }
 
@@ -88,8 +88,8 @@ class GraphPage {
 };
 
 // A session of a visitor; logged in when `password` is the installation's.
-inline std::shared_ptr<MemSession> visitorSession(const std::string& enteredPassword = "") {
-  auto session = std::make_shared<MemSession>();
+inline std::shared_ptr<PageSession> visitorSession(const std::string& enteredPassword = "") {
+  auto session = std::make_shared<PageSession>();
   if (!enteredPassword.empty()) session->set("pass", enteredPassword);
   return session;
 }

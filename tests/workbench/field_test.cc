@@ -354,9 +354,9 @@ TEST_F(FieldTest, AMissingStoreEndsInTheMessageAlone) {
 
 TEST_F(FieldTest, TheWorkbenchPageCallsFieldByName) {
   Page page(inst.registry(),
-            std::make_shared<MemRequest>(
+            std::make_shared<PageRequest>(
                 KeyValues{}, KeyValues{{"sql", "select 'x' as v"}, {"sjk", kDataSource}}),
-            visitorSession(inst.password()), std::make_shared<MemApplication>());
+            visitorSession(inst.password()), std::make_shared<PageApplication>());
   PageResult result = page.run(*findRoute("/field_dll.asp"));
   EXPECT_FALSE(result.error.has_value());
   EXPECT_EQ(result.body, onePage(202, "x"));
