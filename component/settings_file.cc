@@ -4,11 +4,11 @@
 #include "component/settings_file.h"
 
 #include <map>
-#include <mutex>
 
 #include "component/ini_reader.h"
 #include "platform/file_version.h"
 #include "platform/file_watch.h"
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 namespace {
@@ -28,15 +28,15 @@ struct KeptText {
   bool settled = false;
 };
 
-std::mutex keptMutex;
-std::map<std::string, KeptText, std::less<>> kept;
+Mutex keptMutex;
+std::map<std::string, KeptText, std::less<>> kept GUARDED_BY(keptMutex);
 
 // What the last look tells of the kept text: the text itself while it stands (no look due,
 // or a look that found the settled version it was read from); else the version to read, and
 // in `young` the kept text when it was read from that version before it had settled.
 std::shared_ptr<const std::string> standingText(const std::string& fileName, FileVersion& now,
                                                 std::shared_ptr<const std::string>& young) {
-  std::lock_guard lock(keptMutex);
+  MutexLock lock(keptMutex);
   KeptText& entry = kept.try_emplace(fileName, fileName).first->second;
   FileLook look = entry.watch.look();
   if (entry.text && !look.looked) return entry.text;
@@ -58,7 +58,7 @@ std::shared_ptr<const std::string> currentSettingsText(const std::string& fileNa
   // Read outside the lock; of two threads that both read a changed file, either keeps it.
   auto text = readWholeFile(fileName);
   if (young && *young == *text) text = young;  // the same bytes stay the same shared text
-  std::lock_guard lock(keptMutex);
+  MutexLock lock(keptMutex);
   KeptText& entry = kept.try_emplace(fileName, fileName).first->second;
   entry.version = now;
   entry.text = text;
@@ -67,7 +67,7 @@ std::shared_ptr<const std::string> currentSettingsText(const std::string& fileNa
 }
 
 void forgetSettingsLook(const std::string& fileName) {
-  std::lock_guard lock(keptMutex);
+  MutexLock lock(keptMutex);
   auto it = kept.find(fileName);
   if (it != kept.end()) it->second.watch.forget();
 }

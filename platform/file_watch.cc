@@ -32,17 +32,17 @@ FileWatch& FileWatchTable::watchOf(const std::string& path) {
 }
 
 FileLook FileWatchTable::look(const std::string& path) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return watchOf(path).look();
 }
 
 void FileWatchTable::seen(const std::string& path, std::optional<FileVersion> version) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   watchOf(path).seen(version);
 }
 
 void FileWatchTable::forget(const std::string& path) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = watches_.find(path);
   if (it != watches_.end()) it->second.forget();
 }

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/file_version.h"
+#include "platform/thread_annotations.h"
 
 namespace orvo {
 
@@ -66,12 +66,12 @@ class FileWatchTable {
   void forget(const std::string& path);
 
  private:
-  FileWatch& watchOf(const std::string& path);  // the caller holds mutex_
+  FileWatch& watchOf(const std::string& path) REQUIRES(mutex_);
 
   const std::chrono::nanoseconds interval_;
   const size_t capacity_;
-  std::mutex mutex_;  // guards watches_
-  std::map<std::string, FileWatch, std::less<>> watches_;
+  Mutex mutex_;
+  std::map<std::string, FileWatch, std::less<>> watches_ GUARDED_BY(mutex_);
 };
 
 }  // namespace orvo

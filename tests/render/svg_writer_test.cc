@@ -339,9 +339,13 @@ TEST(SvgWriter, EveryChartDefinesTheGradientsItFillsWith) {
   for (Rows* rows : {static_cast<Rows*>(&many), &kShares, static_cast<Rows*>(&many)}) {
     const shapes::Document doc = onlySvg(draw(Markup::kSvg, "table3", pie("A", *rows)).body);
     std::set<S> defined;
+    size_t definitions = 0;
     std::vector<S> used;
     for (const shapes::Element& e : doc.elements) {
-      if (e.name == "linearGradient") defined.insert(e.attributes.at("id"));
+      if (e.name == "linearGradient") {
+        defined.insert(e.attributes.at("id"));
+        ++definitions;
+      }
       const auto fill = e.attributes.find("fill");
       if (fill != e.attributes.end() && fill->second.starts_with("url(#")) {
         used.push_back(fill->second.substr(5, fill->second.size() - 6));
@@ -349,6 +353,8 @@ TEST(SvgWriter, EveryChartDefinesTheGradientsItFillsWith) {
     }
     EXPECT_GE(used.size(), rows->size()) << rows->size() << " rows";
     for (const S& id : used) EXPECT_EQ(defined.count(id), 1u) << id << " of " << rows->size();
+    // Each definition once, under an id of its own (the swatches reuse their sectors' ids).
+    EXPECT_EQ(definitions, defined.size()) << rows->size() << " rows";
   }
 }
 
