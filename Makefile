@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: build check test asan fuzz deps clean demo demo-reset demo-serve bench tidy
+.PHONY: build check test asan fuzz deps clean demo demo-reset demo-serve bench tidy deb
 
 # Extra CMake settings; `make check` adds -DORVO_WERROR=ON so that no warning gets in.
 CMAKE_FLAGS ?=
@@ -134,6 +134,12 @@ demo-serve:
 	fi; \
 	echo; \
 	exec '$(ORVO_GRAPH)' serve "$$dir" --listen "$$address"
+
+# The Debian package of the release build, in $(BUILD)/package/ (see docs/operations.md).
+deb: deps
+	$(MAKE) build
+	cmake --build $(BUILD) --target manpage
+	cpack -G DEB --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 
 # The rendering benchmarks (release build); the figures of record go to bench/README.md by hand,
 # the runs behind them to bench/HISTORY.md.

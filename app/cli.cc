@@ -58,7 +58,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (command == "convert-mdb") return convertMdbCommand(rest, out, err);
   if (command == "copy-store") return copyStoreCommand(rest, out, err);
   if (command == "version" || command == "--version") {
-    out << "orvo-graph 1.0\n";
+    out << "orvo-graph " ORVO_VERSION "\n";  // the project's version (CMakeLists.txt)
     return 0;
   }
   err << "orvo-graph: unknown command '" << command << "'\n"

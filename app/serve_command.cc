@@ -11,10 +11,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "app/installation.h"
@@ -24,9 +26,11 @@
 #include "component/graph.h"
 #include "component/ini_reader.h"
 #include "component/settings.h"
+#include "component/settings_file.h"
 #include "console/login_verifier.h"
 #include "platform/http/http_host.h"
 #include "platform/http/listen_address.h"
+#include "platform/http/log_output.h"
 #include "platform/http/static_files.h"
 #include "platform/page_bounds.h"
 #include "platform/sqlite/sqlite_engine.h"
@@ -69,10 +73,20 @@ const CommandSpec& serveSpec() {
        {"--web-root", "PATH", "also serve the static files under PATH (never any file of DIR)"},
        {"--trusted-proxy", "ADDR",
         "the address of a proxy in front of the server: its requests\ncount as from the last "
-        "address of X-Forwarded-For, and\nX-Forwarded-Proto https makes the cookie Secure"}},
+        "address of X-Forwarded-For, and\nX-Forwarded-Proto https makes the cookie Secure"},
+       {"--metrics-from", "ADDRS",
+        "addresses, separated by commas, that may read /metrics\nbesides loopback ones (a "
+        "trusted proxy's request counts\nas from the client it forwarded for)"},
+       {"--no-metrics", "", "answer /metrics like any other path (404)"},
+       {"--log-file", "PATH",
+        "append the access and error lines to PATH instead of\nstandard error; SIGHUP opens it "
+        "again (for logrotate)"}},
       "Serves the installation DIR (made by 'orvo-graph init') over HTTP: /index.asp (the\n"
-      "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench). Stops on\n"
-      "Ctrl-C (SIGINT) or SIGTERM after the running requests have finished.\n",
+      "console), /tu_dll.asp (one chart) and /field_dll.asp (the query workbench), and its\n"
+      "figures at /metrics in Prometheus text format. Stops on Ctrl-C (SIGINT) or SIGTERM\n"
+      "after the running requests have finished. One access line per request and the errors\n"
+      "go to standard error; under systemd (its journal on standard error) with the priority\n"
+      "prefixes <6> (access), <4> (a setting taken as its default) and <3> (errors).\n",
       "Read from DIR/system.ini at start, section 配置信息: query_seconds (a statement running\n"
       "longer is interrupted; default 30, 0 for no limit), max_rows (a statement returning\n"
       "more rows fails; default 100000, 0 for no limit), page_mb (a page that would hold more,\n"
@@ -80,13 +94,15 @@ const CommandSpec& serveSpec() {
       "page_seconds (a page running longer, its drawing included, ends with an error; default\n"
       "60, 0 for no limit), cache_seconds (chart pages and images are kept this long and served\n"
       "again; default 0, none kept) and cache_mb (what the kept answers take at most; default\n"
-      "64).\n"};
+      "64). SIGHUP reads query_seconds, max_rows, cache_seconds and cache_mb again and opens\n"
+      "the --log-file again.\n"};
   return spec;
 }
 
 struct ServeArgs {
   std::string folder;
   HttpHostOptions host;
+  std::string logFile;  // "" for standard error
 };
 
 std::optional<int> parseNumber(const std::string& text, int low, int high) {
@@ -129,6 +145,21 @@ const std::vector<NumberOption>& numberOptions() {
   return options;
 }
 
+// The readers of /metrics besides loopback clients, or /metrics off; "" when they are fine.
+std::string readMetricsOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
+  host.metrics = !parsed.has("--no-metrics");
+  const std::string* value = parsed.value("--metrics-from");
+  if (!value) return "";
+  for (size_t start = 0; start <= value->size();) {
+    size_t comma = std::min(value->find(',', start), value->size());
+    std::string address = value->substr(start, comma - start);
+    if (address.empty()) return "--metrics-from needs addresses separated by commas";
+    host.metricsClients.push_back(address);
+    start = comma + 1;
+  }
+  return "";
+}
+
 // Reads the parsed options into `host`; "" when they are fine, else what is wrong.
 std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
   if (const std::string* value = parsed.value("--listen")) {
@@ -154,7 +185,7 @@ std::string readHostOptions(const ParsedArgs& parsed, HttpHostOptions& host) {
     if (value->empty()) return "--trusted-proxy needs an address";
     host.trustedProxies = {*value};
   }
-  return "";
+  return readMetricsOptions(parsed, host);
 }
 
 // A whole number from the settings file, `fallback` when the key is missing or empty; a
@@ -210,13 +241,18 @@ size_t sqliteHeapLimit(size_t pageBytes, int workers) {
   return pageBytes * static_cast<size_t>(workers + 2) + kIdleHandleRoom;
 }
 
-void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
+// The statement limits of the whole process: query_seconds and max_rows.
+void readStatementLimits(const std::string& folder, std::ostream& err) {
   int seconds = settingNumber(folder, "query_seconds",
                               static_cast<int>(kDefaultStatementTimeout.count()), 86400, err);
   setStatementTimeout(std::chrono::seconds(seconds));
   int rows =
       settingNumber(folder, "max_rows", static_cast<int>(kDefaultStatementRows), 1000000000, err);
   setStatementRowLimit(static_cast<size_t>(rows));
+}
+
+void readInstallationSettings(const std::string& folder, HttpHostOptions& host, std::ostream& err) {
+  readStatementLimits(folder, err);
   int megabytes = settingNumber(folder, "page_mb", 64, 4096, err);
   host.pageLimit = static_cast<size_t>(megabytes) << 20;
   int pageSeconds =
@@ -277,22 +313,29 @@ std::string checkFolders(ServeArgs& args) {
 // Reads the parsed words after "serve"; "" when they are fine, else what is wrong.
 std::string readServeArgs(const ParsedArgs& parsed, ServeArgs& args) {
   args.folder = parsed.positionals[0];
+  if (const std::string* value = parsed.value("--log-file")) {
+    if (value->empty()) return "--log-file needs a path";
+    // Absolute, so that opening it again finds the same path whatever the working folder.
+    args.logFile = fs::absolute(*value).string();
+  }
   if (std::string problem = readHostOptions(parsed, args.host); !problem.empty()) return problem;
   return checkFolders(args);
 }
 
-// While it lives, SIGINT and SIGTERM are blocked in the calling thread (and so in the
-// threads it starts) and taken by a thread of its own, which stops the host.
+// While it lives, SIGINT, SIGTERM and SIGHUP are blocked in the calling thread (and so in the
+// threads it starts) and taken by a thread of its own: SIGHUP calls `reload` on that thread,
+// either of the others stops the host.
 class SignalStopper {
  public:
-  explicit SignalStopper(HttpHost& host) {
+  SignalStopper(HttpHost& host, std::function<void()> reload) : reload_(std::move(reload)) {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
     waiter_ = std::thread([this, &host] {
       int signal = 0;
-      sigwait(&signals_, &signal);
+      while (sigwait(&signals_, &signal) == 0 && signal == SIGHUP) reload_();
       host.stop();
     });
   }
@@ -308,10 +351,49 @@ class SignalStopper {
   SignalStopper& operator=(const SignalStopper&) = delete;
 
  private:
+  std::function<void()> reload_;
   sigset_t signals_;
   sigset_t previous_;
   std::thread waiter_;
 };
+
+// What SIGHUP does: the settings that are read at start and can change while serving (the
+// statement limits and the answer cache) read again, and the log file opened again.
+void reloadSettings(const std::string& folder, HttpHost& host, LogOutput& log) {
+  // The operator asks for the file as it is now, not as the last look at it found it.
+  forgetSettingsLook(settingsPath(folder));
+  std::stringstream problems;
+  readStatementLimits(folder, problems);
+  CacheSettings cache = readCacheSettings(settingsPath(folder));
+  const size_t cacheBytes = static_cast<size_t>(cache.megabytes) << 20;
+  host.setCacheLimits(std::chrono::seconds(cache.seconds), cacheBytes);
+  std::string reopened = log.reopen();
+  if (!reopened.empty()) log.write(LogPriority::kError, reopened);
+  for (std::string line; std::getline(problems, line);) log.write(LogPriority::kWarning, line);
+  log.write(LogPriority::kInfo,
+            "SIGHUP: settings read again: query_seconds " +
+                std::to_string(statementTimeout().count() / 1000) + ", max_rows " +
+                std::to_string(statementRowLimit()) + ", cache_seconds " +
+                std::to_string(cache.seconds) + ", cache_mb " + std::to_string(cache.megabytes) +
+                (reopened.empty() && log.toFile() ? "; log file opened again" : ""));
+}
+
+// What a line of `serve` itself on standard error starts with: its priority in the journal.
+std::string journalPrefix(const LogOutput& log, LogPriority priority) {
+  if (!log.journal()) return "";
+  return "<" + std::to_string(static_cast<int>(priority)) + ">";
+}
+
+// The log of the host: a file when one is given, else standard error, with the journal's
+// priority prefixes when standard error is the journal. "" when it is ready, else why not.
+std::string openLog(const std::string& file, LogOutput& log, HttpHostOptions& host) {
+  if (!file.empty()) {
+    if (std::string problem = log.openFile(file); !problem.empty()) return problem;
+  }
+  host.log = [&log](std::string_view line) { log.write(LogPriority::kError, line); };
+  host.accessLog = [&log](std::string_view line) { log.write(LogPriority::kInfo, line); };
+  return "";
+}
 
 }  // namespace
 
@@ -327,11 +409,20 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
     return badArguments(serveSpec(), problem, err);
   }
 
-  readInstallationSettings(args.folder, args.host, err);
+  LogOutput log(args.logFile.empty() && stderrIsJournal(std::getenv("JOURNAL_STREAM")));
+  std::stringstream settingsProblems;
+  readInstallationSettings(args.folder, args.host, settingsProblems);
+  for (std::string line; std::getline(settingsProblems, line);) {
+    err << journalPrefix(log, LogPriority::kWarning) << line << "\n";
+  }
   setHeapThresholdsForPages();
   const size_t openFiles = raiseOpenFileLimit();
   if (openFiles > 0) {
     args.host.maxConnections = connectionsWithin(openFiles, args.host.maxConnections);
+  }
+  if (std::string problem = openLog(args.logFile, log, args.host); !problem.empty()) {
+    err << "orvo-graph serve: " << problem << "\n";
+    return 1;
   }
   Registry registry;
   registerSiteObjects(registry, args.folder);
@@ -340,9 +431,9 @@ int serveCommand(const std::vector<std::string>& words, std::ostream& out, std::
   args.host.builtInFiles = builtInFiles(args.folder);
   LoginVerifier::fitTo(args.host.threads);  // logins never wait on more than half the workers
   HttpHost host(registry, hostRoutes(), args.host);
-  SignalStopper stopper(host);
+  SignalStopper stopper(host, [&] { reloadSettings(args.folder, host, log); });
   if (std::string problem = host.bind(); !problem.empty()) {
-    err << "orvo-graph serve: " << problem << "\n";
+    err << journalPrefix(log, LogPriority::kError) << "orvo-graph serve: " << problem << "\n";
     return 1;
   }
   out << "Serving " << args.folder << " on http://" << host.address() << kStartPage

@@ -24,6 +24,7 @@
 #include "console/store_login_brake.h"
 #include "platform/convert.h"
 #include "platform/dispatch.h"
+#include "platform/metrics.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -94,6 +95,7 @@ void logIn(Graph& graph) {
   if (throttle && !throttle->mayTry(address)) {
     graph.response().appendToLog("console login refused unchecked (too many failures) from " +
                                  address);
+    processMetrics().countLoginRefusal(LoginRefusal::kThrottled);
     return;
   }
   Variant typed(posted);
@@ -108,9 +110,11 @@ void logIn(Graph& graph) {
       return;
     case LoginVerifier::Outcome::kBusy:
       graph.response().appendToLog("console login refused unchecked (checks busy) from " + address);
+      processMetrics().countLoginRefusal(LoginRefusal::kBusy);
       return;
     case LoginVerifier::Outcome::kDiffers:
       graph.response().appendToLog("console login failed from " + address);
+      processMetrics().countLoginRefusal(LoginRefusal::kWrongPassword);
       if (throttle) throttle->failed(address);
       return;
   }

@@ -97,7 +97,9 @@ std::string accessLine(const AccessRecord& record) {
   return line;
 }
 
-void writeLogToStderr(std::string_view line) {
+void writeLogToStderr(std::string_view line) { writeLogLine(STDERR_FILENO, line); }
+
+void writeLogLine(int fd, std::string_view line) {
   // One write(2) per line: lines of several threads never interleave, and nothing waits in a
   // buffer that a crash would lose. The newline goes in the same call.
   char newline = '\n';
@@ -105,14 +107,14 @@ void writeLogToStderr(std::string_view line) {
   size_t total = line.size() + 1;
   ssize_t n = 0;
   do {
-    n = ::writev(STDERR_FILENO, parts, 2);
+    n = ::writev(fd, parts, 2);
   } while (n < 0 && errno == EINTR);
   if (n <= 0 || static_cast<size_t>(n) == total) return;
   // A short write (a full pipe, a signal): the rest follows with plain writes.
   std::string rest(line);
   rest += newline;
   for (auto done = static_cast<size_t>(n); done < rest.size();) {
-    n = ::write(STDERR_FILENO, rest.data() + done, rest.size() - done);
+    n = ::write(fd, rest.data() + done, rest.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);

@@ -34,7 +34,11 @@ struct AccessRecord {
 // the query string is left out (it may carry values the log must not keep).
 std::string accessLine(const AccessRecord& record);
 
-// Writes `line` and a newline to stderr in one write. Safe from several threads at once.
+// Writes `line` and a newline to the descriptor `fd` in one write (more only when the file
+// takes part of it). Safe from several threads at once.
+void writeLogLine(int fd, std::string_view line);
+
+// writeLogLine on stderr.
 void writeLogToStderr(std::string_view line);
 
 }  // namespace orvo

@@ -6,7 +6,7 @@ namespace orvo {
 AnswerCache::AnswerCache(std::chrono::seconds lifetime, size_t maxBytes,
                          std::function<std::string()> generation,
                          std::function<Clock::time_point()> now)
-    : lifetime_(lifetime),
+    : lifetimeSeconds_(lifetime.count()),
       maxBytes_(maxBytes),
       generation_(std::move(generation)),
       now_(std::move(now)) {}
@@ -28,6 +28,7 @@ void AnswerCache::adoptGenerationLocked(std::string generation) {
 }
 
 std::optional<CachedAnswer> AnswerCache::find(const std::string& key, std::string* seenGeneration) {
+  if (!active()) return std::nullopt;
   // The generation is read (a file's status) before the lock, so that requests wait only
   // for the bookkeeping.
   std::string generation = generation_ ? generation_() : std::string();
@@ -45,7 +46,7 @@ std::optional<CachedAnswer> AnswerCache::find(const std::string& key, std::strin
 }
 
 void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
-  if (key.size() + answer.body.size() > maxBytes_) return;
+  if (!active()) return;
   std::string generation = generation_ ? generation_() : std::string();
   MutexLock lock(mutex_);
   adoptGenerationLocked(std::move(generation));
@@ -53,7 +54,7 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer) {
 }
 
 void AnswerCache::keep(const std::string& key, CachedAnswer answer, const std::string& madeUnder) {
-  if (key.size() + answer.body.size() > maxBytes_) return;
+  if (!active()) return;
   std::string generation = generation_ ? generation_() : std::string();
   const bool unchanged = generation == madeUnder;
   MutexLock lock(mutex_);
@@ -63,11 +64,21 @@ void AnswerCache::keep(const std::string& key, CachedAnswer answer, const std::s
 
 void AnswerCache::keepLocked(const std::string& key, CachedAnswer answer) {
   const size_t size = key.size() + answer.body.size();
+  const int64_t lifetime = lifetimeSeconds_.load(std::memory_order_relaxed);
+  if (lifetime <= 0 || size > maxBytes_) return;
   dropLocked(key);
   while (bytes_ + size > maxBytes_ && !recency_.empty()) dropLocked(recency_.front());
   auto place = recency_.insert(recency_.end(), key);
-  entries_.emplace(key, Entry{std::move(answer), now_() + lifetime_, place});
+  entries_.emplace(key, Entry{std::move(answer), now_() + std::chrono::seconds(lifetime), place});
   bytes_ += size;
+}
+
+void AnswerCache::setLimits(std::chrono::seconds lifetime, size_t maxBytes) {
+  MutexLock lock(mutex_);
+  lifetimeSeconds_.store(lifetime.count(), std::memory_order_relaxed);
+  maxBytes_ = maxBytes;
+  if (lifetime.count() <= 0) maxBytes = 0;
+  while (bytes_ > maxBytes && !recency_.empty()) dropLocked(recency_.front());
 }
 
 size_t AnswerCache::bytes() const {

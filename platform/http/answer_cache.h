@@ -5,6 +5,7 @@
 // changes (its chart store was written or replaced).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -46,6 +47,13 @@ class AnswerCache {
 
   size_t bytes() const;
 
+  // New limits for answers kept from now on (the settings re-read while serving): answers kept
+  // keep their expiry; beyond `maxBytes` the least recently used go at once; a lifetime of 0
+  // drops every answer and keeps none until a later call sets one. Safe from any thread.
+  void setLimits(std::chrono::seconds lifetime, size_t maxBytes);
+  // False while the lifetime is 0: find() then finds nothing and keep() keeps nothing. No lock.
+  bool active() const { return lifetimeSeconds_.load(std::memory_order_relaxed) > 0; }
+
  private:
   struct Entry {
     CachedAnswer answer;
@@ -57,8 +65,8 @@ class AnswerCache {
   // Drops every answer when `generation` is not the one they were made under.
   void adoptGenerationLocked(std::string generation) REQUIRES(mutex_);
 
-  const std::chrono::seconds lifetime_;
-  const size_t maxBytes_;
+  std::atomic<int64_t> lifetimeSeconds_;  // written with mutex_ held
+  size_t maxBytes_ GUARDED_BY(mutex_);
   const std::function<std::string()> generation_;
   const std::function<Clock::time_point()> now_;
   mutable Mutex mutex_;

@@ -195,6 +195,8 @@ void ClientConnection::answerRequest() {
 
 void ClientConnection::send(HttpResponse answer, bool closing) {
   finishAnswer(answer, request_, closing);
+  // Counted before the write, so that a client that has its answer finds it in the figures.
+  countAnswer(answer);
   // Head and body go out in one gather write: one send for the whole answer.
   std::string head = answerHead(answer);
   bool keepAlive = answer.keep_alive();
@@ -273,7 +275,15 @@ void ClientConnection::logAnswer(const HttpResponse& answer) {
   record.status = static_cast<int>(answer.result_int());
   record.bodyBytes = answer.body().size();
   if (routedAt_) record.duration = std::chrono::steady_clock::now() - *routedAt_;
-  settings_.log(accessLine(record));
+  settings_.accessLog(accessLine(record));
+}
+
+void ClientConnection::countAnswer(const HttpResponse& answer) {
+  if (!settings_.metrics) return;
+  std::optional<std::chrono::steady_clock::duration> duration;
+  if (routedAt_) duration = std::chrono::steady_clock::now() - *routedAt_;
+  size_t label = settings_.metrics->labelOf(asView(request_.target()), routedAt_.has_value());
+  settings_.metrics->count(label, static_cast<int>(answer.result_int()), duration);
 }
 
 }  // namespace orvo

@@ -27,6 +27,7 @@
 
 #include "platform/http/http_message.h"
 #include "platform/http/request_head.h"
+#include "platform/http/request_metrics.h"
 #include "platform/http/site.h"
 
 namespace orvo {
@@ -38,6 +39,9 @@ struct ConnectionSettings {
   std::chrono::milliseconds writeTimeout{30000};
   std::chrono::milliseconds idleTimeout{15000};
   std::function<void(std::string_view)> log;
+  std::function<void(std::string_view)> accessLog;  // the access lines
+  // Counts every answer as its write begins; null counts nothing. Must outlive the connection.
+  RequestMetrics* metrics = nullptr;
   // Peers whose X-Forwarded-For names the client in the access line (see clientAddresses).
   std::vector<std::string> trustedProxies;
   // A path whose answers get no access line ("" for none): the balancer's health probe.
@@ -87,6 +91,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   void drainSome(size_t drained);
   void close();
   void logAnswer(const HttpResponse& answer);
+  void countAnswer(const HttpResponse& answer);
   // Runs `step` (a completion handler's work); an exception it throws ends the request.
   template <class Step>
   void guarded(Step&& step) noexcept;

@@ -20,7 +20,9 @@
 #include "platform/http/client_connection.h"
 #include "platform/http/connection_table.h"
 #include "platform/http/listen_address.h"
+#include "platform/http/metrics_page.h"
 #include "platform/http/page_workers.h"
+#include "platform/http/request_metrics.h"
 #include "platform/http/site.h"
 
 namespace orvo {
@@ -33,10 +35,20 @@ namespace {
 
 HttpHostOptions withLog(HttpHostOptions options) {
   if (!options.log) options.log = writeLogToStderr;
+  if (!options.accessLog) options.accessLog = options.log;
   return options;
 }
 
-ConnectionSettings connectionSettings(const HttpHostOptions& options) {
+// The labels of the request figures: every route's path, and /metrics when it is served.
+std::vector<std::string> metricLabels(const std::vector<Route>& routes, bool metrics) {
+  std::vector<std::string> paths;
+  paths.reserve(routes.size() + 1);
+  for (const Route& route : routes) paths.push_back(route.path);
+  if (metrics) paths.emplace_back(kMetricsPath);
+  return paths;
+}
+
+ConnectionSettings connectionSettings(const HttpHostOptions& options, RequestMetrics& metrics) {
   ConnectionSettings settings;
   settings.limits = {options.headLimit, options.headerLines, options.urlLimit, options.bodyLimit};
   settings.headTimeout = options.headTimeout;
@@ -44,6 +56,8 @@ ConnectionSettings connectionSettings(const HttpHostOptions& options) {
   settings.writeTimeout = options.writeTimeout;
   settings.idleTimeout = options.idleTimeout;
   settings.log = options.log;
+  settings.accessLog = options.accessLog;
+  settings.metrics = &metrics;
   settings.trustedProxies = options.trustedProxies;
   if (options.health) settings.unloggedPath = std::string(kHealthPath);
   return settings;
@@ -88,9 +102,10 @@ class HttpHost::Impl {
  public:
   Impl(const Registry& registry, std::vector<Route> routes, HttpHostOptions options)
       : options_(withLog(std::move(options))),
-        settings_(connectionSettings(options_)),
+        metrics_(metricLabels(routes, options_.metrics)),
+        settings_(connectionSettings(options_, metrics_)),
         table_(options_.maxConnections, options_.perClientConnections),
-        site_(registry, std::move(routes), options_, workers_),
+        site_(registry, std::move(routes), options_, workers_, metrics_),
         ios_(makeContexts(options_.ioThreads)),
         acceptStrand_(asio::make_strand(*ios_.front())),
         acceptor_(acceptStrand_),
@@ -104,6 +119,9 @@ class HttpHost::Impl {
   int port() const { return port_; }
   void serve();
   void stop();
+  void setCacheLimits(std::chrono::seconds lifetime, size_t bytes) {
+    site_.setCacheLimits(lifetime, bytes);
+  }
 
  private:
   std::string open(const tcp::endpoint& endpoint);
@@ -125,6 +143,7 @@ class HttpHost::Impl {
   // the I/O objects (whose pending handlers may hold connections) before the site, and the
   // connection tables last.
   const HttpHostOptions options_;
+  RequestMetrics metrics_;
   const ConnectionSettings settings_;
   std::mutex mutex_;  // guards the members up to port_, and table_
   bool stopped_ = false;
@@ -326,5 +345,8 @@ std::string HttpHost::address() const { return impl_->address(); }
 int HttpHost::port() const { return impl_->port(); }
 void HttpHost::serve() { impl_->serve(); }
 void HttpHost::stop() { impl_->stop(); }
+void HttpHost::setCacheLimits(std::chrono::seconds lifetime, size_t bytes) {
+  impl_->setCacheLimits(lifetime, bytes);
+}
 
 }  // namespace orvo

@@ -56,6 +56,15 @@ struct HttpHostOptions {
   // Receives each log line (without newline); null writes them to stderr. Called from the
   // I/O and worker threads, one call at a time.
   std::function<void(std::string_view line)> log{};
+  // Receives each access line (without newline); null gives them to `log`. Called from the
+  // I/O threads, several at once.
+  std::function<void(std::string_view line)> accessLog{};
+  // GET /metrics gives the host's figures in Prometheus text format to loopback clients and to
+  // the addresses of metricsClients (written as the socket gives them); for a request of a
+  // trusted proxy the client is the one it forwarded for. Anyone else gets 403. False answers
+  // /metrics like any other path.
+  bool metrics = true;
+  std::vector<std::string> metricsClients{};
 
   int ioThreads = 2;  // threads reading and writing connections
   // The request line and header lines together; a larger head, or more header lines than
@@ -132,6 +141,10 @@ class HttpHost {
   // Stops serving. Safe from any thread (a signal-handling thread included), before, during
   // or after serve(); calling it again does nothing.
   void stop();
+
+  // New limits of the answer cache (see cacheLifetime, cacheBytes), for requests from now on;
+  // a lifetime of 0 keeps no answers. Safe from any thread while the host serves.
+  void setCacheLimits(std::chrono::seconds lifetime, size_t bytes);
 
  private:
   class Impl;

@@ -41,11 +41,14 @@ void tagAnswer(HttpResponse& answer, const HttpRequest& request, std::string tag
 
 PageAnswers::PageAnswers(const Registry& registry, SessionStore& sessions,
                          PageAnswerOptions options)
-    : registry_(registry), sessions_(sessions), options_(std::move(options)) {
-  if (options_.cacheLifetime.count() > 0) {
-    cache_ = std::make_unique<AnswerCache>(options_.cacheLifetime, options_.cacheBytes,
-                                           options_.cacheGeneration);
-  }
+    : registry_(registry),
+      sessions_(sessions),
+      options_(std::move(options)),
+      cache_(std::make_unique<AnswerCache>(options_.cacheLifetime, options_.cacheBytes,
+                                           options_.cacheGeneration)) {}
+
+void PageAnswers::setCacheLimits(std::chrono::seconds lifetime, size_t maxBytes) {
+  cache_->setLimits(lifetime, maxBytes);
 }
 
 HttpResponse PageAnswers::answer(const Route& route, const HttpRequest& request,
@@ -62,7 +65,7 @@ HttpResponse PageAnswers::answer(const Route& route, const HttpRequest& request,
 
 std::optional<HttpResponse> PageAnswers::answerFromCache(const Route& route,
                                                          const HttpRequest& request) {
-  if (!cache_ || !route.tagged) return std::nullopt;
+  if (!cache_->active() || !route.tagged) return std::nullopt;
   // A visitor with a live session goes the whole way (the session's turn, its idle time, the
   // bypass test on its values). Any other visitor's page would run in a new session that is
   // never written and so dropped without a cookie: the kept answer is the whole answer.
@@ -70,7 +73,8 @@ std::optional<HttpResponse> PageAnswers::answerFromCache(const Route& route,
   const std::string key = cacheKey(route, request, noSession_);
   if (key.empty()) return std::nullopt;
   std::optional<CachedAnswer> kept = cache_->find(key);
-  if (!kept) return std::nullopt;
+  if (!kept) return std::nullopt;  // the page's run looks again, and counts the miss
+  cacheHits_.add();
   HttpResponse answer(http::status::ok, request.version());
   fill(answer, route, request, std::move(*kept));
   return answer;
@@ -83,7 +87,9 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
   const std::string key = cacheKey(route, request, *lease.session());
   std::string madeUnder;  // the generation the page is made under
   if (!key.empty()) {
-    if (std::optional<CachedAnswer> kept = cache_->find(key, &madeUnder)) {
+    std::optional<CachedAnswer> kept = cache_->find(key, &madeUnder);
+    (kept ? cacheHits_ : cacheMisses_).add();
+    if (kept) {
       HttpResponse answer(http::status::ok, request.version());
       settleSession(answer, lease, addresses);
       fill(answer, route, request, std::move(*kept));
@@ -115,7 +121,7 @@ HttpResponse PageAnswers::run(const Route& route, const HttpRequest& request,
 
 std::string PageAnswers::cacheKey(const Route& route, const HttpRequest& request,
                                   const Session& session) const {
-  if (!cache_ || !route.tagged) return "";
+  if (!cache_->active() || !route.tagged) return "";
   if (request.method() != http::verb::get && request.method() != http::verb::head) return "";
   if (options_.cacheBypass && options_.cacheBypass(session)) return "";
   auto agent = request.find(http::field::user_agent);

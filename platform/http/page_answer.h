@@ -15,6 +15,7 @@
 #include "platform/http/form_decoding.h"
 #include "platform/http/http_message.h"
 #include "platform/http/session_store.h"
+#include "platform/metrics.h"
 #include "platform/page.h"
 
 namespace orvo {
@@ -48,6 +49,16 @@ class PageAnswers {
   // answer() would give.
   std::optional<HttpResponse> answerFromCache(const Route& route, const HttpRequest& request);
 
+  // New limits of the answer cache (see AnswerCache::setLimits); a lifetime of 0 turns it off,
+  // a later one on again. Safe from any thread.
+  void setCacheLimits(std::chrono::seconds lifetime, size_t maxBytes);
+
+  // The cache's figures for /metrics: a request that could be served from the cache counts
+  // once, as a hit or as a miss.
+  uint64_t cacheHits() const { return cacheHits_.value(); }
+  uint64_t cacheMisses() const { return cacheMisses_.value(); }
+  size_t cacheBytes() const { return cache_->bytes(); }
+
  private:
   HttpResponse run(const Route& route, const HttpRequest& request,
                    const ConnectionAddresses& addresses);
@@ -68,7 +79,9 @@ class PageAnswers {
   SessionStore& sessions_;
   const PageAnswerOptions options_;
   const std::shared_ptr<PageApplication> application_ = std::make_shared<PageApplication>();
-  std::unique_ptr<AnswerCache> cache_;
+  const std::unique_ptr<AnswerCache> cache_;  // inactive while its lifetime is 0
+  MetricCounter cacheHits_;
+  MetricCounter cacheMisses_;
   const HostSession noSession_;  // what a visitor without a live session brings
 };
 

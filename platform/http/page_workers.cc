@@ -27,6 +27,7 @@ void PageWorkers::run(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
+    queued_.add(1);
   }
   ready_.notify_one();
 }
@@ -46,6 +47,7 @@ void PageWorkers::work() {
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      queued_.add(-1);
       stopBegan = stopBegan_;
     }
     countPageTimeFrom(stopBegan);

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/metrics.h"
+
 namespace orvo {
 
 class PageWorkers {
@@ -40,6 +42,9 @@ class PageWorkers {
   // Safe from any thread; later calls keep the first moment.
   void beginStop();
 
+  // Jobs waiting for a thread at this moment (for /metrics). Safe from any thread; no lock.
+  int64_t queued() const { return queued_.value(); }
+
  private:
   void work();
 
@@ -49,6 +54,7 @@ class PageWorkers {
   bool stopping_ = false;
   std::optional<std::chrono::steady_clock::time_point> stopBegan_;
   std::vector<std::thread> threads_;
+  MetricGauge queued_;  // changed with mutex_ held, so that it never reads below zero
 };
 
 }  // namespace orvo

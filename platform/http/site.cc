@@ -6,6 +6,7 @@
 #include "platform/http/access_log.h"
 #include "platform/http/answers.h"
 #include "platform/http/form_decoding.h"
+#include "platform/http/metrics_page.h"
 #include "platform/http/request_origin.h"
 #include "platform/http/static_answer.h"
 #include "platform/text.h"
@@ -15,7 +16,7 @@ namespace orvo {
 namespace http = boost::beast::http;
 
 Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOptions& options,
-           PageWorkers& workers)
+           PageWorkers& workers, const RequestMetrics& metrics)
     : routes_(std::move(routes)),
       startPage_(options.startPage),
       builtInFiles_(options.builtInFiles),
@@ -29,7 +30,14 @@ Site::Site(const Registry& registry, std::vector<Route> routes, const HttpHostOp
              {options.charset, options.bindingSessionKeys, options.pageLimit, options.log,
               options.cacheLifetime, options.cacheBytes, options.cacheGeneration,
               options.cacheBypass, options.pageTimeout}),
-      workers_(workers) {}
+      workers_(workers),
+      metrics_(metrics),
+      metricsServed_(options.metrics),
+      metricsClients_(options.metricsClients) {}
+
+void Site::setCacheLimits(std::chrono::seconds lifetime, size_t bytes) {
+  pages_.setCacheLimits(lifetime, bytes);
+}
 
 void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, Done done) {
   std::string_view target(request.target().data(), request.target().size());
@@ -58,11 +66,18 @@ void Site::answer(const HttpRequest& request, const ConnectionAddresses& peer, D
         return;
       }
       workers_.run([this, route, &request, addresses, done = std::move(done)] {
-        done(pages_.answer(*route, request, addresses));
+        pagesRunning_.add(1);
+        HttpResponse answer = pages_.answer(*route, request, addresses);
+        pagesRunning_.add(-1);
+        done(std::move(answer));
       });
       return;
     }
   } else if (method == http::verb::get || method == http::verb::head) {
+    if (metricsServed_ && equalsNoCase(path, kMetricsPath)) {
+      done(answerMetrics(request, clientAddresses(request, peer, trustedProxies_)));
+      return;
+    }
     try {
       done(answerFile(request, path));
     } catch (const std::exception& e) {
@@ -104,6 +119,26 @@ HttpResponse Site::healthAnswer(const HttpRequest& request) const {
   answer.set(http::field::content_type, "text/plain; charset=utf-8");
   answer.set(http::field::cache_control, "no-store");
   answer.body() = problem.empty() ? "ok\n" : problem + "\n";
+  return answer;
+}
+
+HttpResponse Site::answerMetrics(const HttpRequest& request, const ConnectionAddresses& client) {
+  if (!mayReadMetrics(client.remoteAddress, metricsClients_)) {
+    HttpResponse refused = errorAnswer(403, request.version());
+    refused.body() = "403 Forbidden: the metrics are not served to this address.\n";
+    return refused;
+  }
+  HostFigures figures;
+  figures.pagesRunning = pagesRunning_.value();
+  figures.pagesQueued = workers_.queued();
+  figures.cacheHits = pages_.cacheHits();
+  figures.cacheMisses = pages_.cacheMisses();
+  figures.cacheBytes = pages_.cacheBytes();
+  figures.sessions = sessions_.size();
+  HttpResponse answer(http::status::ok, request.version());
+  answer.set(http::field::content_type, std::string(kMetricsContentType));
+  answer.set(http::field::cache_control, "no-store");
+  answer.body() = metricsText(metrics_, figures);
   return answer;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/http/http_message.h"
 #include "platform/http/page_answer.h"
 #include "platform/http/page_workers.h"
+#include "platform/http/request_metrics.h"
 #include "platform/http/session_store.h"
 #include "platform/http/static_file_cache.h"
 
@@ -20,9 +21,9 @@ namespace orvo {
 
 class Site {
  public:
-  // `registry` and `workers` must outlive the site; `options.log` must be set.
+  // `registry`, `workers` and `metrics` must outlive the site; `options.log` must be set.
   Site(const Registry& registry, std::vector<Route> routes, const HttpHostOptions& options,
-       PageWorkers& workers);
+       PageWorkers& workers, const RequestMetrics& metrics);
 
   using Done = std::function<void(HttpResponse answer)>;
 
@@ -33,10 +34,15 @@ class Site {
   // Safe from several threads at once.
   void answer(const HttpRequest& request, const ConnectionAddresses& addresses, Done done);
 
+  // See HttpHost::setCacheLimits.
+  void setCacheLimits(std::chrono::seconds lifetime, size_t bytes);
+
  private:
   HttpResponse answerFile(const HttpRequest& request, const std::string& path);
   // The health probe's answer: 200 "ok", or 503 with why not.
   HttpResponse healthAnswer(const HttpRequest& request) const;
+  // The /metrics page, or 403 for a client that may not read it.
+  HttpResponse answerMetrics(const HttpRequest& request, const ConnectionAddresses& client);
   const BuiltInFile* findBuiltInFile(std::string_view path) const;
   // True when the request would change something of the route's (see Route).
   bool changesSomething(const Route& route, const HttpRequest& request) const;
@@ -52,6 +58,12 @@ class Site {
   SessionStore sessions_;
   PageAnswers pages_;
   PageWorkers& workers_;
+  // Pages a worker runs, counted until the page's answer is made (before it is handed on, so
+  // that a client holding its answer no longer finds its page running).
+  MetricGauge pagesRunning_;
+  const RequestMetrics& metrics_;
+  const bool metricsServed_;
+  const std::vector<std::string> metricsClients_;
 };
 
 }  // namespace orvo

@@ -188,4 +188,18 @@ bool reportsLostConnection(const OdbcHandle& handle) {
   }
 }
 
+bool reportsTimeout(const OdbcHandle& handle) {
+  SQLCHAR state[6] = {};
+  SQLINTEGER nativeError = 0;
+  SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
+  SQLSMALLINT length = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLRETURN rc = SQLGetDiagRec(handle.type(), handle.get(), record, state, &nativeError, text,
+                                 sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc)) return false;
+    std::string code(reinterpret_cast<const char*>(state));
+    if (code == "HYT00" || code == "57014") return true;
+  }
+}
+
 }  // namespace orvo

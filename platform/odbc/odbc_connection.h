@@ -101,4 +101,8 @@ class OdbcConnection {
 // MySQL's and MariaDB's lost-connection errors 2006 and 2013.
 bool reportsLostConnection(const OdbcHandle& handle);
 
+// True when the diagnostic of a failed call on `handle` says the statement ran out of its
+// time limit: SQLSTATE HYT00, or PostgreSQL's cancelled statement 57014.
+bool reportsTimeout(const OdbcHandle& handle);
+
 }  // namespace orvo

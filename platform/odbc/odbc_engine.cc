@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/metrics.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/odbc_pool.h"
@@ -119,10 +120,13 @@ class OdbcSession : public EngineSession {
         connectionString_(std::move(connectionString)),
         pooled_(pooled),
         reused_(reused),
-        access_(access) {}
+        access_(access) {
+    if (pooled_) processMetrics().busyOdbcConnections.add(1);
+  }
   // A session gives its connection back to the pool, reset, unless the link was lost or the
   // data source is a file (the SQLite driver), which a later session may find replaced.
   ~OdbcSession() override {
+    if (pooled_) processMetrics().busyOdbcConnections.add(-1);
     if (pooled_ && !lost_ && !link_->facts().isSqlite && link_->reset()) {
       giveIdleConnection(connectionString_, std::move(link_));
     }
@@ -230,6 +234,7 @@ class OdbcSession : public EngineSession {
   // Raises the error of a failed call on `stmt`, noting first whether it lost the connection.
   [[noreturn]] void fail(const OdbcHandle& stmt) {
     if (reportsLostConnection(stmt) || link_->dead()) lost_ = true;
+    if (reportsTimeout(stmt)) processMetrics().statementTimeouts.add();
     stmt.fail();
   }
 

@@ -20,6 +20,7 @@
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/file_watch.h"
+#include "platform/metrics.h"
 #include "platform/page_bounds.h"
 #include "platform/result_bounds.h"
 #include "platform/row_statements.h"
@@ -241,6 +242,7 @@ class StatementDeadline {
       page_->noteExceeded();
       raise(kPageTimedOut, page_->timeText());
     }
+    processMetrics().statementTimeouts.add();
     raise(errc::kEngine, statementTimeoutText());
   }
 
