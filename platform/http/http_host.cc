@@ -39,12 +39,15 @@ HttpHostOptions withLog(HttpHostOptions options) {
   return options;
 }
 
-// The labels of the request figures: every route's path, and /metrics when it is served.
-std::vector<std::string> metricLabels(const std::vector<Route>& routes, bool metrics) {
+// The labels of the request figures: every route's path, and /metrics and the health probe
+// when they are served.
+std::vector<std::string> metricLabels(const std::vector<Route>& routes, bool metrics,
+                                      bool health) {
   std::vector<std::string> paths;
-  paths.reserve(routes.size() + 1);
+  paths.reserve(routes.size() + 2);
   for (const Route& route : routes) paths.push_back(route.path);
   if (metrics) paths.emplace_back(kMetricsPath);
+  if (health) paths.emplace_back(kHealthPath);
   return paths;
 }
 
@@ -102,7 +105,7 @@ class HttpHost::Impl {
  public:
   Impl(const Registry& registry, std::vector<Route> routes, HttpHostOptions options)
       : options_(withLog(std::move(options))),
-        metrics_(metricLabels(routes, options_.metrics)),
+        metrics_(metricLabels(routes, options_.metrics, static_cast<bool>(options_.health))),
         settings_(connectionSettings(options_, metrics_)),
         table_(options_.maxConnections, options_.perClientConnections),
         site_(registry, std::move(routes), options_, workers_, metrics_),
