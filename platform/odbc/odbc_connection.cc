@@ -171,7 +171,11 @@ bool OdbcConnection::dead() const {
   return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-bool reportsLostConnection(const OdbcHandle& handle) {
+namespace {
+
+// True when one of the diagnostic records on `handle` satisfies `matches(state, nativeError)`.
+template <typename Matches>
+bool anyDiagnostic(const OdbcHandle& handle, Matches matches) {
   SQLCHAR state[6] = {};
   SQLINTEGER nativeError = 0;
   SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
@@ -180,26 +184,23 @@ bool reportsLostConnection(const OdbcHandle& handle) {
     SQLRETURN rc = SQLGetDiagRec(handle.type(), handle.get(), record, state, &nativeError, text,
                                  sizeof text, &length);
     if (!SQL_SUCCEEDED(rc)) return false;
-    std::string code(reinterpret_cast<const char*>(state));
-    if (code.starts_with("08") || code == "57P01" || code == "57P02" || code == "57P03") {
-      return true;
-    }
-    if (nativeError == 2006 || nativeError == 2013) return true;
+    if (matches(std::string(reinterpret_cast<const char*>(state)), nativeError)) return true;
   }
 }
 
+}  // namespace
+
+bool reportsLostConnection(const OdbcHandle& handle) {
+  return anyDiagnostic(handle, [](const std::string& code, SQLINTEGER nativeError) {
+    return code.starts_with("08") || code == "57P01" || code == "57P02" || code == "57P03" ||
+           nativeError == 2006 || nativeError == 2013;
+  });
+}
+
 bool reportsTimeout(const OdbcHandle& handle) {
-  SQLCHAR state[6] = {};
-  SQLINTEGER nativeError = 0;
-  SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
-  SQLSMALLINT length = 0;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLRETURN rc = SQLGetDiagRec(handle.type(), handle.get(), record, state, &nativeError, text,
-                                 sizeof text, &length);
-    if (!SQL_SUCCEEDED(rc)) return false;
-    std::string code(reinterpret_cast<const char*>(state));
-    if (code == "HYT00" || code == "57014") return true;
-  }
+  return anyDiagnostic(handle, [](const std::string& code, SQLINTEGER) {
+    return code == "HYT00" || code == "57014";
+  });
 }
 
 }  // namespace orvo
