@@ -106,20 +106,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-cat >"$work/report.lua" <<'LUA'
-done = function(summary, latency, requests)
-  io.write(string.format("RESULT %.0f %.3f %.3f %d %d\n", summary.requests / (summary.duration / 1e6),
-    latency:percentile(50) / 1000, latency:percentile(99) / 1000, summary.errors.connect +
-    summary.errors.read + summary.errors.write + summary.errors.timeout, summary.errors.status))
-end
-LUA
-
 fields="time1=2026-01-01&time2=2026-10-01&str1=%BB%AA%B6%AB&int1=0&int2=0"
 chart="$base/tu_dll.asp?id_tu=1&$fields"
 no_chart="$base/tu_dll.asp?id_tu=999"
 csv="$base/chart.csv?id_tu=1&$fields"
 rss() { awk '/VmRSS/ {print $2}' "/proc/$server/status"; }
-run() { taskset -c 2,3 wrk -t2 -c"$1" -d"${duration}s" -s "$work/report.lua" "$2" | sed -n 's/^RESULT //p'; }
+run() { taskset -c 2,3 wrk -t2 -c"$1" -d"${duration}s" -s bench/wrk_report.lua "$2" | sed -n 's/^RESULT //p'; }
 row() { printf '%-6s %-13s %6s %10s %9s %9s %7s %8s\n' "$@"; }
 
 echo "resident memory of serve before: $(rss) KiB"

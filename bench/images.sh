@@ -118,15 +118,8 @@ taskset -c 0,1 "$program" serve "$work/demo" --listen "127.0.0.1:$port" --thread
 server=$!
 png="http://127.0.0.1:$port/chart.png?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"
 for _ in $(seq 50); do curl -sf "$png" -o /dev/null && break; sleep 0.1; done
-cat >"$work/report.lua" <<'LUA'
-done = function(summary, latency, requests)
-  io.write(string.format("RESULT %.0f %.3f %.3f %d %d\n", summary.requests / (summary.duration / 1e6),
-    latency:percentile(50) / 1000, latency:percentile(99) / 1000, summary.errors.connect +
-    summary.errors.read + summary.errors.write + summary.errors.timeout, summary.errors.status))
-end
-LUA
 read -r rps p50 p99 errors status <<<"$(taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" \
-  -s "$work/report.lua" "$png" | sed -n 's/^RESULT //p')"
+  -s bench/wrk_report.lua "$png" | sed -n 's/^RESULT //p')"
 echo "serve --threads 2, uncached /chart.png of the demo bar chart at 32 connections:" \
   "$rps req/s, p50 $p50 ms, p99 $p99 ms, $errors errors, $status non-2xx" \
   "($(awk -v r="$rps" 'BEGIN { printf "%.0f", 2e6 / r }') us of the two cores per request;" \
