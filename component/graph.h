@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,8 @@
 #include "platform/variant.h"
 
 namespace orvo {
+
+class ChartVocabulary;  // render/chart_vocabulary.h
 
 inline constexpr std::string_view kGraphProgId = "Orvo_Graph.Graph";
 // Fixed identities of the class, its interface and its type library (Orvo_Graph 1.0).
@@ -80,6 +83,10 @@ class Graph : public Object {
   // request), chosen on the first call of a page and kept until its OnEndPage. The setting
   // comes from the settings the page already took, if it took them.
   Markup chartMarkup();
+  // The writer a chart drawn as a picture (Markup::kPng) goes through, set by the image object
+  // that asks for the picture: that writer belongs to the images, above the renderers that call
+  // it. Unset on every other Graph; a picture asked for without it fails.
+  std::function<std::unique_ptr<ChartVocabulary>(Graph&)> pictureVocabulary;
 
   // The generator of makeColor. By default it is the thread's, seeded from the clock, so a
   // chart page's random colours differ from page to page. After seedColours(chartId) every

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "images/cairo_writer.h"
+#include "images/png_scale.h"
 #include "platform/convert.h"
 #include "platform/error.h"
 #include "platform/page_bounds.h"
@@ -53,6 +55,13 @@ ImageChart::ImageChart(std::string folder, std::shared_ptr<ScriptingContext> pag
       image_(image) {
   // The drawing counts against the page asking for it, beside what it read.
   captured_->bound(currentPageBounds());
+  if (image == Markup::kPng) {
+    graph_->pictureVocabulary = [](Graph& graph) -> std::unique_ptr<ChartVocabulary> {
+      // The image route refuses another scale before it draws.
+      return std::make_unique<CairoWriter>(graph.response(),
+                                           pngScaleOf(graph.request().item("scale")).value_or(1));
+    };
+  }
 }
 
 ImageChart::~ImageChart() {
@@ -73,7 +82,8 @@ std::optional<ImageAnswer> ImageChart::open(const ImageFields& fields) {
     Variant context{std::shared_ptr<Object>(context_)};
     graph_->OnStartPage(context);
     bound_ = true;
-    ChartDefinitionRow definition = openChartDefinition(graph_->storePath, graph_->storeConnection(), id);
+    ChartDefinitionRow definition =
+        openChartDefinition(graph_->storePath, graph_->storeConnection(), id);
     if (!definition.found()) return noSuchChart(fields.id);
     return openSteps(*definition.row, fields);
   } catch (const ScriptError& e) {

@@ -1,8 +1,8 @@
 // The vocabulary of a page's markup.
 #include "render/chart_output.h"
 
-#include "images/cairo_writer.h"
-#include "images/png_scale.h"
+#include <stdexcept>
+
 #include "render/svg_writer.h"
 
 namespace orvo {
@@ -14,9 +14,9 @@ std::unique_ptr<ChartVocabulary> chartVocabulary(Graph& graph, Wrapping wrapping
     case Markup::kSvgDocument:
       return std::make_unique<SvgWriter>(graph.response(), SvgWriter::Frame::kDocument);
     case Markup::kPng:
-      // The image route refuses another scale before it draws.
-      return std::make_unique<CairoWriter>(graph.response(),
-                                           pngScaleOf(graph.request().item("scale")).value_or(1));
+      if (!graph.pictureVocabulary)
+        throw std::logic_error("a picture was asked for without its writer");
+      return graph.pictureVocabulary(graph);
     case Markup::kVml:
       break;
   }
