@@ -3,6 +3,7 @@
 
 #include "images/picture_png.h"
 #include "platform/number_text.h"
+#include "render/legend_text.h"
 
 namespace orvo {
 
@@ -204,11 +205,8 @@ void CairoWriter::swatch(double left, double top, std::string_view fill, std::st
 }
 
 void CairoWriter::legendValueText(double value, std::string_view percent) {
-  text_ = "(";
-  appendNumberText(text_, value);
-  text_ += ')';
-  text_ += percent;
-  text_ += '%';
+  text_.clear();
+  appendLegendValue(text_, value, percent);
   labelText(Align::kLeft, std::string_view(text_));
 }
 
@@ -235,11 +233,7 @@ void CairoWriter::leaderLine(double x1, double y1, double x2, double y2) {
 
 void CairoWriter::leaderText(std::string_view label, double value, std::string_view percent) {
   text_.assign(label);
-  text_ += " (";
-  appendNumberText(text_, value);
-  text_ += ") ";
-  text_ += percent;
-  text_ += '%';
+  appendLeaderValue(text_, value, percent);
   labelText(Align::kLeft, std::string_view(text_));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/legend_text.h"
 #include "render/svg_text.h"
 #include "render/svg_writer.h"
 
@@ -280,11 +281,8 @@ void SvgWriter::swatch(double left, double top, std::string_view fill, std::stri
 
 void SvgWriter::legendValueText(double value, std::string_view percent) {
   std::string& text = buffers_->text;
-  text = "(";
-  appendNumber(text, value);
-  text += ')';
-  text += percent;
-  text += '%';
+  text.clear();
+  appendLegendValue(text, value, percent);
   labelText(Align::kLeft, text);
 }
 
@@ -364,11 +362,7 @@ void SvgWriter::leaderLine(double x1, double y1, double x2, double y2) {
 void SvgWriter::leaderText(std::string_view label, double value, std::string_view percent) {
   std::string& text = buffers_->text;
   text.assign(label);
-  text += " ("sv;
-  appendNumber(text, value);
-  text += ") "sv;
-  text += percent;
-  text += '%';
+  appendLeaderValue(text, value, percent);
   labelText(Align::kLeft, text);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/convert.h"
 #include "render/html_text.h"
+#include "render/legend_text.h"
 #include "render/markup_text.h"
 
 namespace orvo {
@@ -381,11 +382,7 @@ void VmlWriter::swatch(double left, double top, std::string_view fill, std::stri
 void VmlWriter::legendValueText(double value, std::string_view percent) {
   MarkupText& out = open();
   appendTextOpen(out, Align::kLeft);
-  out += '(';
-  appendNumberText(out, value);
-  out += ')';
-  out += percent;
-  out += '%';
+  appendLegendValue(out, value, percent);
   appendTextClose(out, LabelEnd::kShape);
   flush();
 }
@@ -475,11 +472,7 @@ void VmlWriter::leaderText(std::string_view label, double value, std::string_vie
   MarkupText& out = open();
   appendTextOpen(out, Align::kLeft, false);
   appendHtmlText(out, label);
-  out += " ("sv;
-  appendNumberText(out, value);
-  out += ") "sv;
-  out += percent;
-  out += '%';
+  appendLeaderValue(out, value, percent);
   appendTextClose(out, LabelEnd::kShape);
   flush();
 }
