@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -162,38 +163,35 @@ PairedSide rendererSide(const BenchInstallation& installation, const ChartCall& 
 // Calls of a chart of `rows` rows to a block: a block takes a few milliseconds.
 int64_t blockFor(int32_t rows) { return std::max<int64_t>(1, 2000 / rows); }
 
-// The renderer and its same-bytes floor side by side.
+// Which page a renderer is measured on beside its same-bytes floor: VML, SVG, or SVG beside its
+// floor written into new memory for every call, as the page's text is with --heap=fresh
+// (informative: how much of the gap to the floor is the memory).
+enum class FloorPage { kVml, kSvg, kSvgNewMemory };
+
+// The renderer on `page` and that page's same-bytes floor side by side.
+void pairedFloor(benchmark::State& state, const Renderer* renderer, FloorPage page) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
+  if (!chart) return;
+  const int64_t block = blockFor(rows);
+  const bool vml = page == FloorPage::kVml;
+  std::shared_ptr<SameBytesFloor> floor = vml ? chart->floor : chart->svgFloor;
+  std::function<void()> floorCall = [floor] { floor->call(); };
+  if (page == FloorPage::kSvgNewMemory) floorCall = [floor] { floor->callIntoNewMemory(); };
+  runPaired(state, rendererSide(vml ? sharedInstallation() : svgInstallation(), chart->call, block),
+            {std::move(floorCall), block});
+}
+
 void pairedFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
-  const auto rows = static_cast<int32_t>(state.range(0));
-  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
-  if (!chart) return;
-  const int64_t block = blockFor(rows);
-  std::shared_ptr<SameBytesFloor> floor = chart->floor;
-  runPaired(state, rendererSide(sharedInstallation(), chart->call, block),
-            {[floor] { floor->call(); }, block});
+  pairedFloor(state, renderer, FloorPage::kVml);
 }
 
-// The renderer in SVG and its SVG page's same-bytes floor side by side.
 void pairedSvgFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
-  const auto rows = static_cast<int32_t>(state.range(0));
-  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
-  if (!chart) return;
-  const int64_t block = blockFor(rows);
-  std::shared_ptr<SameBytesFloor> floor = chart->svgFloor;
-  runPaired(state, rendererSide(svgInstallation(), chart->call, block),
-            {[floor] { floor->call(); }, block});
+  pairedFloor(state, renderer, FloorPage::kSvg);
 }
 
-// The renderer in SVG beside its floor written into new memory for every call, as the page's
-// text is with --heap=fresh (informative: how much of the gap to the floor is the memory).
 void pairedNewMemoryFloorBenchmark(benchmark::State& state, const Renderer* renderer) {
-  const auto rows = static_cast<int32_t>(state.range(0));
-  const PreparedChart* chart = preparedOrSkip(state, *renderer, rows);
-  if (!chart) return;
-  const int64_t block = blockFor(rows);
-  std::shared_ptr<SameBytesFloor> floor = chart->svgFloor;
-  runPaired(state, rendererSide(svgInstallation(), chart->call, block),
-            {[floor] { floor->callIntoNewMemory(); }, block});
+  pairedFloor(state, renderer, FloorPage::kSvgNewMemory);
 }
 
 // A floor (the VML page's, or with `svg` the SVG page's) beside the plain way of writing the
