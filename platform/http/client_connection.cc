@@ -51,6 +51,8 @@ ClientConnection::ClientConnection(asio::ip::tcp::socket socket, Site& site,
     : stream_(std::move(socket)), site_(site), settings_(settings), events_(std::move(events)) {
   error_code ignored;
   stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+  // Answers are first sent without waiting (see send); reads stay asynchronous.
+  stream_.socket().non_blocking(true, ignored);
   addresses_ = addressesOf(stream_.socket());
   // What the parser waits to see whole stays in the buffer: its bound is the head limit.
   buffer_.max_size(readBufferLimit(settings_.limits));
@@ -204,10 +206,23 @@ void ClientConnection::send(HttpResponse answer, bool closing) {
   sendingHead_ = std::move(head);
   std::array<asio::const_buffer, 2> parts{asio::buffer(sendingHead_),
                                           asio::buffer(sending_->body())};
+  // Most answers fit in the socket's send buffer: one non-blocking send finishes them here,
+  // with no deadline to arm and no completion to come back through the loop.
+  error_code error;
+  size_t sent = stream_.socket().send(parts, 0, error);
+  if (error != asio::error::would_block && error != asio::error::try_again) {
+    if (error || sent == asio::buffer_size(parts)) return onSent(error, keepAlive);
+  } else {
+    sent = 0;
+  }
+  // The rest goes out as the client reads, within the write deadline.
+  std::array<asio::const_buffer, 2> rest = parts;
+  rest[0] += std::min(sent, rest[0].size());
+  rest[1] += sent - std::min(sent, parts[0].size());
   stream_.expires_after(settings_.writeTimeout);
-  asio::async_write(stream_, parts,
-                    [self = shared_from_this(), keepAlive](const error_code& error, size_t) {
-                      self->guarded([&] { self->onSent(error, keepAlive); });
+  asio::async_write(stream_, rest,
+                    [self = shared_from_this(), keepAlive](const error_code& writeError, size_t) {
+                      self->guarded([&] { self->onSent(writeError, keepAlive); });
                     });
 }
 
