@@ -165,6 +165,51 @@ TEST_F(HostileRequestsTest, APageLargerThanTheSocketTakesArrivesWholeOrMeetsTheW
   EXPECT_LT(part.size(), bodyAt + big.size()) << "the rest was never written";
 }
 
+// Splits `stream` into whole answers (each with a Content-Length); what is left is not whole.
+std::vector<std::string> wholeAnswers(std::string_view stream) {
+  std::vector<std::string> answers;
+  for (;;) {
+    size_t end = stream.find("\r\n\r\n");
+    if (end == std::string_view::npos) return answers;
+    size_t at = stream.find("Content-Length: ");
+    size_t length = at < end ? std::stoul(std::string(stream.substr(at + 16, 20))) : 0;
+    if (stream.size() < end + 4 + length) return answers;
+    answers.emplace_back(stream.substr(0, end + 4 + length));
+    stream.remove_prefix(end + 4 + length);
+  }
+}
+
+TEST_F(HostileRequestsTest, PipelinedRequestsAreAnsweredWholeAndInTheirOrder) {
+  auto server = start();
+  // Files are answered on the I/O thread and pages on the workers; the big page does not fit
+  // in the socket at once, so the answers behind it wait for the client to read.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 120; ++i) paths.push_back(i % 3 == 0 ? "/hello.asp" : "/data.txt");
+  paths[60] = "/big.asp";
+  std::string requests;
+  for (const std::string& path : paths) requests += "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  RawConnection connection(server->host().port(), 5s);
+  ASSERT_TRUE(connection.send(requests));
+  std::string stream;
+  for (std::string part; wholeAnswers(stream).size() < paths.size() &&
+                         !(part = connection.receiveResponse()).empty();) {
+    stream += part;
+  }
+  std::vector<std::string> answers = wholeAnswers(stream);
+  ASSERT_EQ(answers.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    ASSERT_EQ(statusOf(answers[i]), 200) << i << " " << paths[i];
+    std::string_view body = std::string_view(answers[i]).substr(answers[i].find("\r\n\r\n") + 4);
+    if (paths[i] == "/hello.asp") {
+      EXPECT_EQ(body, kHelloText) << i;
+    } else if (paths[i] == "/data.txt") {
+      EXPECT_EQ(body, file) << i;
+    } else {
+      EXPECT_EQ(body.size(), testing::kBigPageBytes) << i;
+    }
+  }
+}
+
 TEST_F(HostileRequestsTest, RangesAreHonouredOnlyWhenFewAndApartAndNeverOnPages) {
   auto server = start();
   const std::string many = "bytes=" + repeated("0-,", 1999) + "0-";
