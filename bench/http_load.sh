@@ -13,10 +13,12 @@
 # per request to a file. The first round also drives an nginx left at Debian's defaults (no
 # sendfile, no open_file_cache), to show what the tuning is worth. Prints requests/s, p50 and
 # p99 latency, errors and non-2xx answers, the server's resident memory before and after the
-# rounds, and the ratios to the tuned nginx of the same round. Last, with strace installed
-# (HTTP_LOAD_STRACE=0 skips it), the system calls per request of the chart page, the cached
-# chart page and nginx's file, counted by `strace -c -f` over a known number of requests sent
-# one after another on one connection, and the chart page's under load.
+# rounds, the ratios to the tuned nginx of the same round, and the chart page's server CPU
+# time and context switches per request (from /proc, over the requests its access log shows).
+# Last, with strace installed (HTTP_LOAD_STRACE=0 skips it), the system calls per request of
+# the chart page, the cached chart page and nginx's file, counted by `strace -c -f` over a
+# known number of requests sent one after another on one connection, and the chart page's
+# under load.
 # Usage: bench/http_load.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -111,6 +113,12 @@ chart="$base/tu_dll.asp?id_tu=1&$fields"
 no_chart="$base/tu_dll.asp?id_tu=999"
 csv="$base/chart.csv?id_tu=1&$fields"
 rss() { awk '/VmRSS/ {print $2}' "/proc/$server/status"; }
+# The first server's CPU time in clock ticks (user and system, all threads), its context
+# switches (voluntary and forced, all threads) and the requests it logged, for the chart page's
+# figures per request.
+server_ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+server_switches() { cat "/proc/$server"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}'; }
+logged() { wc -l <"$work/access.log"; }
 run() { taskset -c 2,3 wrk -t2 -c"$1" -d"${duration}s" -s bench/wrk_report.lua "$2" | sed -n 's/^RESULT //p'; }
 row() { printf '%-6s %-13s %6s %10s %9s %9s %7s %8s\n' "$@"; }
 
@@ -128,8 +136,14 @@ for round in 1 2 3; do
     fi
     read -r srps s50 s99 serr sstatus <<<"$(run "$conns" "$base/page.txt")"
     row "$round" orvo-static "$conns" "$srps" "$s50" "$s99" "$serr" "$sstatus"
+    read -r ticks0 switches0 logged0 <<<"$(server_ticks) $(server_switches) $(logged)"
     read -r crps c50 c99 cerr cstatus <<<"$(run "$conns" "$chart")"
+    read -r ticks1 switches1 logged1 <<<"$(server_ticks) $(server_switches) $(logged)"
     row "$round" orvo-chart "$conns" "$crps" "$c50" "$c99" "$cerr" "$cstatus"
+    awk -v t="$((ticks1 - ticks0))" -v s="$((switches1 - switches0))" -v n="$((logged1 - logged0))" \
+      -v hz="$(getconf CLK_TCK)" 'BEGIN { if (n > 0) printf \
+        "       chart page: server CPU %.1f us and %.2f context switches per request\n",
+        1e6 * t / hz / n, s / n }'
     read -r krps k50 k99 kerr kstatus <<<"$(run "$conns" "${chart/$base/$cached_base}")"
     row "$round" orvo-cached "$conns" "$krps" "$k50" "$k99" "$kerr" "$kstatus"
     if [ "$conns" -eq 32 ]; then
