@@ -183,9 +183,9 @@ TEST_F(HostileRequestsTest, PipelinedRequestsAreAnsweredWholeAndInTheirOrder) {
   auto server = start();
   // Files are answered on the I/O thread and pages on the workers; the big page does not fit
   // in the socket at once, so the answers behind it wait for the client to read.
-  std::vector<std::string> paths;
-  for (int i = 0; i < 120; ++i) paths.push_back(i % 3 == 0 ? "/hello.asp" : "/data.txt");
-  paths[60] = "/big.asp";
+  std::vector<std::string> paths(120, "/data.txt");
+  for (size_t i = 0; i < paths.size(); i += 3) paths[i] = "/hello.asp";
+  paths[61] = "/big.asp";
   std::string requests;
   for (const std::string& path : paths) requests += "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
   RawConnection connection(server->host().port(), 5s);
