@@ -5,7 +5,8 @@
 // States: awaiting (waiting for the first bytes of a request; idle timeout, or the head
 // deadline for the first request), head (reading the head; head deadline), body (reading the
 // body; body deadline), answering (the site works on the request; no deadline, no reading),
-// writing (write deadline). A refused request is answered with Connection: close; what the
+// writing (write deadline; an answer that the socket takes whole at once is written without
+// waiting and without one). A refused request is answered with Connection: close; what the
 // client still sends is read and dropped for a moment so that it sees the answer.
 //
 // No exception ends more than its connection: one thrown while a request is read or answered
