@@ -1,4 +1,5 @@
-// The chart face: fontconfig's match for the chart's families, one cairo font per scale.
+// The chart face: fontconfig's match for the chart's families (remembered across processes,
+// images/chart_face_cache.h), one cairo font per scale.
 #include "images/chart_face.h"
 
 #include <cairo-ft.h>
@@ -6,6 +7,7 @@
 
 #include <climits>
 
+#include "images/chart_face_cache.h"
 #include "platform/error.h"
 #include "render/svg_writer.h"
 
@@ -13,8 +15,8 @@ namespace orvo {
 
 namespace {
 
-// The best face fontconfig has for the chart's families, in their order of preference.
-FcPattern* matchChartFamilies() {
+// The chart's families in their order of preference, as the match starts from them.
+FcPattern* chartFamilies() {
   FcPattern* wanted = FcPatternCreate();
   if (!wanted) raise(errc::kOutOfMemory);
   std::string_view families = kChartFontFamily;
@@ -24,6 +26,12 @@ FcPattern* matchChartFamilies() {
     FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     families = comma == std::string_view::npos ? std::string_view() : families.substr(comma + 1);
   }
+  return wanted;
+}
+
+// The best face fontconfig has for the chart's families.
+FcPattern* matchChartFamilies() {
+  FcPattern* wanted = chartFamilies();
   FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
   FcDefaultSubstitute(wanted);
   FcResult result = FcResultNoMatch;
@@ -57,8 +65,27 @@ cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, int scale) {
 
 }  // namespace
 
+FcPattern* matchChartFace(const std::string& cacheFile) {
+  // The remembered answer's key: the families with fontconfig's defaults (language, program
+  // name), which need no configuration.
+  FcPattern* wanted = chartFamilies();
+  FcDefaultSubstitute(wanted);
+  FcPattern* match = rememberedFace(cacheFile, wanted);
+  if (!match) {
+    try {
+      match = matchChartFamilies();
+    } catch (...) {
+      FcPatternDestroy(wanted);
+      throw;
+    }
+    rememberFace(cacheFile, wanted, match);
+  }
+  FcPatternDestroy(wanted);
+  return match;
+}
+
 ChartFace::ChartFace() {
-  FcPattern* match = matchChartFamilies();
+  FcPattern* match = matchChartFace(chartFaceCacheFile());
   family_ = familyOf(match);
   cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
   FcPatternDestroy(match);  // cairo keeps what it needs of it
