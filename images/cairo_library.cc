@@ -44,7 +44,7 @@ namespace {
   X(FcPatternAddString) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) \
   X(FcPatternGetString) X(FcPatternDestroy) X(FcNameParse) X(FcNameUnparse) X(FcStrFree) \
   X(FcGetVersion) X(FcConfigGetConfigFiles) X(FcConfigGetConfigDirs) X(FcConfigGetFontDirs) \
-  X(FcStrListNext) X(FcStrListDone) X(FcPatternEqual)
+  X(FcStrListNext) X(FcStrListDone) X(FcPatternEqual) X(FcPatternDuplicate) X(FcPatternDel)
 // clang-format on
 
 ORVO_LAZY_FUNCTION_TABLE(ORVO_CAIRO_FUNCTIONS)
@@ -321,6 +321,12 @@ void FcStrListDone(FcStrList* list) { ORVO_CAIRO(FcStrListDone)(list); }
 
 FcBool FcPatternEqual(const FcPattern* pa, const FcPattern* pb) {
   return ORVO_CAIRO(FcPatternEqual)(pa, pb);
+}
+
+FcPattern* FcPatternDuplicate(const FcPattern* p) { return ORVO_CAIRO(FcPatternDuplicate)(p); }
+
+FcBool FcPatternDel(FcPattern* p, const char* object) {
+  return ORVO_CAIRO(FcPatternDel)(p, object);
 }
 
 }  // extern "C"

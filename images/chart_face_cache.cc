@@ -218,7 +218,11 @@ FcPattern* rememberedFace(const std::string& file, const FcPattern* wanted) {
 void rememberFace(const std::string& file, const FcPattern* wanted, const FcPattern* match) {
   if (file.empty()) return;
   std::string body = headLines(wanted);
-  const std::string face = patternText(match);
+  FcPattern* drawn = FcPatternDuplicate(match);
+  if (!drawn) return;
+  FcPatternDel(drawn, FC_CHARSET);
+  const std::string face = patternText(drawn);
+  FcPatternDestroy(drawn);
   if (body.empty() || face.empty() || face.find('\n') != std::string::npos) return;
   for (const std::string& path : watchedPaths(match)) {
     if (path.find('\n') != std::string::npos) return;

@@ -91,11 +91,16 @@ class ChartFaceCache : public ::testing::Test {
         file_(folder_.file("cache/orvo-graph/chart-face")),
         fontconfigs_(matchChartFace("")) {}
 
-  // The face the file gives, checked to be fontconfig's own.
+  // The face the file gives, checked to be fontconfig's own: every property but the character
+  // set, which the file leaves out (only matching reads it).
   void expectFontconfigsFace() {
     Pattern match(matchChartFace(file_));
     ASSERT_TRUE(match);
-    EXPECT_TRUE(FcPatternEqual(match.get(), fontconfigs_.get()));
+    Pattern withoutCharacters(FcPatternDuplicate(match.get()));
+    FcPatternDel(withoutCharacters.get(), FC_CHARSET);
+    Pattern fontconfigsWithout(FcPatternDuplicate(fontconfigs_.get()));
+    FcPatternDel(fontconfigsWithout.get(), FC_CHARSET);
+    EXPECT_TRUE(FcPatternEqual(withoutCharacters.get(), fontconfigsWithout.get()));
     const Drawn cached = drawnIn(match.get());
     const Drawn own = drawnIn(fontconfigs_.get());
     EXPECT_EQ(cached.glyphs, own.glyphs);
