@@ -95,7 +95,12 @@ bool nextLine(std::string_view text, size_t& at, std::string_view& line) {
 std::string fileText(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "";
-  std::string text(kMaxFileBytes + 1, '\0');
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<size_t>(st.st_size) <= kMaxFileBytes) {
+    text.resize(static_cast<size_t>(st.st_size));
+  }
   size_t filled = 0;
   while (filled < text.size()) {
     const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
@@ -104,8 +109,7 @@ std::string fileText(const std::string& file) {
     filled += static_cast<size_t>(n);
   }
   ::close(fd);
-  if (filled > kMaxFileBytes) return "";
-  text.resize(filled);
+  text.resize(filled);  // a file cut while it was read is caught by its checksum
   return text;
 }
 
