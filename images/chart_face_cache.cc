@@ -54,14 +54,15 @@ std::string patternText(const FcPattern* pattern) {
   return result;
 }
 
-// What a path is now: its times, inode and size, or "-" when it cannot be stated.
+// What a path is now: its times, device, inode and size, or "-" when it cannot be stated.
 std::string pathState(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "-";
-  char state[96];
-  std::snprintf(state, sizeof state, "%lld.%09ld/%lld.%09ld/%llu/%lld",
+  char state[128];
+  std::snprintf(state, sizeof state, "%lld.%09ld/%lld.%09ld/%llu/%llu/%lld",
                 static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
                 static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec,
+                static_cast<unsigned long long>(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size));
   return state;
 }

@@ -6,13 +6,13 @@
 // The file holds the pattern the match started from (the chart's families in their order and
 // fontconfig's defaults: language, program name; before the configuration is applied),
 // fontconfig's version and the environment that picks its configuration, the state (times,
-// size, inode) of every configuration file and folder, font folder and the face's file as they
-// were when fontconfig answered (absent ones too, so that a folder or file added later counts),
-// the answer itself (every property of the matched pattern but its character set, which only
-// matching reads and which took longer to read back than the rest) and a checksum of it all. An
-// answer is used only when all of that is as it was: then fontconfig would answer the same.
-// Anything else (no file, another version, a changed or garbled file) is no answer, and the
-// caller asks fontconfig.
+// device, inode, size) of every configuration file and folder, font folder and the face's
+// file as they were when fontconfig answered (absent ones too, so that a folder or file added
+// later counts), the answer itself (every property of the matched pattern but its character
+// set, which only matching reads and which took longer to read back than the rest) and a
+// checksum of it all. An answer is used only when all of that is as it was: then fontconfig
+// would answer the same. Anything else (no file, another version, a changed or garbled file)
+// is no answer, and the caller asks fontconfig.
 //
 // Thread safety: the functions may be called from several threads and processes at once; a
 // file is replaced by a rename, so a reader sees a whole old one or a whole new one.
