@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <climits>
+#include <memory>
 
 #include "images/chart_face_cache.h"
 #include "platform/error.h"
@@ -14,6 +15,10 @@
 namespace orvo {
 
 namespace {
+
+struct PatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
 
 // The chart's families in their order of preference, as the match starts from them.
 FcPattern* chartFamilies() {
@@ -68,20 +73,12 @@ cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, int scale) {
 FcPattern* matchChartFace(const std::string& cacheFile) {
   // The remembered answer's key: the families with fontconfig's defaults (language, program
   // name), which need no configuration.
-  FcPattern* wanted = chartFamilies();
-  FcDefaultSubstitute(wanted);
-  FcPattern* match = rememberedFace(cacheFile, wanted);
-  if (!match) {
-    try {
-      match = matchChartFamilies();
-    } catch (...) {
-      FcPatternDestroy(wanted);
-      throw;
-    }
-    rememberFace(cacheFile, wanted, match);
-  }
-  FcPatternDestroy(wanted);
-  return match;
+  const std::unique_ptr<FcPattern, PatternFree> wanted(chartFamilies());
+  FcDefaultSubstitute(wanted.get());
+  if (FcPattern* remembered = rememberedFace(cacheFile, wanted.get())) return remembered;
+  std::unique_ptr<FcPattern, PatternFree> match(matchChartFamilies());
+  rememberFace(cacheFile, wanted.get(), match.get());
+  return match.release();
 }
 
 ChartFace::ChartFace() {

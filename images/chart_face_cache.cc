@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +54,18 @@ std::string patternText(const FcPattern* pattern) {
   std::string result(reinterpret_cast<const char*>(text));
   FcStrFree(text);
   return result;
+}
+
+struct PatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+
+// The text of fontconfig's answer as it is remembered: without its character set.
+std::string answerText(const FcPattern* match) {
+  const std::unique_ptr<FcPattern, PatternFree> drawn(FcPatternDuplicate(match));
+  if (!drawn) return "";
+  FcPatternDel(drawn.get(), FC_CHARSET);
+  return patternText(drawn.get());
 }
 
 // What a path is now: its times, device, inode and size, or "-" when it cannot be stated.
@@ -150,8 +164,9 @@ std::vector<std::string> watchedPaths(const FcPattern* match) {
     }
   }
   if (home && *home == '/') {
-    for (const char* tail : {"/.fonts.conf", "/.fonts.conf.d"})
+    for (const char* tail : {"/.fonts.conf", "/.fonts.conf.d"}) {
       paths.push_back(home + std::string(tail));
+    }
   }
   FcChar8* face = nullptr;
   if (FcPatternGetString(match, FC_FILE, 0, &face) == FcResultMatch && face) {
@@ -160,12 +175,13 @@ std::vector<std::string> watchedPaths(const FcPattern* match) {
   return paths;
 }
 
-// Makes the folders of `file` that are missing (0700); false when one cannot be made.
+// Makes the folder of `file` and the cache folder above it when they are missing (0700, as
+// the XDG rules ask), nothing further up; false when they are not there after all.
 bool makeFolders(const std::string& file) {
-  for (size_t slash = file.find('/', 1); slash != std::string::npos;
-       slash = file.find('/', slash + 1)) {
-    const std::string folder = file.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  const std::string folder = file.substr(0, file.rfind('/'));
+  const std::string cache = folder.substr(0, folder.rfind('/'));
+  for (const std::string& made : {cache, folder}) {
+    if (!made.empty() && ::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
@@ -187,6 +203,18 @@ void replaceFile(const std::string& file, const std::string& text) {
   if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) ::unlink(temporary.c_str());
 }
 
+// The answer's text in the file's text, when every line is as it should be; else "".
+std::string validAnswer(const std::string& text, const FcPattern* wanted) {
+  const size_t sumAt = text.rfind("sum ");
+  if (sumAt == std::string::npos || text.substr(sumAt) != sumLine(text.substr(0, sumAt))) {
+    return "";
+  }
+  const std::string_view body = std::string_view(text).substr(0, sumAt);
+  const std::string head = headLines(wanted);
+  if (head.empty() || !body.starts_with(head)) return "";
+  return faceAfterPaths(body, head.size());
+}
+
 }  // namespace
 
 std::string chartFaceCacheFile() {
@@ -199,17 +227,14 @@ std::string chartFaceCacheFile() {
   return "";
 }
 
-FcPattern* rememberedFace(const std::string& file, const FcPattern* wanted) {
+FcPattern* rememberedFace(const std::string& file, const FcPattern* wanted) noexcept {
   if (file.empty()) return nullptr;
-  const std::string text = fileText(file);
-  const size_t sumAt = text.rfind("sum ");
-  if (sumAt == std::string::npos || text.substr(sumAt) != sumLine(text.substr(0, sumAt))) {
+  std::string face;
+  try {
+    face = validAnswer(fileText(file), wanted);
+  } catch (const std::exception&) {  // no memory for the text: no answer
     return nullptr;
   }
-  const std::string_view body = std::string_view(text).substr(0, sumAt);
-  const std::string head = headLines(wanted);
-  if (head.empty() || !body.starts_with(head)) return nullptr;
-  const std::string face = faceAfterPaths(body, head.size());
   if (face.empty()) return nullptr;
   FcPattern* match = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
   FcChar8* faceFile = nullptr;
@@ -220,21 +245,21 @@ FcPattern* rememberedFace(const std::string& file, const FcPattern* wanted) {
   return match;
 }
 
-void rememberFace(const std::string& file, const FcPattern* wanted, const FcPattern* match) {
+void rememberFace(const std::string& file, const FcPattern* wanted,
+                  const FcPattern* match) noexcept {
   if (file.empty()) return;
-  std::string body = headLines(wanted);
-  FcPattern* drawn = FcPatternDuplicate(match);
-  if (!drawn) return;
-  FcPatternDel(drawn, FC_CHARSET);
-  const std::string face = patternText(drawn);
-  FcPatternDestroy(drawn);
-  if (body.empty() || face.empty() || face.find('\n') != std::string::npos) return;
-  for (const std::string& path : watchedPaths(match)) {
-    if (path.find('\n') != std::string::npos) return;
-    body += "path " + pathState(path) + " " + path + "\n";
+  try {
+    std::string body = headLines(wanted);
+    const std::string face = answerText(match);
+    if (body.empty() || face.empty() || face.find('\n') != std::string::npos) return;
+    for (const std::string& path : watchedPaths(match)) {
+      if (path.find('\n') != std::string::npos) return;
+      body += "path " + pathState(path) + " " + path + "\n";
+    }
+    body += "face " + face + "\n";
+    replaceFile(file, body + sumLine(body));
+  } catch (const std::exception&) {  // no memory for the text: nothing is remembered
   }
-  body += "face " + face + "\n";
-  replaceFile(file, body + sumLine(body));
 }
 
 }  // namespace orvo

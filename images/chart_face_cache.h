@@ -32,12 +32,14 @@ std::string chartFaceCacheFile();
 // The match remembered in `file` for `wanted` (the pattern before fontconfig's configuration
 // is applied), when it is valid for the present configuration; else nullptr. The caller owns
 // the pattern (FcPatternDestroy). Does not initialise fontconfig; never raises.
-FcPattern* rememberedFace(const std::string& file, const FcPattern* wanted);
+FcPattern* rememberedFace(const std::string& file, const FcPattern* wanted) noexcept;
 
 // Remembers `match`, fontconfig's answer for `wanted`, in `file`: written to a temporary file
-// beside it (mode 0644 before the umask), then renamed over it; the folders are made (0700)
-// when missing. Needs fontconfig initialised (it lists the configuration's files). A file
-// that cannot be written is left as it is, without an error: remembering is only a shortcut.
-void rememberFace(const std::string& file, const FcPattern* wanted, const FcPattern* match);
+// beside it (mode 0644 before the umask), then renamed over it; its folder and the cache
+// folder above it are made (0700) when missing, nothing further up. Needs fontconfig
+// initialised (it lists the configuration's files). A file that cannot be written is left as
+// it is, without an error: remembering is only a shortcut.
+void rememberFace(const std::string& file, const FcPattern* wanted,
+                  const FcPattern* match) noexcept;
 
 }  // namespace orvo
