@@ -4,9 +4,9 @@
 // where Up already leaves three quarters of the row zeros. Pixels are cairo's ARGB32
 // (premultiplied alpha); a pixel that is not opaque is written as it looks on white.
 //
-// The vector path (x86-64 with SSSE3) keeps each row as it looks on white once and compares
-// and subtracts four pixels a step; the plain path takes a pixel at a time. Both write the
-// same bytes.
+// The vector paths (x86-64 with AVX2, or with SSSE3) keep each row as it looks on white once
+// and compare and subtract eight or four pixels a step; the plain path takes a pixel at a
+// time. All write the same bytes.
 //
 // Thread safety: pure functions of their arguments (`room` is the caller's).
 #pragma once
@@ -18,7 +18,7 @@
 namespace orvo {
 
 // How many bytes past the filtered rows filterPngRows may write (and leave undefined).
-inline constexpr size_t kFilterSpill = 16;
+inline constexpr size_t kFilterSpill = 32;
 
 // The filtered size of a `width` x `height` picture: a filter byte and 3 bytes a pixel a row.
 inline size_t filteredPngBytes(int width, int height) {
@@ -32,8 +32,15 @@ inline size_t filteredPngBytes(int width, int height) {
 void filterPngRows(const unsigned char* pixels, int width, int height, int stride,
                    unsigned char* out, std::vector<uint32_t>& room);
 
-// The plain path of filterPngRows, for the tests that hold the vector path to it.
-void filterPngRowsPlain(const unsigned char* pixels, int width, int height, int stride,
-                        unsigned char* out, std::vector<uint32_t>& room);
+// The ways filterPngRows may take, each writing the same bytes, for the tests that hold them to
+// one another. `ssse3` and `avx2` are null where the machine has no such path.
+struct PngRowFilters {
+  using Path = void (*)(const unsigned char*, int, int, int, unsigned char*,
+                        std::vector<uint32_t>&);
+  Path plain;
+  Path ssse3;
+  Path avx2;
+};
+PngRowFilters pngRowFilters();
 
 }  // namespace orvo

@@ -60,7 +60,7 @@ std::vector<Shape> shapes() {
       {"a gradient across, repeated down", 157, 9, 160,
        [](int x, int) { return 0xFF000000u | static_cast<uint32_t>(x) * 0x010203u; }},
   };
-  for (int width = 2; width <= 9; ++width) {
+  for (int width = 2; width <= 17; ++width) {
     out.push_back({"noise " + std::to_string(width) + " wide", width, 5, width + 1, noise});
   }
   return out;
@@ -77,18 +77,27 @@ std::vector<uint32_t> picture(const Shape& s) {
   return pixels;
 }
 
-TEST(PngRows, TheVectorPathWritesThePlainPathsBytes) {
+TEST(PngRows, TheVectorPathsWriteThePlainPathsBytes) {
+  const PngRowFilters paths = pngRowFilters();
+  const struct {
+    const char* name;
+    PngRowFilters::Path path;
+  } ways[] = {{"ssse3", paths.ssse3}, {"avx2", paths.avx2}, {"chosen", filterPngRows}};
   std::vector<uint32_t> room;
   for (const Shape& s : shapes()) {
     const std::vector<uint32_t> pixels = picture(s);
     const auto* bytes = reinterpret_cast<const unsigned char*>(pixels.data());
     const size_t size = filteredPngBytes(s.width, s.height);
-    std::vector<unsigned char> plain(size + kFilterSpill), chosen(size + kFilterSpill);
-    filterPngRowsPlain(bytes, s.width, s.height, s.strideWords * 4, plain.data(), room);
-    filterPngRows(bytes, s.width, s.height, s.strideWords * 4, chosen.data(), room);
+    std::vector<unsigned char> plain(size + kFilterSpill);
+    paths.plain(bytes, s.width, s.height, s.strideWords * 4, plain.data(), room);
     plain.resize(size);
-    chosen.resize(size);
-    EXPECT_TRUE(plain == chosen) << s.name;
+    for (const auto& way : ways) {
+      if (!way.path) continue;
+      std::vector<unsigned char> filtered(size + kFilterSpill);
+      way.path(bytes, s.width, s.height, s.strideWords * 4, filtered.data(), room);
+      filtered.resize(size);
+      EXPECT_TRUE(filtered == plain) << way.name << ": " << s.name;
+    }
   }
 }
 
