@@ -401,20 +401,26 @@ size_t writeStream(const uint16_t* first, const uint16_t* last,
 
 size_t deflateRunsBound(size_t size) { return size * 2 + 1024; }
 
-size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
-                   unsigned char* out) {
-  tokens.resize(size + kStep);
+size_t deflateRunsTokens(size_t size) { return size + kStep; }
+
+size_t deflateRuns(const unsigned char* data, size_t size, uint16_t* tokens, unsigned char* out) {
   std::array<uint32_t, kTokens> counts{};
-  TokenList list(tokens.data());
+  TokenList list(tokens);
   size_t i = 0;
   while (i + kWindow < size) i = literalsAndRun(data, i, size, list);
   while (i < size) i = literalAndRepeats(data, i, size, list);
-  return writeStream(tokens.data(), list.finish(counts), counts, out);
+  return writeStream(tokens, list.finish(counts), counts, out);
+}
+
+size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
+                   unsigned char* out) {
+  tokens.resize(deflateRunsTokens(size));
+  return deflateRuns(data, size, tokens.data(), out);
 }
 
 size_t deflateRunsPlain(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
                         unsigned char* out) {
-  tokens.resize(size + kStep);
+  tokens.resize(deflateRunsTokens(size));
   std::array<uint32_t, kTokens> counts{};
   TokenList list(tokens.data());
   for (size_t i = 0; i < size;) i = literalAndRepeats(data, i, size, list);

@@ -25,6 +25,10 @@ size_t deflateRunsBound(size_t size);
 size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
                    unsigned char* out);
 
+// deflateRuns with its working room at `tokens`, room for deflateRunsTokens(size) tokens.
+size_t deflateRunsTokens(size_t size);
+size_t deflateRuns(const unsigned char* data, size_t size, uint16_t* tokens, unsigned char* out);
+
 // deflateRuns looking at one byte at a time: the same stream, for the tests that hold the
 // faster path to it.
 size_t deflateRunsPlain(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,

@@ -44,7 +44,7 @@ void appendChunk(std::string& out, std::string_view type, std::string_view data)
 struct Buffers {
   UnclearedBytes filtered, compressed;
   std::vector<uint32_t> rows;
-  std::vector<uint16_t> tokens;
+  Uncleared<uint16_t> tokens;
 };
 
 // The zlib stream of `data`: its header, the deflate stream, the Adler-32 of the data.
@@ -53,7 +53,7 @@ std::string_view zlibStream(const unsigned char* data, size_t size, Buffers& b) 
   unsigned char* out = start;
   *out++ = 0x78;  // deflate, 32K window
   *out++ = 0x01;  // fastest, and a check of the two bytes
-  out += deflateRuns(data, size, b.tokens, out);
+  out += deflateRuns(data, size, b.tokens.atLeast(deflateRunsTokens(size)), out);
   const uint32_t adler = adler32Of(kAdler32Start, data, size);
   for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<unsigned char>(adler >> shift);
   return {reinterpret_cast<const char*>(start), static_cast<size_t>(out - start)};
@@ -68,7 +68,7 @@ Buffers& threadBuffers() {
 void releaseLarge(Buffers& b) {
   b.filtered.releaseAbove(kKeptBytes);
   b.compressed.releaseAbove(kKeptBytes);
-  if (b.tokens.capacity() * sizeof(uint16_t) > kKeptBytes) std::vector<uint16_t>().swap(b.tokens);
+  b.tokens.releaseAbove(kKeptBytes);
   if (b.rows.capacity() * 4 > kKeptBytes) std::vector<uint32_t>().swap(b.rows);
 }
 

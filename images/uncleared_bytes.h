@@ -1,4 +1,4 @@
-// Working bytes that are not cleared when they grow: for buffers whose every byte is written
+// Working room that is not cleared when it grows: for buffers whose every element is written
 // before it is read, so that a large one costs no pass of zeros and no pages it never uses.
 //
 // Thread safety: none; one owner at a time.
@@ -6,33 +6,39 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace orvo {
 
-class UnclearedBytes {
+template <typename T>
+class Uncleared {
+  static_assert(std::is_trivially_default_constructible_v<T>);
+
  public:
-  // Room for at least `size` bytes (what they hold is undefined), kept until the next call
+  // Room for at least `size` elements (what they hold is undefined), kept until the next call
   // asks for more. Throws std::bad_alloc when it cannot grow; the room is empty then.
-  unsigned char* atLeast(size_t size) {
+  T* atLeast(size_t size) {
     if (size > size_) {
-      bytes_.reset();
+      items_.reset();
       size_ = 0;
-      bytes_.reset(new unsigned char[size]);
+      items_.reset(new T[size]);
       size_ = size;
     }
-    return bytes_.get();
+    return items_.get();
   }
   // Lets the room go when it is larger than `bytes`.
   void releaseAbove(size_t bytes) {
-    if (size_ > bytes) {
-      bytes_.reset();
+    if (size_ * sizeof(T) > bytes) {
+      items_.reset();
       size_ = 0;
     }
   }
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
+  std::unique_ptr<T[]> items_;
   size_t size_ = 0;
 };
+
+using UnclearedBytes = Uncleared<unsigned char>;
 
 }  // namespace orvo
