@@ -1,4 +1,4 @@
-// The row filters, a pixel at a time and four at a time.
+// The row filters, a pixel at a time and four or eight at a time.
 #include "images/png_rows.h"
 
 #include <algorithm>
