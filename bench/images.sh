@@ -6,7 +6,8 @@
 #   2. in process: chart_png of build/bench/render_bench (the /chart.png page of the same row
 #      counts, each a whole page of the in-memory host) against the same gnuplot processes;
 #   3. a server: `orvo-graph serve --threads 2` answering the uncached /chart.png of the demo
-#      bar chart to wrk (2 threads, 32 connections, 10 s; the server on cores 0-1, wrk on 2-3).
+#      bar chart to wrk (2 threads, 32 connections, 10 s; the server on cores 0-1, wrk on 2-3,
+#      or the cores IMAGES_SERVER_CORES and IMAGES_WRK_CORES name, as taskset takes them).
 # Targets: the PNG at least 2x faster than gnuplot (both rows counts, as processes and in
 # process); the server at 2,000 requests/s or more. gnuplot, wrk and the render benchmark
 # are each skipped with a message when they are missing.
@@ -16,6 +17,8 @@ cd "$(dirname "$0")/.."
 program=${1:-build/orvo-graph}
 bench=${RENDER_BENCH:-build/bench/render_bench}
 duration=${IMAGES_LOAD_SECONDS:-10}
+server_cores=${IMAGES_SERVER_CORES:-0,1}
+wrk_cores=${IMAGES_WRK_CORES:-2,3}
 [ -x "$program" ] || { echo "images: $program is missing (make build)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -113,12 +116,12 @@ if ! command -v wrk >/dev/null || ! command -v taskset >/dev/null || [ "$(nproc)
 fi
 "$program" init "$work/demo" --demo --password images-bench-pw >/dev/null
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-taskset -c 0,1 "$program" serve "$work/demo" --listen "127.0.0.1:$port" --threads 2 \
+taskset -c "$server_cores" "$program" serve "$work/demo" --listen "127.0.0.1:$port" --threads 2 \
   2>/dev/null >/dev/null &
 server=$!
 png="http://127.0.0.1:$port/chart.png?id_tu=1&time1=2026-01-01&time2=2026-12-01&str1=%BB%AA%B6%AB"
 for _ in $(seq 50); do curl -sf "$png" -o /dev/null && break; sleep 0.1; done
-read -r rps p50 p99 errors status <<<"$(taskset -c 2,3 wrk -t2 -c32 -d"${duration}s" \
+read -r rps p50 p99 errors status <<<"$(taskset -c "$wrk_cores" wrk -t2 -c32 -d"${duration}s" \
   -s bench/wrk_report.lua "$png" | sed -n 's/^RESULT //p')"
 echo "serve --threads 2, uncached /chart.png of the demo bar chart at 32 connections:" \
   "$rps req/s, p50 $p50 ms, p99 $p99 ms, $errors errors, $status non-2xx" \

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <queue>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace orvo {
 
@@ -41,34 +46,111 @@ size_t runFrom(const unsigned char* data, size_t at, size_t end) {
   return i - at;
 }
 
-// The data as literals and runs: every byte a literal, then what repeats it as runs of 3 to
-// 258 (the last two of a long run split so that neither is shorter than 3). `tokens` has room
-// for one token a byte; returns the end of the tokens written. `counts` counts each token.
-uint16_t* tokenise(const unsigned char* data, size_t size, uint16_t* tokens,
-                   std::array<uint32_t, kTokens>& counts) {
-  size_t i = 0;
-  const auto emit = [&](size_t token) {
-    *tokens++ = static_cast<uint16_t>(token);
-    ++counts[token];
-  };
-  while (i < size) {
-    emit(data[i++]);
-    // Most bytes of a picture's rows are not followed by the same.
-    if (i >= size || data[i] != data[i - 1]) continue;
-    size_t run = runFrom(data, i, size);
-    if (run < kShortestRun) continue;
-    i += run;
+// The places looked at a step: up to kStep literals are written at once, and kWindow places
+// show how far a run reaches.
+constexpr size_t kStep = 16;
+constexpr size_t kWindow = 32;
+
+// Bit j set where data[j + 1] repeats data[j], for j in [0, kWindow); reads data[0, kWindow].
+inline uint32_t repeatsAfter(const unsigned char* data) {
+#if defined(__x86_64__)
+  uint32_t mask = 0;
+  for (size_t half = 0; half < kWindow; half += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + half));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + half + 1));
+    mask |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) << half;
+  }
+  return mask;
+#else
+  uint32_t mask = 0;
+  for (size_t j = 0; j < kWindow; ++j) mask |= uint32_t{data[j + 1] == data[j]} << j;
+  return mask;
+#endif
+}
+
+// The tokens of a stream and how often each occurs. Literals are counted in four tables by
+// their place, so that a byte repeated a few places on does not wait for its own count.
+class TokenList {
+ public:
+  // `tokens` has room for one token a byte of the data and kStep more.
+  explicit TokenList(uint16_t* tokens) : next_(tokens) {}
+
+  // `count` literals data[0, count), count <= kStep; reads data[0, kStep) and writes kStep
+  // tokens, the rest undefined.
+  void literals(const unsigned char* data, size_t count) {
+    for (size_t j = 0; j < kStep; ++j) next_[j] = data[j];
+    for (size_t j = 0; j < count; ++j) ++literals_[j & 3][data[j]];
+    next_ += count;
+  }
+  void literal(unsigned char byte) {
+    *next_++ = byte;
+    ++literals_[0][byte];
+  }
+  // A run of `run` (>= 3) repeats: runs of 3 to 258, the last two of a long one split so that
+  // neither is shorter than 3.
+  void run(size_t run) {
     while (run >= kLongestRun + kShortestRun) {
-      emit(kRunToken + kLongestRun);
+      add(kRunToken + kLongestRun);
       run -= kLongestRun;
     }
     if (run > kLongestRun) {
-      emit(kRunToken + run - kShortestRun);
+      add(kRunToken + run - kShortestRun);
       run = kShortestRun;
     }
-    emit(kRunToken + run);
+    add(kRunToken + run);
   }
-  return tokens;
+  // The end of the tokens; adds their counts to `counts`.
+  uint16_t* finish(std::array<uint32_t, kTokens>& counts) const {
+    for (const auto& table : literals_) {
+      for (size_t b = 0; b < 256; ++b) counts[b] += table[b];
+    }
+    for (size_t t = kRunToken; t < kTokens; ++t) counts[t] += runs_[t];
+    return next_;
+  }
+
+ private:
+  void add(size_t token) {
+    *next_++ = static_cast<uint16_t>(token);
+    ++runs_[token];
+  }
+  uint16_t* next_;
+  std::array<std::array<uint32_t, 256>, 4> literals_{};
+  std::array<uint32_t, kTokens> runs_{};
+};
+
+// From a literal at data[at]: its run of repeats when that is a run (3 or more), else the
+// repeats as literals; returns the place after them.
+size_t literalAndRepeats(const unsigned char* data, size_t at, size_t size, TokenList& list) {
+  list.literal(data[at++]);
+  if (at >= size || data[at] != data[at - 1]) return at;
+  const size_t repeats = runFrom(data, at, size);
+  if (repeats < kShortestRun) {
+    for (size_t j = 0; j < repeats; ++j) list.literal(data[at + j]);
+  } else {
+    list.run(repeats);
+  }
+  return at + repeats;
+}
+
+// The literals from data[at] to the first that starts a run within kStep places, and the run
+// after it, or kStep literals where none starts; returns the place after them. No run that
+// started before `at` reaches it. A byte starts a run where the three after it repeat it (it
+// is the first of its kind then: one before it that it repeats would start the run).
+size_t literalsAndRun(const unsigned char* data, size_t at, size_t size, TokenList& list) {
+  const uint32_t repeats = repeatsAfter(data + at);
+  const uint32_t starts = repeats & (repeats >> 1) & (repeats >> 2);
+  const auto first = static_cast<size_t>(__builtin_ctz(starts | (1u << kStep)));
+  if (first == kStep) {
+    list.literals(data + at, kStep);
+    return at + kStep;
+  }
+  list.literals(data + at, first + 1);
+  // The repeats in the window after the run's first byte, then beyond it when they fill it.
+  size_t run = static_cast<size_t>(__builtin_ctzll(~(uint64_t{repeats} >> first)));
+  const size_t from = at + first + 1;
+  if (run == kWindow - first) run += runFrom(data, from + run, size);
+  list.run(run);
+  return from + run;
 }
 
 // The length symbol of a run (257 to 285) with its extra bits.
@@ -176,32 +258,46 @@ std::array<Code, N> canonicalCodes(const std::array<uint8_t, N>& lengths) {
   return codes;
 }
 
-// Bits written least significant first into a buffer with room for them.
+// Bits written least significant first into a buffer with room for them and 8 bytes more:
+// each call stores the whole 64-bit buffer and moves on by the bytes it filled, so no branch
+// depends on the data.
 class BitWriter {
  public:
   explicit BitWriter(unsigned char* out) : start_(out), out_(out) {}
+  // length <= 56.
   void put(uint32_t bits, uint32_t length) {
     bits_ |= static_cast<uint64_t>(bits) << count_;
     count_ += length;
-    if (count_ >= 32) {
-      for (int i = 0; i < 4; ++i) out_[i] = static_cast<unsigned char>(bits_ >> (8 * i));
-      out_ += 4;
-      bits_ >>= 32;
-      count_ -= 32;
-    }
+    flush();
   }
   void put(Code code) { put(code.bits, code.length); }
+  // Two codes of up to 28 bits each.
+  void put(Code first, Code second) {
+    bits_ |= static_cast<uint64_t>(first.bits) << count_;
+    count_ += first.length;
+    bits_ |= static_cast<uint64_t>(second.bits) << count_;
+    count_ += second.length;
+    flush();
+  }
   // Writes what is left, the last byte padded with zeros; returns the bytes written.
   size_t finish() {
-    while (count_ > 0) {
-      *out_++ = static_cast<unsigned char>(bits_);
-      bits_ >>= 8;
-      count_ = count_ > 8 ? count_ - 8 : 0;
-    }
+    if (count_ > 0) *out_++ = static_cast<unsigned char>(bits_);
     return static_cast<size_t>(out_ - start_);
   }
 
  private:
+  // Stores the buffer, moves on by its whole bytes; fewer than 8 bits are left in it.
+  void flush() {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out_, &bits_, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) out_[i] = static_cast<unsigned char>(bits_ >> (8 * i));
+    }
+    out_ += count_ >> 3;
+    bits_ >>= count_ & ~7u;
+    count_ &= 7;
+  }
+
   unsigned char* start_;
   unsigned char* out_;
   uint64_t bits_ = 0;
@@ -269,16 +365,9 @@ void writeHeader(BitWriter& bits, const std::array<uint8_t, kSymbols>& lengths) 
   }
 }
 
-}  // namespace
-
-size_t deflateRunsBound(size_t size) { return size * 2 + 1024; }
-
-size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
-                   unsigned char* out) {
-  tokens.resize(size);
-  std::array<uint32_t, kTokens> tokenCounts{};
-  const uint16_t* const first = tokens.data();
-  const uint16_t* const last = tokenise(data, size, tokens.data(), tokenCounts);
+// The stream of the tokens [first, last) counted in `tokenCounts`.
+size_t writeStream(const uint16_t* first, const uint16_t* last,
+                   const std::array<uint32_t, kTokens>& tokenCounts, unsigned char* out) {
   const auto& lengthCode = lengthCodes();
   std::array<uint32_t, kSymbols> counts{};
   for (size_t t = 0; t < kTokens; ++t) {
@@ -301,9 +390,41 @@ size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>
   }
   BitWriter bits(out);
   writeHeader(bits, lengths);
-  for (const uint16_t* t = first; t != last; ++t) bits.put(tokenCodes[*t]);
+  const uint16_t* t = first;
+  for (; last - t >= 2; t += 2) bits.put(tokenCodes[t[0]], tokenCodes[t[1]]);
+  if (t != last) bits.put(tokenCodes[*t]);
   bits.put(codes[kEndOfBlock]);
   return bits.finish();
+}
+
+}  // namespace
+
+size_t deflateRunsBound(size_t size) { return size * 2 + 1024; }
+
+size_t deflateRunsTokens(size_t size) { return size + kStep; }
+
+size_t deflateRuns(const unsigned char* data, size_t size, uint16_t* tokens, unsigned char* out) {
+  std::array<uint32_t, kTokens> counts{};
+  TokenList list(tokens);
+  size_t i = 0;
+  while (i + kWindow < size) i = literalsAndRun(data, i, size, list);
+  while (i < size) i = literalAndRepeats(data, i, size, list);
+  return writeStream(tokens, list.finish(counts), counts, out);
+}
+
+size_t deflateRuns(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
+                   unsigned char* out) {
+  tokens.resize(deflateRunsTokens(size));
+  return deflateRuns(data, size, tokens.data(), out);
+}
+
+size_t deflateRunsPlain(const unsigned char* data, size_t size, std::vector<uint16_t>& tokens,
+                        unsigned char* out) {
+  tokens.resize(deflateRunsTokens(size));
+  std::array<uint32_t, kTokens> counts{};
+  TokenList list(tokens.data());
+  for (size_t i = 0; i < size;) i = literalAndRepeats(data, i, size, list);
+  return writeStream(tokens.data(), list.finish(counts), counts, out);
 }
 
 }  // namespace orvo

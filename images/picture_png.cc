@@ -4,13 +4,14 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "images/chart_face.h"
 #include "images/picture_painter.h"
 #include "images/png_encoder.h"
+#include "images/uncleared_bytes.h"
 #include "platform/error.h"
 #include "platform/page_bounds.h"
 
@@ -42,25 +43,27 @@ int sideOf(double pixels, int scale) {
 // picture's pixels, touched for the first time, cost as much as painting them.
 constexpr size_t kKeptPixelBytes = size_t{4} << 20;
 
-std::vector<uint32_t>& threadPixels() {
-  thread_local std::vector<uint32_t> pixels;
+// Not cleared when they grow: imageSurface makes them white.
+UnclearedBytes& threadPixels() {
+  thread_local UnclearedBytes pixels;
   return pixels;
 }
 
-// An image surface of `width` x `height` on this thread's pixels.
+// An image surface of `width` x `height` on this thread's pixels, white all over (opaque white
+// is every byte 0xFF in cairo's premultiplied ARGB32).
 Surface imageSurface(int width, int height) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  std::vector<uint32_t>& pixels = threadPixels();
-  const size_t words = static_cast<size_t>(stride / 4) * static_cast<size_t>(height);
+  unsigned char* pixels = nullptr;
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   try {
-    pixels.resize(words);
+    pixels = threadPixels().atLeast(bytes);
   } catch (const std::bad_alloc&) {
-    std::vector<uint32_t>().swap(pixels);
     raise(errc::kOutOfMemory, "内存不足，无法画出 " + std::to_string(width) + " x " +
                                   std::to_string(height) + " 像素的 PNG");
   }
-  Surface surface(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, stride));
+  std::memset(pixels, 0xFF, bytes);
+  Surface surface(
+      cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) raise(errc::kOutOfMemory);
   return surface;
 }
@@ -70,10 +73,7 @@ struct LargePixelsRelease {
   LargePixelsRelease() = default;
   LargePixelsRelease(const LargePixelsRelease&) = delete;
   LargePixelsRelease& operator=(const LargePixelsRelease&) = delete;
-  ~LargePixelsRelease() {
-    std::vector<uint32_t>& pixels = threadPixels();
-    if (pixels.capacity() * 4 > kKeptPixelBytes) std::vector<uint32_t>().swap(pixels);
-  }
+  ~LargePixelsRelease() { threadPixels().releaseAbove(kKeptPixelBytes); }
 };
 
 }  // namespace
@@ -89,8 +89,6 @@ std::string picturePng(const ChartPicture& picture, const Box& frame, int scale)
   Surface surface = imageSurface(width, height);
   {
     Cairo cr(cairo_create(surface.get()));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
     cairo_translate(cr.get(), -frame.left, -frame.top);
     paintPicture(cr.get(), picture, face.font(scale), scale);

@@ -1,9 +1,10 @@
 // A PNG encoder for opaque pictures, made for charts: 8-bit RGB, each scanline filtered with Up
 // (the difference to the row above) or Sub (to the pixel on its left), whichever leaves more
-// zeros, and deflated as literals and runs of a repeated byte in deflate's fixed codes, with
-// no search for longer matches. A chart is mostly flat areas, repeated rows and slow
-// gradients, which become long runs: its PNG is about as large as zlib's fastest level makes
-// it, in a fraction of the time.
+// zeros (images/png_rows.h), and deflated as literals and runs of a repeated byte with Huffman
+// codes made for the picture, with no search for longer matches (images/deflate_runs.h). A
+// chart is mostly flat areas, repeated rows and slow gradients, which become long runs: its
+// PNG is about as large as zlib's fastest level makes it, in a fraction of the time. The rows,
+// the runs and the Adler-32 are looked at 16 or 32 bytes a step where the processor allows.
 //
 // Thread safety: may be called from several threads at once; each thread keeps its working
 // buffers for its next picture while they are small (4 MiB).
