@@ -30,7 +30,7 @@ constexpr size_t kChartBytes = 4096;  // the head, the background, the title and
 // Keeping them pays where every page's memory is fresh (render_bench --heap=fresh: a
 // 10,000-row bar chart in SVG went from 1.65x to 1.13x of its floor when the buffers under
 // this size were kept also after a larger one).
-constexpr size_t kKeptCapacity = size_t{1} << 20;
+constexpr size_t kKeptCapacity = size_t{4} << 20;
 
 constexpr std::string_view kChartEnd = "</g></svg>";
 
