@@ -13,6 +13,12 @@ namespace {
 struct ThreadSlot {
   uint64_t pool = 0;
   PageTextPool::Kept kept;
+
+  void swap(ThreadSlot& other) {
+    std::swap(pool, other.pool);
+    kept.text.swap(other.kept.text);
+    std::swap(kept.touched, other.kept.touched);
+  }
 };
 
 ThreadSlot& threadSlot() {
@@ -29,6 +35,11 @@ bool hasRoom(const PageTextPool::Kept& kept, size_t bytes) { return kept.text.ca
 
 }  // namespace
 
+bool PageTextPool::holdsBuffer(const Kept& kept) const {
+  // An empty string's room is its own small inline buffer, never one the pool keeps.
+  return kept.text.capacity() >= limits_.smallest;
+}
+
 PageTextPool::PageTextPool(Limits limits) : id_(nextPoolId()), limits_(limits) {}
 
 PageTextPool& PageTextPool::process() {
@@ -40,7 +51,12 @@ PageTextPool& PageTextPool::process() {
 std::optional<PageTextPool::Kept> PageTextPool::take(size_t bytes) {
   if (bytes < limits_.smallest || bytes > limits_.largestRoom) return std::nullopt;
   ThreadSlot& slot = threadSlot();
-  if (slot.pool != id_) slot = ThreadSlot{id_, {}};  // this thread now takes from this pool
+  if (slot.pool != id_) {
+    // This thread now takes from this pool: another pool's buffer goes (swapped out, since a
+    // string assigned an empty one keeps its own room).
+    ThreadSlot fresh{id_, {}};
+    fresh.swap(slot);
+  }
   if (hasRoom(slot.kept, bytes)) return std::exchange(slot.kept, {});
   MutexLock lock(mutex_);
   auto best = shared_.end();
@@ -63,7 +79,7 @@ void PageTextPool::giveBack(std::string text, size_t touched) {
   Kept kept{std::move(text), written};
   kept.text.clear();
   ThreadSlot& slot = threadSlot();
-  if (slot.pool == id_ && slot.kept.text.capacity() == 0) {
+  if (slot.pool == id_ && !holdsBuffer(slot.kept)) {
     slot.kept = std::move(kept);
     return;
   }
@@ -98,7 +114,7 @@ size_t PageTextPool::sharedRoom() const {
 
 size_t PageTextPool::threadRoom() const {
   const ThreadSlot& slot = threadSlot();
-  return slot.pool == id_ ? slot.kept.text.capacity() : 0;
+  return slot.pool == id_ && holdsBuffer(slot.kept) ? slot.kept.text.capacity() : 0;
 }
 
 }  // namespace orvo

@@ -74,6 +74,8 @@ class PageTextPool {
   size_t threadRoom() const;
 
  private:
+  // True when `kept` holds a buffer (and not an empty string's inline room).
+  bool holdsBuffer(const Kept& kept) const;
   // Puts `kept` in the shared part, or drops it or a buffer of less room when it is full.
   void keepShared(Kept kept);
 
