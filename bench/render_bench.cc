@@ -5,7 +5,10 @@
 // whether each target is met; and tu over PostgreSQL with and without pooled connections
 // against tu over SQLite; and every renderer's chart drawn in SVG against VML. Every chart is
 // drawn on a page of its own. The renderers' targets are measured side by side with their
-// baselines (paired_ratio.h); --heap chooses the heap model (heap_state.h).
+// baselines (paired_ratio.h); --heap chooses the heap model (heap_state.h). A page is measured
+// as the server runs it: its text is handed back to the page-text pool when the page is
+// finished (bench_host.h), as the HTTP host hands it back once sent, so in both heap models
+// the page and its floor write into kept memory.
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,8 +167,8 @@ PairedSide rendererSide(const BenchInstallation& installation, const ChartCall& 
 int64_t blockFor(int32_t rows) { return std::max<int64_t>(1, 2000 / rows); }
 
 // Which page a renderer is measured on beside its same-bytes floor: VML, SVG, or SVG beside its
-// floor written into new memory for every call, as the page's text is with --heap=fresh
-// (informative: how much of the gap to the floor is the memory).
+// floor written into new memory for every call, as the page's text was before the host handed
+// it back for the next page (informative: what the kept memory saves).
 enum class FloorPage { kVml, kSvg, kSvgNewMemory };
 
 // The renderer on `page` and that page's same-bytes floor side by side.
