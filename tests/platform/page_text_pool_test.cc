@@ -58,6 +58,7 @@ TEST(PageTextPool, StaysWithinItsBoundHoweverMuchIsHandedBack) {
   EXPECT_FALSE(pool.take(100 * kKiB));
   for (size_t i = 0; i < 10; ++i) pool.giveBack(textOf((100 + 10 * i) * kKiB, 10, 'a'));
   std::vector<std::thread> others;
+  others.reserve(4);
   for (int t = 0; t < 4; ++t) {
     others.emplace_back([&pool] {
       for (size_t i = 0; i < 20; ++i) pool.giveBack(textOf((200 + 10 * i) * kKiB, 10, 'b'));
@@ -65,9 +66,9 @@ TEST(PageTextPool, StaysWithinItsBoundHoweverMuchIsHandedBack) {
   }
   for (std::thread& t : others) t.join();
   EXPECT_EQ(pool.sharedCount(), 3u);
-  EXPECT_LE(pool.sharedRoom(), 3 * 1024 * kKiB);
+  EXPECT_LE(pool.sharedRoom(), 3 * (1024 * kKiB));
   // A full shared part keeps the buffers of most room: the other threads' largest.
-  EXPECT_GE(pool.sharedRoom(), 3 * 390 * kKiB);
+  EXPECT_GE(pool.sharedRoom(), 3 * (390 * kKiB));
   EXPECT_GE(pool.threadRoom(), 100 * kKiB);  // the first buffer this thread handed back
   EXPECT_LE(pool.threadRoom(), 1024 * kKiB);
 }
