@@ -37,10 +37,10 @@ class PageRequest : public Request {
 // kept buffer from the process's page-text pool (platform/page_text_pool.h) when one has room
 // enough, and hands its buffer back when the response goes with the text still in it (a page
 // dropped); a text taken with takeBody() is the taker's, who may hand it back once it is sent.
-// A page text of 128 KiB or more of room has
-// that room faulted in ahead of its end in steps of 256 KiB (one madvise each) instead of one
-// page fault per 4 KiB as it is first written, and the whole 2 MiB stretches of its room are
-// offered to the kernel as transparent huge pages; the contents are the same.
+// A page text of 128 KiB or more of room has that room faulted in ahead of its end in steps of
+// 256 KiB (one madvise each) instead of one page fault per 4 KiB as it is first written, and the
+// whole 2 MiB stretches of its room are offered to the kernel as transparent huge pages; the
+// contents are the same.
 //
 // The text counts against page bounds (platform/page_bounds.h): the response's own, or those
 // of the page it belongs to (bound()), beside what that page has read and built. As the text
