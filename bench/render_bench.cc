@@ -35,6 +35,7 @@
 #include "bench/server_charts.h"
 #include "bench/tu_fixture.h"
 #include "benchmark/benchmark.h"
+#include "platform/page_text_pool.h"
 
 namespace orvo::bench {
 namespace {
@@ -259,11 +260,13 @@ void chartPages(benchmark::State& state, const StoredChart& chart, Visitor kind)
   }
   for (auto _ : state) {
     if (kind == Visitor::kNew) visitor = std::make_shared<PageSession>();
-    const std::string page = runChartPage(sharedInstallation(), visitor, chart);
+    std::string page = runChartPage(sharedInstallation(), visitor, chart);
     if (page.size() != first.size()) {
       state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
       break;
     }
+    // Handed back as the HTTP host hands an answer's text back once sent (bench_host.h).
+    PageTextPool::process().giveBack(std::move(page));
   }
 }
 
