@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/installation.h"
+#include "platform/page_text_pool.h"
 
 namespace orvo::bench {
 
@@ -53,7 +54,11 @@ PageBatch::PageBatch(const BenchInstallation& installation, int64_t callsPerPage
 
 void PageBatch::startPage() {
   if (page_) {
-    lastPageBytes_ = page_->finish().body.size();
+    // The page's text goes back to the pool as the HTTP host hands it back once it has sent
+    // the answer, so that the next page writes into kept memory, as the floor does.
+    PageResult result = page_->finish();
+    lastPageBytes_ = result.body.size();
+    PageTextPool::process().giveBack(std::move(result.body));
     graph_.reset();
     page_.reset();
   }

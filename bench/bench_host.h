@@ -44,7 +44,9 @@ BenchInstallation& svgInstallation();
 
 // Pages of one visitor, each with a Graph bound to it, used for `callsPerPage` calls before
 // the page is finished and a new one starts. Keeping several calls on one page spreads the
-// cost of a page over the calls while the page's buffer stays bounded.
+// cost of a page over the calls while the page's buffer stays bounded. A finished page's text
+// goes back to the process's page-text pool, as the HTTP host hands an answer's text back once
+// it is sent, so that the next page writes into memory already mapped.
 class PageBatch {
  public:
   PageBatch(const BenchInstallation& installation, int64_t callsPerPage);

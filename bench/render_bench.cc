@@ -5,7 +5,10 @@
 // whether each target is met; and tu over PostgreSQL with and without pooled connections
 // against tu over SQLite; and every renderer's chart drawn in SVG against VML. Every chart is
 // drawn on a page of its own. The renderers' targets are measured side by side with their
-// baselines (paired_ratio.h); --heap chooses the heap model (heap_state.h).
+// baselines (paired_ratio.h); --heap chooses the heap model (heap_state.h). A page is measured
+// as the server runs it: its text is handed back to the page-text pool when the page is
+// finished (bench_host.h), as the HTTP host hands it back once sent, so in both heap models
+// the page and its floor write into kept memory.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +35,7 @@
 #include "bench/server_charts.h"
 #include "bench/tu_fixture.h"
 #include "benchmark/benchmark.h"
+#include "platform/page_text_pool.h"
 
 namespace orvo::bench {
 namespace {
@@ -164,8 +168,8 @@ PairedSide rendererSide(const BenchInstallation& installation, const ChartCall& 
 int64_t blockFor(int32_t rows) { return std::max<int64_t>(1, 2000 / rows); }
 
 // Which page a renderer is measured on beside its same-bytes floor: VML, SVG, or SVG beside its
-// floor written into new memory for every call, as the page's text is with --heap=fresh
-// (informative: how much of the gap to the floor is the memory).
+// floor written into new memory for every call, as the page's text was before the host handed
+// it back for the next page (informative: what the kept memory saves).
 enum class FloorPage { kVml, kSvg, kSvgNewMemory };
 
 // The renderer on `page` and that page's same-bytes floor side by side.
@@ -256,11 +260,13 @@ void chartPages(benchmark::State& state, const StoredChart& chart, Visitor kind)
   }
   for (auto _ : state) {
     if (kind == Visitor::kNew) visitor = std::make_shared<PageSession>();
-    const std::string page = runChartPage(sharedInstallation(), visitor, chart);
+    std::string page = runChartPage(sharedInstallation(), visitor, chart);
     if (page.size() != first.size()) {
       state.SkipWithError(("a later page differs: " + page.substr(0, 200)).c_str());
       break;
     }
+    // Handed back as the HTTP host hands an answer's text back once sent (bench_host.h).
+    PageTextPool::process().giveBack(std::move(page));
   }
 }
 

@@ -33,8 +33,8 @@ class SameBytesFloor {
   // One call the plain way: the kept string cleared (its capacity kept) and appended to.
   void callPlain();
   // One call as call(), into a buffer of its own made for the call and freed after it: what
-  // the floor costs when, like a page's text, its memory is new (informative; the floor is
-  // call()).
+  // the floor costs when its memory is new, as a page's text was before the host handed it
+  // back for the next page (informative; the floor is call()).
   void callIntoNewMemory() const;
   std::string_view output() const { return {buffer_.get(), size_}; }
   const std::string& plainOutput() const { return plain_; }

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/error.h"
+#include "platform/page_text_pool.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -78,7 +79,7 @@ Page::Page(const Registry& registry, std::shared_ptr<Request> request,
 
 Page::~Page() {
   try {
-    finish();
+    PageTextPool::process().giveBack(finish().body);
   } catch (...) {
     // A page that is torn down without finishing has nobody to report to.
   }

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/error.h"
+#include "platform/page_text_pool.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -40,18 +43,39 @@ constexpr size_t kClockStep = size_t{64} * 1024;
 
 }  // namespace
 
+PageResponse::~PageResponse() {
+  // A page dropped with its text: the buffer goes back for the next page.
+  const size_t touched = body_.data() == faultedText_ ? faultedIn_ : 0;
+  PageTextPool::process().giveBack(std::move(body_), touched);
+}
+
 void PageResponse::write(std::string_view text) {
   if (ended_) return;
-  if (!bounds_->textFits(body_.size() + text.size())) {
+  const size_t size = body_.size() + text.size();
+  if (!bounds_->textFits(size)) {
     bounds_->noteExceeded();
     raise(errc::kOutOfMemory);
   }
-  if (body_.size() + text.size() >= clockMark_) watchClock(body_.size());
-  if (body_.size() + text.size() <= body_.capacity() &&
-      (body_.size() + text.size() > faultedIn_ || body_.data() != faultedText_)) {
-    faultIn(text.size());
-  }
+  if (size >= clockMark_) watchClock(body_.size());
+  // Grown as a string grows, by doubling at least.
+  if (size > body_.capacity()) makeRoom(std::max(size, 2 * body_.capacity()));
+  if (size > faultedIn_ || body_.data() != faultedText_) faultIn(text.size());
   body_.append(text);
+}
+
+void PageResponse::makeRoom(size_t bytes) {
+  if (bytes <= body_.capacity()) return;
+  std::optional<PageTextPool::Kept> kept = PageTextPool::process().take(bytes);
+  if (!kept) {
+    body_.reserve(bytes);
+    return;
+  }
+  kept->text.append(body_);
+  std::string before = std::exchange(body_, std::move(kept->text));
+  faultedText_ = body_.data();
+  faultedIn_ = std::max(kept->touched, body_.size());
+  adviseHugePages();
+  PageTextPool::process().giveBack(std::move(before));
 }
 
 void PageResponse::adviseHugePages() {
@@ -104,7 +128,7 @@ void PageResponse::insert(size_t at, std::span<const std::string_view> texts) {
   size_t size = 0;
   for (std::string_view text : texts) size += text.size();
   if (!bounds_->textFits(body_.size() + size)) refuse(at);
-  if (body_.size() + size > body_.capacity()) body_.reserve(body_.size() + size);
+  makeRoom(body_.size() + size);
   // The room the moved bytes land in is faulted in before they are moved, as for a write.
   if (body_.size() + size > faultedIn_ || body_.data() != faultedText_) faultIn(size);
   // One move of the bytes after `at`; the gap it leaves is then filled piece by piece.
@@ -125,7 +149,7 @@ void PageResponse::reserve(size_t bytes) {
     const size_t taken = bounds_->charged() + body_.size();
     bytes = std::min(bytes, most > taken ? most - taken : 0);
   }
-  body_.reserve(body_.size() + bytes);
+  makeRoom(body_.size() + bytes);
 }
 
 void PageResponse::setStatus(int status) {

@@ -33,10 +33,14 @@ class PageRequest : public Request {
   KeyValues serverVariables_;
 };
 
-// Buffers the whole page, up to an optional limit. A page text of 128 KiB or more of room has
-// that room faulted in ahead of its end in steps of 256 KiB (one madvise each) instead of one
-// page fault per 4 KiB as it is first written, and the whole 2 MiB stretches of its room are
-// offered to the kernel as transparent huge pages; the contents are the same.
+// Buffers the whole page, up to an optional limit. A page text that needs a large room takes a
+// kept buffer from the process's page-text pool (platform/page_text_pool.h) when one has room
+// enough, and hands its buffer back when the response goes with the text still in it (a page
+// dropped); a text taken with takeBody() is the taker's, who may hand it back once it is sent.
+// A page text of 128 KiB or more of room has that room faulted in ahead of its end in steps of
+// 256 KiB (one madvise each) instead of one page fault per 4 KiB as it is first written, and the
+// whole 2 MiB stretches of its room are offered to the kernel as transparent huge pages; the
+// contents are the same.
 //
 // The text counts against page bounds (platform/page_bounds.h): the response's own, or those
 // of the page it belongs to (bound()), beside what that page has read and built. As the text
@@ -46,6 +50,11 @@ class PageResponse : public Response {
  public:
   // Room kept beyond the limit for the error message of a page that handles the error.
   static constexpr size_t kErrorReserve = PageBounds::kErrorReserve;
+
+  PageResponse() = default;
+  ~PageResponse() override;
+  PageResponse(const PageResponse&) = delete;
+  PageResponse& operator=(const PageResponse&) = delete;
 
   // Output beyond `bytes` (0: no limit; with bound(), the limit of the page's bounds) is
   // refused: the write that would cross it is dropped and raises 7 (内存不足); later writes
@@ -99,6 +108,9 @@ class PageResponse : public Response {
   void truncateTo(size_t size) {
     if (size < body_.size()) body_.resize(size);
   }
+  // Gives the text room for `bytes` in all: a kept buffer from the pool when one has room
+  // enough (the text so far copied into it), else its own grown to that room.
+  void makeRoom(size_t bytes);
   // Takes the text back to `start` and raises 7 (the limit was crossed).
   [[noreturn]] void refuse(size_t start);
   // Looks at the page's deadline (the text has grown by a step since the last look); past

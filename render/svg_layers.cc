@@ -25,12 +25,13 @@ constexpr size_t kRectBytes = 320;
 constexpr size_t kSectorBytes = 672;
 constexpr size_t kChartBytes = 4096;  // the head, the background, the title and the end
 
-// Buffers larger than this (a chart of some 1,000 rows) are not kept for the next writer, so
-// that a page thread holds on to little once a large chart is drawn; the smaller ones are.
-// Keeping them pays where every page's memory is fresh (render_bench --heap=fresh: a
-// 10,000-row bar chart in SVG went from 1.65x to 1.13x of its floor when the buffers under
-// this size were kept also after a larger one).
-constexpr size_t kKeptCapacity = size_t{1} << 20;
+// Buffers larger than this are not kept for the next writer, so that a page thread holds on
+// to a bounded amount once a very large chart is drawn; the smaller ones are. Keeping them pays
+// where every page's memory is fresh (render_bench --heap=fresh): a 10,000-row chart's
+// gradient definitions (about 2 MB for a pie) and their id set, regrown by doubling for every
+// chart when only buffers up to 1 MiB were kept, took the legend pie from 1.08x to 1.44x of its
+// floor with the page text itself already kept (platform/page_text_pool.h).
+constexpr size_t kKeptCapacity = size_t{4} << 20;
 
 constexpr std::string_view kChartEnd = "</g></svg>";
 

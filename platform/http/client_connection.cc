@@ -14,6 +14,7 @@
 #include "platform/http/answers.h"
 #include "platform/http/form_decoding.h"
 #include "platform/http/request_origin.h"
+#include "platform/page_text_pool.h"
 
 namespace orvo {
 
@@ -228,6 +229,8 @@ void ClientConnection::send(HttpResponse answer, bool closing) {
 
 void ClientConnection::onSent(const error_code& error, bool keepAlive) {
   logAnswer(*sending_);
+  // The answer's text is sent: its buffer may serve the next page (platform/page_text_pool.h).
+  PageTextPool::process().giveBack(std::move(sending_->body()));
   sending_.reset();
   sendingHead_.clear();
   request_ = {};

@@ -6,6 +6,7 @@
 #include "platform/http/access_log.h"
 #include "platform/http/entity_tag.h"
 #include "platform/http/page_request.h"
+#include "platform/page_text_pool.h"
 #include "platform/text.h"
 
 namespace orvo {
@@ -35,6 +36,22 @@ void tagAnswer(HttpResponse& answer, const HttpRequest& request, std::string tag
     answer.result(http::status::not_modified);
     answer.body().clear();
   }
+}
+
+// The GBK form of a page's UTF-8 text, written into a kept buffer when the text is large; the
+// text's own buffer goes back to the pool for the next page of this worker.
+std::string gbkOfPage(std::string utf8) {
+  PageTextPool& pool = PageTextPool::process();
+  std::optional<PageTextPool::Kept> kept = pool.take(utf8.size());
+  std::string gbk;
+  if (kept) {
+    gbk = std::move(kept->text);
+  } else {
+    gbk.reserve(utf8.size());
+  }
+  appendUtf8AsGbk(gbk, utf8);
+  pool.giveBack(std::move(utf8));
+  return gbk;
 }
 
 }  // namespace
@@ -134,8 +151,8 @@ CachedAnswer PageAnswers::contentOf(PageResult& result) const {
     return {std::move(result.contentType), std::move(result.body)};
   }
   std::string type = "text/html; charset=" + std::string(charsetLabel(options_.charset));
-  return {std::move(type),
-          options_.charset == PageCharset::kGbk ? utf8ToGbk(result.body) : std::move(result.body)};
+  if (options_.charset != PageCharset::kGbk) return {std::move(type), std::move(result.body)};
+  return {std::move(type), gbkOfPage(std::move(result.body))};
 }
 
 void PageAnswers::settleSession(HttpResponse& answer, SessionStore::Lease& lease,
