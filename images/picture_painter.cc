@@ -1,12 +1,17 @@
 // The cairo calls of each kind of picture shape.
 #include "images/picture_painter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "images/box_frame.h"
 #include "images/chart_face.h"
+#include "images/coverage_raster.h"
 #include "images/glyph_masks.h"
 #include "images/gradient_rect.h"
+#include "images/pixel_target.h"
 #include "platform/page_bounds.h"
 
 namespace orvo {
@@ -52,6 +57,12 @@ class Painter {
   // Strokes the current path 1 px wide in `colour` (nothing for none); clears the path.
   void strokePath(const PictureColour& colour);
   void polygon(const Point* points, size_t count);
+  // Strokes the outline of `box` 1 px wide in `colour` (nothing for none).
+  void strokeBox(const Box& box, const PictureColour& colour);
+  // Fills the face through `points` in `colour` (nothing for none), leaving out the device pixels
+  // of `hidden`, which the bar's front paints over whole.
+  void fillFace(const Point* points, size_t count, const PictureColour& colour, const Box& frontBox,
+                const PixelBox& hidden);
 
   cairo_t* cr_;
   const ChartPicture& picture_;
@@ -59,7 +70,27 @@ class Painter {
   int scale_;
   cairo_matrix_t device_;  // from the page's pixels to the surface's
   std::vector<cairo_glyph_t> glyphs_;
+  PolygonFiller faces_;
 };
+
+uint32_t colourPixel(const PictureColour& colour) {
+  return opaquePixel(colour.red, colour.green, colour.blue);
+}
+
+// The device pixels that `front` (its fill not none) paints over whole: those of the rows and
+// columns that it covers whole.
+PixelBox wholePixels(const PixelTarget& target, const Box& front) {
+  if (!(front.width > 0) || !(front.height > 0)) return PixelBox{};
+  const auto inward = [](double from, double to, int& first, int& end) {
+    first =
+        static_cast<int>(std::clamp(std::ceil(from), -kMaxDeviceCoordinate, kMaxDeviceCoordinate));
+    end = static_cast<int>(std::clamp(std::floor(to), -kMaxDeviceCoordinate, kMaxDeviceCoordinate));
+  };
+  PixelBox box;
+  inward(target.deviceX(front.left), target.deviceX(front.left + front.width), box.left, box.right);
+  inward(target.deviceY(front.top), target.deviceY(front.top + front.height), box.top, box.bottom);
+  return box;
+}
 
 void Painter::fillPath(const PictureFill& fill, const Box& box) {
   if (fill.from.none) return;
@@ -97,6 +128,43 @@ void Painter::polygon(const Point* points, size_t count) {
   cairo_close_path(cr_);
 }
 
+void Painter::strokeBox(const Box& box, const PictureColour& colour) {
+  if (colour.none) return;
+  PixelTarget target;
+  PixelBox painted;
+  if (pixelTarget(cr_, target)) {
+    const Box device{target.deviceX(box.left), target.deviceY(box.top), target.scaleX * box.width,
+                     target.scaleY * box.height};
+    if (strokeBoxFrame(target, device, target.scaleX, target.scaleY, colourPixel(colour),
+                       painted)) {
+      markPainted(cr_, painted);
+      return;
+    }
+  }
+  cairo_rectangle(cr_, box.left, box.top, box.width, box.height);
+  strokePath(colour);
+}
+
+void Painter::fillFace(const Point* points, size_t count, const PictureColour& colour,
+                       const Box& frontBox, const PixelBox& hidden) {
+  if (colour.none) return;
+  PixelTarget target;
+  if (pixelTarget(cr_, target)) {
+    std::array<Point, 8> device{};
+    for (size_t i = 0; i < count && i < device.size(); ++i)
+      device[i] = Point{target.deviceX(points[i].x), target.deviceY(points[i].y)};
+    PixelBox painted;
+    if (count <= device.size() &&
+        faces_.fill(target, device.data(), count, colourPixel(colour), hidden, painted)) {
+      markPainted(cr_, painted);
+      return;
+    }
+  }
+  polygon(points, count);
+  fillPath(PictureFill{colour, colour}, frontBox);
+  cairo_new_path(cr_);
+}
+
 void Painter::operator()(const PictureLine& line) {
   if (!finite(line.from) || !finite(line.to)) return;
   cairo_move_to(cr_, line.from.x, line.from.y);
@@ -107,26 +175,23 @@ void Painter::operator()(const PictureLine& line) {
 void Painter::operator()(const PictureRect& rect) {
   const Box& b = rect.box;
   if (!finite(b) || !(b.width > 0) || !(b.height > 0)) return;
-  if (rect.fill.gradient && !rect.fill.from.none && fillGradientRect(cr_, b, rect.fill)) {
-    if (rect.stroke.none) return;
+  if (!(rect.fill.gradient && !rect.fill.from.none && fillGradientRect(cr_, b, rect.fill))) {
     cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
-    strokePath(rect.stroke);
-    return;
+    fillPath(rect.fill, b);
+    cairo_new_path(cr_);
   }
-  cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
-  fillPath(rect.fill, b);
-  strokePath(rect.stroke);
+  strokeBox(b, rect.stroke);
 }
 
 void Painter::operator()(const PictureBar& bar) {
   const BarFaces faces = barFaces(bar.box, bar.depth);
   if (!finite(faces.front) || !std::isfinite(bar.depth)) return;
-  polygon(faces.side.data(), faces.side.size());
-  fillPath(PictureFill{bar.side, bar.side}, faces.front);
-  cairo_new_path(cr_);
-  polygon(faces.top.data(), faces.top.size());
-  fillPath(PictureFill{bar.top, bar.top}, faces.front);
-  cairo_new_path(cr_);
+  PixelTarget target;
+  const PixelBox hidden = !bar.front.from.none && pixelTarget(cr_, target)
+                              ? wholePixels(target, faces.front)
+                              : PixelBox{};
+  fillFace(faces.side.data(), faces.side.size(), bar.side, faces.front, hidden);
+  fillFace(faces.top.data(), faces.top.size(), bar.top, faces.front, hidden);
   (*this)(PictureRect{faces.front, bar.front, kPictureBlack});
 }
 

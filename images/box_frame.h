@@ -1,0 +1,24 @@
+// The outline of a box stroked straight into an image surface's pixels in one opaque colour,
+// as cairo strokes a closed rectangle with square (mitred) corners: the box grown by half the
+// line's width less the box shrunk by it, each pixel laid over by the exact share of its area
+// between the two. The front of every bar and most boxes of a chart are outlined so.
+//
+// Thread safety: paints on the caller's target only.
+#pragma once
+
+#include <cstdint>
+
+#include "images/pixel_target.h"
+#include "render/shape_geometry.h"
+
+namespace orvo {
+
+// Strokes the outline of `box` (device pixels of `target`; width and height positive) with a
+// line `lineX` device pixels wide on its left and right sides and `lineY` on its top and bottom
+// (both positive) in the opaque pixel `colour`, on the part of it within the surface, and sets
+// `painted` to the pixels it may have written. Returns false, painting nothing, when a side is
+// not finite or lies beyond kMaxDeviceCoordinate (the caller strokes it through cairo).
+bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, double lineY,
+                    uint32_t colour, PixelBox& painted);
+
+}  // namespace orvo

@@ -1,0 +1,59 @@
+// Polygons filled straight into an image surface's pixels in one opaque colour, without the
+// cost of a cairo operation per shape (about 6 us; a 1,000-row bar chart has two faces a bar):
+// each pixel is laid over by the exact share of its area inside the polygon, worked out a row
+// at a time from the cover and the area each edge leaves in the cells it crosses, as font
+// rasterisers do. Inside is where the winding number is not zero; a pixel's share is the size
+// of its signed area, at most 1, which is exact wherever the polygon does not cross itself.
+//
+// Thread safety: a filler is used by one thread at a time; it keeps its buffers between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "images/pixel_target.h"
+#include "render/shape_geometry.h"
+
+namespace orvo {
+
+class PolygonFiller {
+ public:
+  // Fills the polygon through `points` (`count` of them, in the target's device pixels, the last
+  // joined to the first) with the opaque pixel `colour` on the part of it within the surface,
+  // leaving out the pixels of `hidden`: the caller paints those over whole next, so that they end
+  // as if they had been painted. Sets `painted` to the pixels it may have written. Returns false,
+  // painting nothing, when a point is not finite or lies beyond kMaxDeviceCoordinate (the caller
+  // fills it through cairo); a polygon of fewer than three points or without area paints nothing.
+  bool fill(const PixelTarget& target, const Point* points, size_t count, uint32_t colour,
+            const PixelBox& hidden, PixelBox& painted);
+
+ private:
+  // An edge that is not horizontal, from its upper end to its lower one.
+  struct Edge {
+    double top, bottom;
+    double xTop, xBottom, slope;  // slope: x per pixel down
+    double winding;               // +1 drawn downwards, -1 upwards
+  };
+  // How the part of a row between two x is counted: cell by cell, pushed to the right end of
+  // the stretch (no pixel of it is painted, but what lies right of it is covered), or left out.
+  enum class Stretch { kCells, kPushed, kDropped };
+
+  void paintRow(const PixelTarget& target, int y, uint32_t colour, const PixelBox& hidden);
+  void addPiece(double xa, double ya, double xb, double yb, double winding);
+  void addStretch(double xa, double ya, double xb, double yb, double winding, double from,
+                  double to, Stretch stretch);
+  void addCells(double xa, double ya, double xb, double yb, double winding);
+  void addCell(int x, double xa, double ya, double xb, double yb, double winding);
+  void sweepRow(uint32_t* row, uint32_t colour);
+  void blendStretch(uint32_t* row, int from, int to, uint32_t colour, double coverage) const;
+
+  std::vector<Edge> edges_;
+  std::vector<double> cover_, area_;  // by x - left_
+  std::vector<uint8_t> marked_;
+  std::vector<int> touched_;
+  int left_ = 0, right_ = 0;              // the polygon's pixels on the surface
+  int hiddenLeft_ = 0, hiddenRight_ = 0;  // of the current row; equal when none
+};
+
+}  // namespace orvo
