@@ -50,10 +50,15 @@ bool PolygonFiller::fill(const PixelTarget& target, const Point* points, size_t 
     area_.assign(cells, 0);
     marked_.assign(cells, 0);
   }
+  steadyRuns_ = false;
   for (int y = painted.top; y < painted.bottom; ++y) paintRow(target, y, colour, hidden);
   return true;
 }
 
+// A row's pieces are worked out again only where they may differ from the row above: a row
+// is steady when each edge in it crosses it whole and either runs straight down or lies within
+// a stretch whose pieces are pushed to one side; two steady rows with the same edges so and the
+// same hidden stretch are covered alike, so the second lays the first one's runs again.
 void PolygonFiller::paintRow(const PixelTarget& target, int y, uint32_t colour,
                              const PixelBox& hidden) {
   hiddenLeft_ = hiddenRight_ = 0;
@@ -62,14 +67,44 @@ void PolygonFiller::paintRow(const PixelTarget& target, int y, uint32_t colour,
     hiddenRight_ = std::clamp(hidden.right, hiddenLeft_, right_);
   }
   const double rowTop = y, rowBottom = y + 1.0;
-  for (const Edge& e : edges_) {
+  pieces_.clear();
+  uint64_t key = 0;
+  bool steady = edges_.size() <= kMostSteadyEdges;
+  for (size_t i = 0; i < edges_.size(); ++i) {
+    const Edge& e = edges_[i];
     if (e.top >= rowBottom || e.bottom <= rowTop) continue;
     const double ya = std::max(e.top, rowTop), yb = std::min(e.bottom, rowBottom);
     const double xa = ya == e.top ? e.xTop : e.xTop + (ya - e.top) * e.slope;
     const double xb = yb == e.bottom ? e.xBottom : e.xTop + (yb - e.top) * e.slope;
-    addPiece(xa, ya, xb, yb, e.winding);
+    pieces_.push_back(Piece{xa, ya, xb, yb, e.winding});
+    if (!steady) continue;
+    const uint64_t kind = ya == rowTop && yb == rowBottom ? steadyKind(xa, xb) : 0;
+    steady = kind != 0;
+    key |= kind << (2 * i);
   }
-  sweepRow(target.row(y), colour);
+  uint32_t* row = target.row(y);
+  if (steady && steadyRuns_ && key == steadyKey_ && hiddenLeft_ == steadyHiddenLeft_ &&
+      hiddenRight_ == steadyHiddenRight_) {
+    for (const Run& run : runs_) blendRun(row, run.from, run.to, colour, run.mask);
+    return;
+  }
+  for (const Piece& p : pieces_) addPiece(p.xa, p.ya, p.xb, p.yb, p.winding);
+  runs_.clear();
+  sweepRow(row, colour);
+  steadyRuns_ = steady;
+  steadyKey_ = key;
+  steadyHiddenLeft_ = hiddenLeft_;
+  steadyHiddenRight_ = hiddenRight_;
+}
+
+// 1 for a piece straight down, 2 for one left of the surface, 3 for one within the hidden
+// stretch, 0 for any other.
+uint64_t PolygonFiller::steadyKind(double xa, double xb) const {
+  if (xa == xb) return 1;
+  const double lo = std::min(xa, xb), hi = std::max(xa, xb);
+  if (hi < left_) return 2;
+  if (hiddenLeft_ < hiddenRight_ && lo >= hiddenLeft_ && hi < hiddenRight_) return 3;
+  return 0;
 }
 
 // Left of the surface, a piece covers every pixel right of it: it is pushed to the first
@@ -177,15 +212,21 @@ void PolygonFiller::sweepRow(uint32_t* row, uint32_t colour) {
 }
 
 void PolygonFiller::blendStretch(uint32_t* row, int from, int to, uint32_t colour,
-                                 double coverage) const {
+                                 double coverage) {
   const uint32_t m = maskOf(coverage);
   if (m == 0 || from >= to) return;
   if (hiddenLeft_ < hiddenRight_) {
-    blendRun(row, from, std::min(to, hiddenLeft_), colour, m);
-    blendRun(row, std::max(from, hiddenRight_), to, colour, m);
+    blendRecorded(row, from, std::min(to, hiddenLeft_), colour, m);
+    blendRecorded(row, std::max(from, hiddenRight_), to, colour, m);
   } else {
-    blendRun(row, from, to, colour, m);
+    blendRecorded(row, from, to, colour, m);
   }
+}
+
+void PolygonFiller::blendRecorded(uint32_t* row, int from, int to, uint32_t colour, uint32_t m) {
+  if (from >= to) return;
+  blendRun(row, from, to, colour, m);
+  runs_.push_back(Run{from, to, m});
 }
 
 }  // namespace orvo

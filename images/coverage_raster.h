@@ -39,19 +39,39 @@ class PolygonFiller {
   // the stretch (no pixel of it is painted, but what lies right of it is covered), or left out.
   enum class Stretch { kCells, kPushed, kDropped };
 
+  // An edge's part in one row.
+  struct Piece {
+    double xa, ya, xb, yb, winding;
+  };
+  // Pixels [from, to) of a row laid over through `mask`.
+  struct Run {
+    int from, to;
+    uint32_t mask;
+  };
+  // Edges a row's steadiness is kept for (two bits each).
+  static constexpr size_t kMostSteadyEdges = 32;
+
   void paintRow(const PixelTarget& target, int y, uint32_t colour, const PixelBox& hidden);
+  uint64_t steadyKind(double xa, double xb) const;
   void addPiece(double xa, double ya, double xb, double yb, double winding);
   void addStretch(double xa, double ya, double xb, double yb, double winding, double from,
                   double to, Stretch stretch);
   void addCells(double xa, double ya, double xb, double yb, double winding);
   void addCell(int x, double xa, double ya, double xb, double yb, double winding);
   void sweepRow(uint32_t* row, uint32_t colour);
-  void blendStretch(uint32_t* row, int from, int to, uint32_t colour, double coverage) const;
+  void blendStretch(uint32_t* row, int from, int to, uint32_t colour, double coverage);
+  void blendRecorded(uint32_t* row, int from, int to, uint32_t colour, uint32_t m);
 
   std::vector<Edge> edges_;
   std::vector<double> cover_, area_;  // by x - left_
   std::vector<uint8_t> marked_;
   std::vector<int> touched_;
+  std::vector<Piece> pieces_;
+  std::vector<Run> runs_;  // of the last row swept
+  // Whether the last row swept was steady, and with which edges and hidden stretch.
+  bool steadyRuns_ = false;
+  uint64_t steadyKey_ = 0;
+  int steadyHiddenLeft_ = 0, steadyHiddenRight_ = 0;
   int left_ = 0, right_ = 0;              // the polygon's pixels on the surface
   int hiddenLeft_ = 0, hiddenRight_ = 0;  // of the current row; equal when none
 };

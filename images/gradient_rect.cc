@@ -120,16 +120,20 @@ void paintRow(const DeviceRect& r, int y, uint32_t* row) {
     }
     return;
   }
-  if (r.left < r.wholeLeft && r.leftMask != 0)
-    row[r.left] = blendOver(pixelAt(r, rowT, r.left), row[r.left], r.leftMask);
   if (r.dx == 0) {
     // A vertical gradient: the row is one colour.
-    std::fill(row + r.wholeLeft, row + r.wholeRight, pixelAt(r, rowT, r.wholeLeft));
-  } else {
-    fillRow(row + r.wholeLeft, r.wholeRight - r.wholeLeft, rowT + (r.wholeLeft - r.left) * r.dx,
-            r.dx, r.from, r.span);
+    const uint32_t colour = pixelAt(r, rowT, r.left);
+    if (r.left < r.wholeLeft) row[r.left] = blendOver(colour, row[r.left], r.leftMask);
+    std::fill(row + r.wholeLeft, row + r.wholeRight, colour);
+    if (r.wholeRight < r.right)
+      row[r.wholeRight] = blendOver(colour, row[r.wholeRight], r.rightMask);
+    return;
   }
-  if (r.wholeRight < r.right && r.rightMask != 0)
+  if (r.left < r.wholeLeft)
+    row[r.left] = blendOver(pixelAt(r, rowT, r.left), row[r.left], r.leftMask);
+  fillRow(row + r.wholeLeft, r.wholeRight - r.wholeLeft, rowT + (r.wholeLeft - r.left) * r.dx, r.dx,
+          r.from, r.span);
+  if (r.wholeRight < r.right)
     row[r.wholeRight] = blendOver(pixelAt(r, rowT, r.wholeRight), row[r.wholeRight], r.rightMask);
 }
 
