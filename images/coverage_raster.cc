@@ -51,24 +51,60 @@ bool PolygonFiller::fill(const PixelTarget& target, const Point* points, size_t 
     marked_.assign(cells, 0);
   }
   steadyRuns_ = false;
-  for (int y = painted.top; y < painted.bottom; ++y) paintRow(target, y, colour, hidden);
+  for (int y = painted.top; y < painted.bottom;)
+    y += paintRows(target, y, painted.bottom, colour, hidden);
   return true;
 }
 
 // A row's pieces are worked out again only where they may differ from the row above: a row
 // is steady when each edge in it crosses it whole and either runs straight down or lies within
-// a stretch whose pieces are pushed to one side; two steady rows with the same edges so and the
-// same hidden stretch are covered alike, so the second lays the first one's runs again.
-void PolygonFiller::paintRow(const PixelTarget& target, int y, uint32_t colour,
+// a stretch whose pieces are pushed to one side; steady rows with the same edges so and the same
+// hidden stretch are covered alike, so the runs of the first are laid again on the others.
+int PolygonFiller::paintRows(const PixelTarget& target, int y, int bottom, uint32_t colour,
                              const PixelBox& hidden) {
+  setHidden(y, hidden);
+  uint64_t key = 0;
+  const bool steady = rowPieces(y, key);
+  const bool again = steady && steadyRuns_ && key == steadyKey_ &&
+                     hiddenLeft_ == steadyHiddenLeft_ && hiddenRight_ == steadyHiddenRight_;
+  if (again) {
+    layRuns(target.row(y), colour);
+  } else {
+    for (const Piece& p : pieces_) addPiece(p.xa, p.ya, p.xb, p.yb, p.winding);
+    runs_.clear();
+    sweepRow(target.row(y), colour);
+    steadyRuns_ = steady;
+    steadyKey_ = key;
+    steadyHiddenLeft_ = hiddenLeft_;
+    steadyHiddenRight_ = hiddenRight_;
+  }
+  if (!steady) return 1;
+  // The rows down to `end` are like this one when the last of them is: each edge's x changes
+  // monotonically down them.
+  const int end = std::min(bottom, steadyUntil(y, hidden));
+  if (end <= y + 1) return 1;
+  setHidden(end - 1, hidden);
+  uint64_t lastKey = 0;
+  if (!rowPieces(end - 1, lastKey) || lastKey != key || hiddenLeft_ != steadyHiddenLeft_ ||
+      hiddenRight_ != steadyHiddenRight_) {
+    return 1;
+  }
+  for (int r = y + 1; r < end; ++r) layRuns(target.row(r), colour);
+  return end - y;
+}
+
+void PolygonFiller::setHidden(int y, const PixelBox& hidden) {
   hiddenLeft_ = hiddenRight_ = 0;
   if (y >= hidden.top && y < hidden.bottom) {
     hiddenLeft_ = std::clamp(hidden.left, left_, right_);
     hiddenRight_ = std::clamp(hidden.right, hiddenLeft_, right_);
   }
+}
+
+bool PolygonFiller::rowPieces(int y, uint64_t& key) {
   const double rowTop = y, rowBottom = y + 1.0;
   pieces_.clear();
-  uint64_t key = 0;
+  key = 0;
   bool steady = edges_.size() <= kMostSteadyEdges;
   for (size_t i = 0; i < edges_.size(); ++i) {
     const Edge& e = edges_[i];
@@ -82,19 +118,35 @@ void PolygonFiller::paintRow(const PixelTarget& target, int y, uint32_t colour,
     steady = kind != 0;
     key |= kind << (2 * i);
   }
-  uint32_t* row = target.row(y);
-  if (steady && steadyRuns_ && key == steadyKey_ && hiddenLeft_ == steadyHiddenLeft_ &&
-      hiddenRight_ == steadyHiddenRight_) {
-    for (const Run& run : runs_) blendRun(row, run.from, run.to, colour, run.mask);
-    return;
+  return steady;
+}
+
+// Below steady row `y`, the first row that may differ: where an edge begins or ends, the hidden
+// stretch begins or ends, or a sloping edge may leave the stretch it lies in.
+int PolygonFiller::steadyUntil(int y, const PixelBox& hidden) const {
+  int end = y < hidden.top ? hidden.top : y < hidden.bottom ? hidden.bottom : kFar;
+  end = std::max(end, y + 1);
+  const auto below = [&](double at) {
+    end = std::min(end, static_cast<int>(std::clamp(std::floor(at), y + 1.0, 1.0 * end)));
+  };
+  for (const Edge& e : edges_) {
+    if (e.top >= y + 1) {
+      below(e.top);
+      continue;
+    }
+    if (e.bottom <= y) continue;
+    below(e.bottom);
+    if (e.slope == 0) continue;
+    const double x = e.xTop + (y - e.top) * e.slope;
+    const double side =
+        x < left_ ? (e.slope > 0 ? left_ : -HUGE_VAL) : (e.slope > 0 ? hiddenRight_ : hiddenLeft_);
+    if (std::isfinite(side)) below(e.top + (side - e.xTop) / e.slope);
   }
-  for (const Piece& p : pieces_) addPiece(p.xa, p.ya, p.xb, p.yb, p.winding);
-  runs_.clear();
-  sweepRow(row, colour);
-  steadyRuns_ = steady;
-  steadyKey_ = key;
-  steadyHiddenLeft_ = hiddenLeft_;
-  steadyHiddenRight_ = hiddenRight_;
+  return end;
+}
+
+void PolygonFiller::layRuns(uint32_t* row, uint32_t colour) const {
+  for (const Run& run : runs_) blendRun(row, run.from, run.to, colour, run.mask);
 }
 
 // 1 for a piece straight down, 2 for one left of the surface, 3 for one within the hidden

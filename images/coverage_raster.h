@@ -51,7 +51,18 @@ class PolygonFiller {
   // Edges a row's steadiness is kept for (two bits each).
   static constexpr size_t kMostSteadyEdges = 32;
 
-  void paintRow(const PixelTarget& target, int y, uint32_t colour, const PixelBox& hidden);
+  // Rows below the last one of a shape, far enough never to be reached.
+  static constexpr int kFar = 1 << 24;
+
+  // Paints row `y` and the rows below it, up to `bottom`, that are surely covered alike;
+  // returns how many.
+  int paintRows(const PixelTarget& target, int y, int bottom, uint32_t colour,
+                const PixelBox& hidden);
+  void setHidden(int y, const PixelBox& hidden);
+  // The pieces of the edges in row `y`, and whether the row is steady (with its key).
+  bool rowPieces(int y, uint64_t& key);
+  int steadyUntil(int y, const PixelBox& hidden) const;
+  void layRuns(uint32_t* row, uint32_t colour) const;
   uint64_t steadyKind(double xa, double xb) const;
   void addPiece(double xa, double ya, double xb, double yb, double winding);
   void addStretch(double xa, double ya, double xb, double yb, double winding, double from,
