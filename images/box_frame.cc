@@ -22,6 +22,12 @@ struct Frame {
   }
 };
 
+// The hidden pixels [from, to) of a row.
+struct Skip {
+  int from = 0, to = 0;
+  bool has(int x) const { return x >= from && x < to; }
+};
+
 // The columns of a row: those at the box's sides (worked out a pixel at a time) and, between
 // them, those that all get the same share.
 struct Columns {
@@ -40,11 +46,13 @@ class SideMasks {
       right_[at(x - c.middleRight)] = maskOf(f.coverage(x, 1, 1));
   }
   bool fits() const { return fits_; }
-  void blend(uint32_t* row, uint32_t colour) const {
-    for (int x = columns_.left; x < columns_.middleLeft; ++x)
-      row[x] = blendOver(colour, row[x], left_[at(x - columns_.left)]);
-    for (int x = columns_.middleRight; x < columns_.right; ++x)
-      row[x] = blendOver(colour, row[x], right_[at(x - columns_.middleRight)]);
+  void blend(uint32_t* row, uint32_t colour, const Skip& skip) const {
+    for (int x = columns_.left; x < columns_.middleLeft; ++x) {
+      if (!skip.has(x)) row[x] = blendOver(colour, row[x], left_[at(x - columns_.left)]);
+    }
+    for (int x = columns_.middleRight; x < columns_.right; ++x) {
+      if (!skip.has(x)) row[x] = blendOver(colour, row[x], right_[at(x - columns_.middleRight)]);
+    }
   }
 
  private:
@@ -59,16 +67,17 @@ int floorOf(double v) { return static_cast<int>(std::floor(v)); }
 int ceilOf(double v) { return static_cast<int>(std::ceil(v)); }
 
 void paintRow(uint32_t* row, const Frame& f, const Columns& c, double outerRow, double innerRow,
-              uint32_t colour) {
-  for (int x = c.left; x < c.middleLeft; ++x) {
-    const uint32_t m = maskOf(f.coverage(x, outerRow, innerRow));
-    if (m != 0) row[x] = blendOver(colour, row[x], m);
-  }
-  blendRun(row, c.middleLeft, c.middleRight, colour, maskOf(outerRow - innerRow));
-  for (int x = c.middleRight; x < c.right; ++x) {
-    const uint32_t m = maskOf(f.coverage(x, outerRow, innerRow));
-    if (m != 0) row[x] = blendOver(colour, row[x], m);
-  }
+              uint32_t colour, const Skip& skip) {
+  const auto side = [&](int from, int to) {
+    for (int x = from; x < to; ++x) {
+      const uint32_t m = maskOf(f.coverage(x, outerRow, innerRow));
+      if (m != 0 && !skip.has(x)) row[x] = blendOver(colour, row[x], m);
+    }
+  };
+  side(c.left, c.middleLeft);
+  blendRunAround(row, c.middleLeft, c.middleRight, colour, maskOf(outerRow - innerRow), skip.from,
+                 skip.to);
+  side(c.middleRight, c.right);
 }
 
 // The columns wholly inside the outer box and, where there is one, the inner box.
@@ -83,7 +92,7 @@ Columns columnsOf(const Frame& f, int left, int right, bool acrossInner) {
 }  // namespace
 
 bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, double lineY,
-                    uint32_t colour, PixelBox& painted) {
+                    uint32_t colour, const HiddenPixels& hidden, PixelBox& painted) {
   painted = PixelBox{};
   const double x0 = box.left, y0 = box.top, x1 = box.left + box.width, y1 = box.top + box.height;
   for (const double v : {x0, y0, x1, y1}) {
@@ -103,12 +112,14 @@ bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, dou
     const double outerRow = overlap(y, f.outerTop, f.outerBottom);
     const double innerRow = f.hollow ? overlap(y, f.innerTop, f.innerBottom) : 0;
     uint32_t* row = target.row(y);
+    Skip skip;
+    hidden.rowStretch(y, painted.left, painted.right, skip.from, skip.to);
     if (innerRow == 0) {
-      paintRow(row, f, across, outerRow, 0, colour);
+      paintRow(row, f, across, outerRow, 0, colour, skip);
     } else if (outerRow == 1 && innerRow == 1 && steady.fits()) {
-      steady.blend(row, colour);
+      steady.blend(row, colour, skip);
     } else {
-      paintRow(row, f, sides, outerRow, innerRow, colour);
+      paintRow(row, f, sides, outerRow, innerRow, colour, skip);
     }
   }
   return true;

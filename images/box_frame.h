@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "images/hidden_pixels.h"
 #include "images/pixel_target.h"
 #include "render/shape_geometry.h"
 
@@ -15,10 +16,11 @@ namespace orvo {
 
 // Strokes the outline of `box` (device pixels of `target`; width and height positive) with a
 // line `lineX` device pixels wide on its left and right sides and `lineY` on its top and bottom
-// (both positive) in the opaque pixel `colour`, on the part of it within the surface, and sets
-// `painted` to the pixels it may have written. Returns false, painting nothing, when a side is
+// (both positive) in the opaque pixel `colour`, on the part of it within the surface less the
+// pixels of `hidden` (which the caller paints over whole later), and sets `painted` to the
+// pixels it may have written. Returns false, painting nothing, when a side is
 // not finite or lies beyond kMaxDeviceCoordinate (the caller strokes it through cairo).
 bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, double lineY,
-                    uint32_t colour, PixelBox& painted);
+                    uint32_t colour, const HiddenPixels& hidden, PixelBox& painted);
 
 }  // namespace orvo

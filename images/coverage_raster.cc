@@ -16,7 +16,7 @@ bool usable(const Point& p) {
 }  // namespace
 
 bool PolygonFiller::fill(const PixelTarget& target, const Point* points, size_t count,
-                         uint32_t colour, const PixelBox& hidden, PixelBox& painted) {
+                         uint32_t colour, const HiddenPixels& hidden, PixelBox& painted) {
   painted = PixelBox{};
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -61,7 +61,7 @@ bool PolygonFiller::fill(const PixelTarget& target, const Point* points, size_t 
 // a stretch whose pieces are pushed to one side; steady rows with the same edges so and the same
 // hidden stretch are covered alike, so the runs of the first are laid again on the others.
 int PolygonFiller::paintRows(const PixelTarget& target, int y, int bottom, uint32_t colour,
-                             const PixelBox& hidden) {
+                             const HiddenPixels& hidden) {
   setHidden(y, hidden);
   uint64_t key = 0;
   const bool steady = rowPieces(y, key);
@@ -93,12 +93,8 @@ int PolygonFiller::paintRows(const PixelTarget& target, int y, int bottom, uint3
   return end - y;
 }
 
-void PolygonFiller::setHidden(int y, const PixelBox& hidden) {
-  hiddenLeft_ = hiddenRight_ = 0;
-  if (y >= hidden.top && y < hidden.bottom) {
-    hiddenLeft_ = std::clamp(hidden.left, left_, right_);
-    hiddenRight_ = std::clamp(hidden.right, hiddenLeft_, right_);
-  }
+void PolygonFiller::setHidden(int y, const HiddenPixels& hidden) {
+  hidden.rowStretch(y, left_, right_, hiddenLeft_, hiddenRight_);
 }
 
 bool PolygonFiller::rowPieces(int y, uint64_t& key) {
@@ -123,9 +119,8 @@ bool PolygonFiller::rowPieces(int y, uint64_t& key) {
 
 // Below steady row `y`, the first row that may differ: where an edge begins or ends, the hidden
 // stretch begins or ends, or a sloping edge may leave the stretch it lies in.
-int PolygonFiller::steadyUntil(int y, const PixelBox& hidden) const {
-  int end = y < hidden.top ? hidden.top : y < hidden.bottom ? hidden.bottom : kFar;
-  end = std::max(end, y + 1);
+int PolygonFiller::steadyUntil(int y, const HiddenPixels& hidden) const {
+  int end = std::max(hidden.nextChange(y), y + 1);
   const auto below = [&](double at) {
     end = std::min(end, static_cast<int>(std::clamp(std::floor(at), y + 1.0, 1.0 * end)));
   };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "images/hidden_pixels.h"
 #include "images/pixel_target.h"
 #include "render/shape_geometry.h"
 
@@ -21,12 +22,13 @@ class PolygonFiller {
  public:
   // Fills the polygon through `points` (`count` of them, in the target's device pixels, the last
   // joined to the first) with the opaque pixel `colour` on the part of it within the surface,
-  // leaving out the pixels of `hidden`: the caller paints those over whole next, so that they end
-  // as if they had been painted. Sets `painted` to the pixels it may have written. Returns false,
-  // painting nothing, when a point is not finite or lies beyond kMaxDeviceCoordinate (the caller
-  // fills it through cairo); a polygon of fewer than three points or without area paints nothing.
+  // leaving out the pixels of `hidden`, which the caller paints over whole later, so that they
+  // end as if they had been painted. Sets `painted` to the pixels it may have written. Returns
+  // false, painting nothing, when a point is not finite or lies beyond kMaxDeviceCoordinate (the
+  // caller fills it through cairo); a polygon of fewer than three points or without area paints
+  // nothing.
   bool fill(const PixelTarget& target, const Point* points, size_t count, uint32_t colour,
-            const PixelBox& hidden, PixelBox& painted);
+            const HiddenPixels& hidden, PixelBox& painted);
 
  private:
   // An edge that is not horizontal, from its upper end to its lower one.
@@ -51,17 +53,14 @@ class PolygonFiller {
   // Edges a row's steadiness is kept for (two bits each).
   static constexpr size_t kMostSteadyEdges = 32;
 
-  // Rows below the last one of a shape, far enough never to be reached.
-  static constexpr int kFar = 1 << 24;
-
   // Paints row `y` and the rows below it, up to `bottom`, that are surely covered alike;
   // returns how many.
   int paintRows(const PixelTarget& target, int y, int bottom, uint32_t colour,
-                const PixelBox& hidden);
-  void setHidden(int y, const PixelBox& hidden);
+                const HiddenPixels& hidden);
+  void setHidden(int y, const HiddenPixels& hidden);
   // The pieces of the edges in row `y`, and whether the row is steady (with its key).
   bool rowPieces(int y, uint64_t& key);
-  int steadyUntil(int y, const PixelBox& hidden) const;
+  int steadyUntil(int y, const HiddenPixels& hidden) const;
   void layRuns(uint32_t* row, uint32_t colour) const;
   uint64_t steadyKind(double xa, double xb) const;
   void addPiece(double xa, double ya, double xb, double yb, double winding);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "images/hidden_pixels.h"
 #include "images/pixel_target.h"
 
 namespace orvo {
@@ -109,23 +110,27 @@ uint32_t pixelAt(const DeviceRect& r, double rowT, int x) {
   return pixelOf(r.from, r.span, static_cast<float>(t));
 }
 
-// Row `y` of the rectangle: the pixels it covers whole written, those at its edges blended.
-void paintRow(const DeviceRect& r, int y, uint32_t* row) {
+// Row `y` of the rectangle: the pixels it covers whole written, those at its edges blended,
+// those of [skipFrom, skipTo) left alone in a vertical gradient (the stretch of the pixels of
+// any other is worked out from its first pixel's place, so it is painted whole).
+void paintRow(const DeviceRect& r, int y, uint32_t* row, int skipFrom, int skipTo) {
   const double rowT = r.t0 + (y - r.top) * r.dy;
   const double rowCover = overlap(y, r.y0, r.y1);
+  const auto shown = [&](int x) { return x < skipFrom || x >= skipTo; };
   if (rowCover < 1) {
     for (int x = r.left; x < r.right; ++x) {
       const uint32_t cover = maskOf(overlap(x, r.x0, r.x1) * rowCover);
-      if (cover != 0) row[x] = blendOver(pixelAt(r, rowT, x), row[x], cover);
+      if (cover != 0 && shown(x)) row[x] = blendOver(pixelAt(r, rowT, x), row[x], cover);
     }
     return;
   }
   if (r.dx == 0) {
     // A vertical gradient: the row is one colour.
     const uint32_t colour = pixelAt(r, rowT, r.left);
-    if (r.left < r.wholeLeft) row[r.left] = blendOver(colour, row[r.left], r.leftMask);
-    std::fill(row + r.wholeLeft, row + r.wholeRight, colour);
-    if (r.wholeRight < r.right)
+    if (r.left < r.wholeLeft && shown(r.left))
+      row[r.left] = blendOver(colour, row[r.left], r.leftMask);
+    blendRunAround(row, r.wholeLeft, r.wholeRight, colour, 255, skipFrom, skipTo);
+    if (r.wholeRight < r.right && shown(r.wholeRight))
       row[r.wholeRight] = blendOver(colour, row[r.wholeRight], r.rightMask);
     return;
   }
@@ -140,11 +145,20 @@ void paintRow(const DeviceRect& r, int y, uint32_t* row) {
 }  // namespace
 
 bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill) {
+  return fillGradientRect(cr, box, fill, HiddenPixels{});
+}
+
+bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill,
+                      const HiddenPixels& hidden) {
   PixelTarget target;
   DeviceRect r;
   if (!pixelTarget(cr, target) || !deviceRect(target, box, fill, r)) return false;
   if (r.right <= r.left || r.bottom <= r.top) return true;  // nothing of it on the surface
-  for (int y = r.top; y < r.bottom; ++y) paintRow(r, y, target.row(y));
+  for (int y = r.top; y < r.bottom; ++y) {
+    int skipFrom = 0, skipTo = 0;
+    hidden.rowStretch(y, r.left, r.right, skipFrom, skipTo);
+    paintRow(r, y, target.row(y), skipFrom, skipTo);
+  }
   markPainted(cr, PixelBox{r.left, r.top, r.right, r.bottom});
   return true;
 }

@@ -18,6 +18,9 @@ namespace orvo {
 
 namespace {
 
+// How many of the shapes after a bar are looked through for the next bar (a bar's labels
+// come between).
+constexpr ptrdiff_t kBarLookAhead = 4;
 // Shapes painted between two looks at the page's deadline.
 constexpr size_t kShapesPerClock = 1024;
 // SVG's default: a miter longer than 4 stroke widths is cut to a bevel.
@@ -48,6 +51,12 @@ class Painter {
   void operator()(const PicturePolyline& polyline);
   void operator()(const PictureText& text);
 
+  // The shapes painted after the current one in its layer, [begin, end).
+  void setLater(const PictureShape* begin, const PictureShape* end) {
+    later_ = begin;
+    laterEnd_ = end;
+  }
+
  private:
   void setColour(const PictureColour& colour) {
     cairo_set_source_rgb(cr_, colour.red, colour.green, colour.blue);
@@ -57,12 +66,16 @@ class Painter {
   // Strokes the current path 1 px wide in `colour` (nothing for none); clears the path.
   void strokePath(const PictureColour& colour);
   void polygon(const Point* points, size_t count);
-  // Strokes the outline of `box` 1 px wide in `colour` (nothing for none).
-  void strokeBox(const Box& box, const PictureColour& colour);
-  // Fills the face through `points` in `colour` (nothing for none), leaving out the device pixels
-  // of `hidden`, which the bar's front paints over whole.
+  // The rectangle, leaving out the device pixels of `hidden` where it may.
+  void paintRect(const PictureRect& rect, const HiddenPixels& hidden);
+  // Strokes the outline of `box` 1 px wide in `colour` (nothing for none), leaving out `hidden`.
+  void strokeBox(const Box& box, const PictureColour& colour, const HiddenPixels& hidden);
+  // Fills the face through `points` in `colour` (nothing for none), leaving out `hidden`.
   void fillFace(const Point* points, size_t count, const PictureColour& colour, const Box& frontBox,
-                const PixelBox& hidden);
+                const HiddenPixels& hidden);
+  // The device pixels that the next bar among the next few shapes paints over whole with its
+  // front (what is painted between only lays colours over pixels, so it changes nothing of it).
+  PixelBox hiddenByNext(const PixelTarget& target) const;
 
   cairo_t* cr_;
   const ChartPicture& picture_;
@@ -71,6 +84,8 @@ class Painter {
   cairo_matrix_t device_;  // from the page's pixels to the surface's
   std::vector<cairo_glyph_t> glyphs_;
   PolygonFiller faces_;
+  const PictureShape* later_ = nullptr;
+  const PictureShape* laterEnd_ = nullptr;
 };
 
 uint32_t colourPixel(const PictureColour& colour) {
@@ -128,14 +143,14 @@ void Painter::polygon(const Point* points, size_t count) {
   cairo_close_path(cr_);
 }
 
-void Painter::strokeBox(const Box& box, const PictureColour& colour) {
+void Painter::strokeBox(const Box& box, const PictureColour& colour, const HiddenPixels& hidden) {
   if (colour.none) return;
   PixelTarget target;
   PixelBox painted;
   if (pixelTarget(cr_, target)) {
     const Box device{target.deviceX(box.left), target.deviceY(box.top), target.scaleX * box.width,
                      target.scaleY * box.height};
-    if (strokeBoxFrame(target, device, target.scaleX, target.scaleY, colourPixel(colour),
+    if (strokeBoxFrame(target, device, target.scaleX, target.scaleY, colourPixel(colour), hidden,
                        painted)) {
       markPainted(cr_, painted);
       return;
@@ -146,7 +161,7 @@ void Painter::strokeBox(const Box& box, const PictureColour& colour) {
 }
 
 void Painter::fillFace(const Point* points, size_t count, const PictureColour& colour,
-                       const Box& frontBox, const PixelBox& hidden) {
+                       const Box& frontBox, const HiddenPixels& hidden) {
   if (colour.none) return;
   PixelTarget target;
   if (pixelTarget(cr_, target)) {
@@ -172,27 +187,44 @@ void Painter::operator()(const PictureLine& line) {
   strokePath(line.stroke);
 }
 
-void Painter::operator()(const PictureRect& rect) {
+void Painter::paintRect(const PictureRect& rect, const HiddenPixels& hidden) {
   const Box& b = rect.box;
   if (!finite(b) || !(b.width > 0) || !(b.height > 0)) return;
-  if (!(rect.fill.gradient && !rect.fill.from.none && fillGradientRect(cr_, b, rect.fill))) {
+  if (!(rect.fill.gradient && !rect.fill.from.none &&
+        fillGradientRect(cr_, b, rect.fill, hidden))) {
     cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
     fillPath(rect.fill, b);
     cairo_new_path(cr_);
   }
-  strokeBox(b, rect.stroke);
+  strokeBox(b, rect.stroke, hidden);
 }
 
+void Painter::operator()(const PictureRect& rect) { paintRect(rect, HiddenPixels{}); }
+
+PixelBox Painter::hiddenByNext(const PixelTarget& target) const {
+  const PictureBar* bar = nullptr;
+  for (const PictureShape* s = later_; !bar && s != laterEnd_ && s - later_ < kBarLookAhead; ++s)
+    bar = std::get_if<PictureBar>(s);
+  if (!bar || bar->front.from.none) return PixelBox{};
+  const BarFaces faces = barFaces(bar->box, bar->depth);
+  if (!finite(faces.front) || !std::isfinite(bar->depth)) return PixelBox{};
+  return wholePixels(target, faces.front);
+}
+
+// A bar's front paints over its own pixels whole, and the next bar's front (bars stand close,
+// often overlapping) over those of its own: the faces leave out both, the front and its outline
+// the next one's.
 void Painter::operator()(const PictureBar& bar) {
   const BarFaces faces = barFaces(bar.box, bar.depth);
   if (!finite(faces.front) || !std::isfinite(bar.depth)) return;
   PixelTarget target;
-  const PixelBox hidden = !bar.front.from.none && pixelTarget(cr_, target)
-                              ? wholePixels(target, faces.front)
-                              : PixelBox{};
-  fillFace(faces.side.data(), faces.side.size(), bar.side, faces.front, hidden);
-  fillFace(faces.top.data(), faces.top.size(), bar.top, faces.front, hidden);
-  (*this)(PictureRect{faces.front, bar.front, kPictureBlack});
+  const bool direct = pixelTarget(cr_, target);
+  const PixelBox own =
+      direct && !bar.front.from.none ? wholePixels(target, faces.front) : PixelBox{};
+  const PixelBox later = direct ? hiddenByNext(target) : PixelBox{};
+  fillFace(faces.side.data(), faces.side.size(), bar.side, faces.front, HiddenPixels{own, later});
+  fillFace(faces.top.data(), faces.top.size(), bar.top, faces.front, HiddenPixels{own, later});
+  paintRect(PictureRect{faces.front, bar.front, kPictureBlack}, HiddenPixels{later});
 }
 
 void Painter::operator()(const PictureCircle& circle) {
@@ -279,8 +311,10 @@ void paintPicture(cairo_t* cr, const ChartPicture& picture, cairo_scaled_font_t*
   Painter painter(cr, picture, font, scale);
   size_t sinceClock = 0;
   for (size_t layer = 0; layer < kShapeLayerCount; ++layer) {
-    for (const PictureShape& shape : picture.shapes(static_cast<ShapeLayer>(layer))) {
-      std::visit(painter, shape);
+    const std::vector<PictureShape>& shapes = picture.shapes(static_cast<ShapeLayer>(layer));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      painter.setLater(shapes.data() + i + 1, shapes.data() + shapes.size());
+      std::visit(painter, shapes[i]);
       if (++sinceClock >= kShapesPerClock) {
         sinceClock = 0;
         checkPageTime();

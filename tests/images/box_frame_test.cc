@@ -21,7 +21,7 @@ constexpr uint32_t kBlack = 0xFF000000u;
 bool strokeBlack(PixelCanvas& canvas, const Box& box, double scale) {
   const Box device{box.left * scale, box.top * scale, box.width * scale, box.height * scale};
   PixelBox painted;
-  return strokeBoxFrame(canvas.target(), device, scale, scale, kBlack, painted);
+  return strokeBoxFrame(canvas.target(), device, scale, scale, kBlack, HiddenPixels{}, painted);
 }
 
 TEST(BoxFrame, CoversThePixelsOfTheLineByTheirShare) {

@@ -62,7 +62,8 @@ uint32_t greyOf(double area) {
   return kBlack | (255 - m) * 0x010101u;
 }
 
-bool fillBlack(PixelCanvas& canvas, const std::vector<Point>& poly, const PixelBox& hidden = {}) {
+bool fillBlack(PixelCanvas& canvas, const std::vector<Point>& poly,
+               const HiddenPixels& hidden = HiddenPixels{}) {
   PolygonFiller filler;
   PixelBox painted;
   return filler.fill(canvas.target(), poly.data(), poly.size(), kBlack, hidden, painted);
@@ -139,26 +140,41 @@ TEST(PolygonFiller, PaintsBarFacesAsCairoDoesWithinAFewSteps) {
   }
 }
 
+// A pixel of a hidden box is either left white or painted as without the boxes; every other
+// pixel is painted as without them.
 TEST(PolygonFiller, LeavesTheHiddenPixelsAndPaintsTheRestAsWithoutThem) {
   const std::vector<Point> side = barSide(Box{10.3, 6.6, 12.4, 15.2}, 4);
-  const PixelBox hidden{11, 7, 22, 21};
-  PixelCanvas whole(40, 30), part(40, 30);
-  ASSERT_TRUE(fillBlack(whole, side));
-  ASSERT_TRUE(fillBlack(part, side, hidden));
-  int inHidden = 0;
-  for (int y = 0; y < 30; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      const bool isHidden =
-          x >= hidden.left && x < hidden.right && y >= hidden.top && y < hidden.bottom;
-      if (isHidden) {
-        EXPECT_EQ(part.pixel(x, y), kWhite) << x << "," << y;
-        inHidden += whole.pixel(x, y) != kWhite;
-      } else {
-        EXPECT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+  const PixelBox front{11, 7, 22, 21};
+  const struct {
+    const char* name;
+    HiddenPixels hidden;
+  } cases[] = {
+      {"the bar's own front", HiddenPixels{front}},
+      {"and the next bar's, overlapping it", HiddenPixels{front, PixelBox{12, 12, 23, 21}}},
+      {"and one apart from it", HiddenPixels{front, PixelBox{24, 2, 28, 25}}},
+      {"a box beside the face only", HiddenPixels{PixelBox{24, 2, 28, 25}}},
+  };
+  const auto inside = [](const PixelBox& b, int x, int y) {
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+  };
+  for (const auto& c : cases) {
+    PixelCanvas whole(40, 30), part(40, 30);
+    ASSERT_TRUE(fillBlack(whole, side));
+    ASSERT_TRUE(fillBlack(part, side, c.hidden));
+    int leftOut = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const uint32_t p = part.pixel(x, y), w = whole.pixel(x, y);
+        if (p == w) continue;
+        EXPECT_EQ(p, kWhite) << c.name << ": " << x << "," << y;
+        EXPECT_TRUE(inside(front, x, y) || inside(PixelBox{12, 12, 23, 21}, x, y) ||
+                    inside(PixelBox{24, 2, 28, 25}, x, y))
+            << c.name << ": " << x << "," << y;
+        ++leftOut;
       }
     }
+    EXPECT_GT(leftOut, 0) << c.name;
   }
-  EXPECT_GT(inHidden, 0) << "the face reaches into the hidden pixels";
 }
 
 TEST(PolygonFiller, LeavesCoordinatesThatAreNoNumbersOrFarOffToCairo) {
