@@ -159,8 +159,20 @@ uint64_t PolygonFiller::steadyKind(double xa, double xb) const {
 // it covers nothing there.
 void PolygonFiller::addPiece(double xa, double ya, double xb, double yb, double winding) {
   const double left = left_, right = right_;
+  const double lo = std::min(xa, xb), hi = std::max(xa, xb);
+  const bool hiding = hiddenLeft_ < hiddenRight_;
+  // Most pieces lie within one stretch.
+  if (lo >= left && hi <= right && (!hiding || hi < hiddenLeft_ || lo >= hiddenRight_)) {
+    addCells(xa, ya, xb, yb, winding);
+    return;
+  }
+  if (hiding && lo >= hiddenLeft_ && hi < hiddenRight_) {
+    const double to = hiddenRight_;
+    if (hiddenRight_ < right_) addCell(hiddenRight_, to, ya, to, yb, winding);
+    return;
+  }
   addStretch(xa, ya, xb, yb, winding, -HUGE_VAL, left, Stretch::kPushed);
-  if (hiddenLeft_ < hiddenRight_) {
+  if (hiding) {
     addStretch(xa, ya, xb, yb, winding, left, hiddenLeft_, Stretch::kCells);
     addStretch(xa, ya, xb, yb, winding, hiddenLeft_, hiddenRight_, Stretch::kPushed);
     addStretch(xa, ya, xb, yb, winding, hiddenRight_, right, Stretch::kCells);
@@ -241,7 +253,14 @@ void PolygonFiller::addCell(int x, double xa, double ya, double xb, double yb, d
 // The row from left to right: a touched cell's pixel covered by what lies left of it and its
 // own share, the pixels between touched cells by what lies left of them.
 void PolygonFiller::sweepRow(uint32_t* row, uint32_t colour) {
-  if (touched_.size() > 1) std::sort(touched_.begin(), touched_.end());
+  // A row touches a few cells as a rule: an insertion sort is quickest for them.
+  if (touched_.size() > kFewCells) std::sort(touched_.begin(), touched_.end());
+  for (size_t i = 1; i <= kFewCells && i < touched_.size(); ++i) {
+    const int cell = touched_[i];
+    size_t j = i;
+    for (; j > 0 && touched_[j - 1] > cell; --j) touched_[j] = touched_[j - 1];
+    touched_[j] = cell;
+  }
   double covered = 0;
   int next = left_;
   for (const int i : touched_) {

@@ -52,6 +52,8 @@ class PolygonFiller {
   };
   // Edges a row's steadiness is kept for (two bits each).
   static constexpr size_t kMostSteadyEdges = 32;
+  // Touched cells of a row sorted by insertion.
+  static constexpr size_t kFewCells = 16;
 
   // Paints row `y` and the rows below it, up to `bottom`, that are surely covered alike;
   // returns how many.
