@@ -35,31 +35,41 @@ struct Columns {
 };
 
 // The pixels of the sides of the rows that lie wholly within both boxes: the same in each such
-// row, so worked out once (up to a size).
+// row, so worked out once (up to a size), and laid on a band of such rows at once.
 class SideMasks {
  public:
-  SideMasks(const Frame& f, const Columns& c) : columns_(c) {
+  SideMasks(const Frame& f, const Columns& c) {
     fits_ = c.middleLeft - c.left <= kMost && c.right - c.middleRight <= kMost;
     if (!fits_) return;
-    for (int x = c.left; x < c.middleLeft; ++x) left_[at(x - c.left)] = maskOf(f.coverage(x, 1, 1));
-    for (int x = c.middleRight; x < c.right; ++x)
-      right_[at(x - c.middleRight)] = maskOf(f.coverage(x, 1, 1));
+    for (int x = c.left; x < c.middleLeft; ++x) add(x, f);
+    for (int x = c.middleRight; x < c.right; ++x) add(x, f);
   }
   bool fits() const { return fits_; }
-  void blend(uint32_t* row, uint32_t colour, const Skip& skip) const {
-    for (int x = columns_.left; x < columns_.middleLeft; ++x) {
-      if (!skip.has(x)) row[x] = blendOver(colour, row[x], left_[at(x - columns_.left)]);
+  // Rows [top, bottom) of `target`, leaving out the pixels of `skip`.
+  void blendRows(const PixelTarget& target, int top, int bottom, uint32_t colour,
+                 const Skip& skip) const {
+    std::array<Column, 2 * kMost> shown{};
+    size_t count = 0;
+    for (size_t i = 0; i < count_; ++i) {
+      if (!skip.has(columns_[i].x) && columns_[i].mask != 0) shown[count++] = columns_[i];
     }
-    for (int x = columns_.middleRight; x < columns_.right; ++x) {
-      if (!skip.has(x)) row[x] = blendOver(colour, row[x], right_[at(x - columns_.middleRight)]);
+    for (int y = top; y < bottom; ++y) {
+      uint32_t* row = target.row(y);
+      for (size_t i = 0; i < count; ++i)
+        row[shown[i].x] = blendOver(colour, row[shown[i].x], shown[i].mask);
     }
   }
 
  private:
   static constexpr int kMost = 16;
-  static size_t at(int i) { return static_cast<size_t>(i); }
-  Columns columns_;
-  std::array<uint32_t, kMost> left_{}, right_{};
+  struct Column {
+    int x;
+    uint32_t mask;
+  };
+  void add(int x, const Frame& f) { columns_[count_++] = Column{x, maskOf(f.coverage(x, 1, 1))}; }
+
+  std::array<Column, 2 * kMost> columns_{};
+  size_t count_ = 0;
   bool fits_ = false;
 };
 
@@ -108,19 +118,22 @@ bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, dou
   const Columns across = columnsOf(f, painted.left, painted.right, false);
   const Columns sides = f.hollow ? columnsOf(f, painted.left, painted.right, true) : across;
   const SideMasks steady(f, sides);
-  for (int y = painted.top; y < painted.bottom; ++y) {
-    const double outerRow = overlap(y, f.outerTop, f.outerBottom);
-    const double innerRow = f.hollow ? overlap(y, f.innerTop, f.innerBottom) : 0;
-    uint32_t* row = target.row(y);
+  // The rows that lie wholly within both boxes.
+  const int middleTop = std::max(painted.top, f.hollow ? ceilOf(f.innerTop) : painted.bottom);
+  const int middleBottom = std::min(painted.bottom, f.hollow ? floorOf(f.innerBottom) : 0);
+  for (int y = painted.top; y < painted.bottom;) {
     Skip skip;
     hidden.rowStretch(y, painted.left, painted.right, skip.from, skip.to);
-    if (innerRow == 0) {
-      paintRow(row, f, across, outerRow, 0, colour, skip);
-    } else if (outerRow == 1 && innerRow == 1 && steady.fits()) {
-      steady.blend(row, colour, skip);
-    } else {
-      paintRow(row, f, sides, outerRow, innerRow, colour, skip);
+    if (y >= middleTop && y < middleBottom && steady.fits()) {
+      const int end = std::min(middleBottom, hidden.nextChange(y));
+      steady.blendRows(target, y, end, colour, skip);
+      y = end;
+      continue;
     }
+    const double outerRow = overlap(y, f.outerTop, f.outerBottom);
+    const double innerRow = f.hollow ? overlap(y, f.innerTop, f.innerBottom) : 0;
+    paintRow(target.row(y), f, innerRow == 0 ? across : sides, outerRow, innerRow, colour, skip);
+    ++y;
   }
   return true;
 }

@@ -154,10 +154,12 @@ bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill,
   DeviceRect r;
   if (!pixelTarget(cr, target) || !deviceRect(target, box, fill, r)) return false;
   if (r.right <= r.left || r.bottom <= r.top) return true;  // nothing of it on the surface
-  for (int y = r.top; y < r.bottom; ++y) {
+  for (int y = r.top; y < r.bottom;) {
     int skipFrom = 0, skipTo = 0;
     hidden.rowStretch(y, r.left, r.right, skipFrom, skipTo);
-    paintRow(r, y, target.row(y), skipFrom, skipTo);
+    // The rows down to where the hidden stretch may change leave out the same pixels.
+    const int end = std::min(r.bottom, hidden.nextChange(y));
+    for (; y < end; ++y) paintRow(r, y, target.row(y), skipFrom, skipTo);
   }
   markPainted(cr, PixelBox{r.left, r.top, r.right, r.bottom});
   return true;
