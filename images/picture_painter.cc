@@ -93,18 +93,17 @@ uint32_t colourPixel(const PictureColour& colour) {
 }
 
 // The device pixels that `front` (its fill not none) paints over whole: those of the rows and
-// columns that it covers whole.
+// columns that it covers whole. None for a front without area or absurdly far off, whose
+// painting is cairo's (and cairo's coordinates have a range).
 PixelBox wholePixels(const PixelTarget& target, const Box& front) {
   if (!(front.width > 0) || !(front.height > 0)) return PixelBox{};
-  const auto inward = [](double from, double to, int& first, int& end) {
-    first =
-        static_cast<int>(std::clamp(std::ceil(from), -kMaxDeviceCoordinate, kMaxDeviceCoordinate));
-    end = static_cast<int>(std::clamp(std::floor(to), -kMaxDeviceCoordinate, kMaxDeviceCoordinate));
-  };
-  PixelBox box;
-  inward(target.deviceX(front.left), target.deviceX(front.left + front.width), box.left, box.right);
-  inward(target.deviceY(front.top), target.deviceY(front.top + front.height), box.top, box.bottom);
-  return box;
+  const double x0 = target.deviceX(front.left), x1 = target.deviceX(front.left + front.width);
+  const double y0 = target.deviceY(front.top), y1 = target.deviceY(front.top + front.height);
+  for (const double v : {x0, x1, y0, y1}) {
+    if (!(std::abs(v) <= kMaxDeviceCoordinate)) return PixelBox{};
+  }
+  return PixelBox{static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)),
+                  static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1))};
 }
 
 void Painter::fillPath(const PictureFill& fill, const Box& box) {
