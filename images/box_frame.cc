@@ -48,7 +48,7 @@ class SideMasks {
   // Rows [top, bottom) of `target`, leaving out the pixels of `skip`.
   void blendRows(const PixelTarget& target, int top, int bottom, uint32_t colour,
                  const Skip& skip) const {
-    std::array<Column, 2 * kMost> shown{};
+    std::array<Column, kColumns> shown{};
     size_t count = 0;
     for (size_t i = 0; i < count_; ++i) {
       if (!skip.has(columns_[i].x) && columns_[i].mask != 0) shown[count++] = columns_[i];
@@ -62,13 +62,14 @@ class SideMasks {
 
  private:
   static constexpr int kMost = 16;
+  static constexpr size_t kColumns = 2 * static_cast<size_t>(kMost);
   struct Column {
     int x;
     uint32_t mask;
   };
   void add(int x, const Frame& f) { columns_[count_++] = Column{x, maskOf(f.coverage(x, 1, 1))}; }
 
-  std::array<Column, 2 * kMost> columns_{};
+  std::array<Column, kColumns> columns_{};
   size_t count_ = 0;
   bool fits_ = false;
 };

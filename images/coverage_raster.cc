@@ -44,7 +44,7 @@ bool PolygonFiller::fill(const PixelTarget& target, const Point* points, size_t 
   }
   left_ = painted.left;
   right_ = painted.right;
-  const auto cells = static_cast<size_t>(right_ - left_ + 1);
+  const size_t cells = static_cast<size_t>(right_ - left_) + 1;
   if (cover_.size() < cells) {
     cover_.assign(cells, 0);
     area_.assign(cells, 0);

@@ -30,10 +30,7 @@ class HiddenPixels {
       if (b.empty() || y < b.top || y >= b.bottom) continue;
       const int l = std::clamp(b.left, left, right), r = std::clamp(b.right, l, right);
       if (r <= l) continue;
-      if (from == to) {
-        from = l;
-        to = r;
-      } else if (l <= to && r >= from) {
+      if (from < to && l <= to && r >= from) {
         from = std::min(from, l);
         to = std::max(to, r);
       } else if (r - l > to - from) {

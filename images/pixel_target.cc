@@ -36,7 +36,10 @@ uint32_t opaquePixel(double red, double green, double blue) {
   // cairo keeps a colour's channels as 16 bits, rounded, and pixman takes their high byte.
   const auto channel = [](double c) {
     const double clamped = std::clamp(c, 0.0, 1.0);
-    return static_cast<uint32_t>(clamped * 65535.0 + 0.5) >> 8;
+    // Never negative: adding a half and cutting the fraction rounds it.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+    const auto wide = static_cast<uint32_t>(clamped * 65535.0 + 0.5);
+    return wide >> 8;
   };
   return 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
 }

@@ -62,7 +62,8 @@ inline double overlap(int i, double from, double to) {
 // A coverage (0 to 1; its size for a signed winding count, at most 1) as a mask value.
 inline uint32_t maskOf(double coverage) {
   // Never negative: adding a half and cutting the fraction rounds it (std::lround is a call).
-  return static_cast<uint32_t>(std::min(std::abs(coverage), 1.0) * 255 + 0.5);  // NOLINT
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+  return static_cast<uint32_t>(std::min(std::abs(coverage), 1.0) * 255 + 0.5);
 }
 
 // The opaque pixel `src` laid over `dst` through the mask value `m` (0 to 255): each channel

@@ -125,6 +125,7 @@ TEST(PolygonFiller, PaintsBarFacesAsCairoDoesWithinAFewSteps) {
                                std::vector<Point>(faces.top.begin(), faces.top.end())}) {
         PixelCanvas mine(160, 240, scale), cairos(160, 240, scale);
         std::vector<Point> device;
+        device.reserve(face.size());
         for (const Point& p : face) device.push_back(Point{p.x * scale, p.y * scale});
         ASSERT_TRUE(fillBlack(mine, device));
         cairo_move_to(cairos.cr(), face[0].x, face[0].y);
