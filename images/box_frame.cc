@@ -4,21 +4,41 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace orvo {
 
 namespace {
 
+// Device coordinates in 1/256 of a pixel, as cairo keeps a path's points: rounded to the
+// nearest, halves to even.
+constexpr int64_t kUnit = 256;
+int64_t unitsOf(double v) { return static_cast<int64_t>(std::nearbyint(v * kUnit)); }
+int floorOf(int64_t units) { return static_cast<int>(units >> 8); }
+int ceilOf(int64_t units) { return static_cast<int>((units + kUnit - 1) >> 8); }
+
+// How much of pixel column (or row) i, in 1/256, lies between `from` and `to`.
+int64_t shareOf(int i, int64_t from, int64_t to) {
+  return std::clamp(std::min((i + 1) * kUnit, to) - std::max(i * kUnit, from), int64_t{0}, kUnit);
+}
+
+// A pixel's area in 1/65536 as a mask value, as cairo turns the cover of boxes into one: the
+// 1/256 it covers whole, the whole pixel 255.
+uint32_t maskOfArea(int64_t area) {
+  const int64_t c = area >> 8;
+  return static_cast<uint32_t>(c - (c >> 8));
+}
+
 // Two boxes on the device, the outer one holding the inner one; the inner one may be empty.
 struct Frame {
-  double outerLeft, outerTop, outerRight, outerBottom;
-  double innerLeft, innerTop, innerRight, innerBottom;
+  int64_t outerLeft, outerTop, outerRight, outerBottom;
+  int64_t innerLeft, innerTop, innerRight, innerBottom;
   bool hollow;  // the inner box has area
 
-  // How much of pixel (x, y) lies between the two boxes, given the rows' shares.
-  double coverage(int x, double outerRow, double innerRow) const {
-    const double outer = overlap(x, outerLeft, outerRight) * outerRow;
-    return hollow ? outer - overlap(x, innerLeft, innerRight) * innerRow : outer;
+  // How much of pixel (x, y) lies between the two boxes, in 1/65536, given the rows' shares.
+  int64_t coverage(int x, int64_t outerRow, int64_t innerRow) const {
+    const int64_t outer = shareOf(x, outerLeft, outerRight) * outerRow;
+    return hollow ? outer - shareOf(x, innerLeft, innerRight) * innerRow : outer;
   }
 };
 
@@ -67,34 +87,33 @@ class SideMasks {
     int x;
     uint32_t mask;
   };
-  void add(int x, const Frame& f) { columns_[count_++] = Column{x, maskOf(f.coverage(x, 1, 1))}; }
+  void add(int x, const Frame& f) {
+    columns_[count_++] = Column{x, maskOfArea(f.coverage(x, kUnit, kUnit))};
+  }
 
   std::array<Column, kColumns> columns_{};
   size_t count_ = 0;
   bool fits_ = false;
 };
 
-int floorOf(double v) { return static_cast<int>(std::floor(v)); }
-int ceilOf(double v) { return static_cast<int>(std::ceil(v)); }
-
-void paintRow(uint32_t* row, const Frame& f, const Columns& c, double outerRow, double innerRow,
+void paintRow(uint32_t* row, const Frame& f, const Columns& c, int64_t outerRow, int64_t innerRow,
               uint32_t colour, const Skip& skip) {
   const auto side = [&](int from, int to) {
     for (int x = from; x < to; ++x) {
-      const uint32_t m = maskOf(f.coverage(x, outerRow, innerRow));
+      const uint32_t m = maskOfArea(f.coverage(x, outerRow, innerRow));
       if (m != 0 && !skip.has(x)) row[x] = blendOver(colour, row[x], m);
     }
   };
   side(c.left, c.middleLeft);
-  blendRunAround(row, c.middleLeft, c.middleRight, colour, maskOf(outerRow - innerRow), skip.from,
-                 skip.to);
+  blendRunAround(row, c.middleLeft, c.middleRight, colour,
+                 maskOfArea((outerRow - innerRow) * kUnit), skip.from, skip.to);
   side(c.middleRight, c.right);
 }
 
 // The columns wholly inside the outer box and, where there is one, the inner box.
 Columns columnsOf(const Frame& f, int left, int right, bool acrossInner) {
-  const double from = acrossInner ? f.innerLeft : f.outerLeft;
-  const double to = acrossInner ? f.innerRight : f.outerRight;
+  const int64_t from = acrossInner ? f.innerLeft : f.outerLeft;
+  const int64_t to = acrossInner ? f.innerRight : f.outerRight;
   const int middleLeft = std::clamp(ceilOf(from), left, right);
   const int middleRight = std::clamp(floorOf(to), middleLeft, right);
   return Columns{left, middleLeft, middleRight, right};
@@ -105,11 +124,13 @@ Columns columnsOf(const Frame& f, int left, int right, bool acrossInner) {
 bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, double lineY,
                     uint32_t colour, const HiddenPixels& hidden, PixelBox& painted) {
   painted = PixelBox{};
-  const double x0 = box.left, y0 = box.top, x1 = box.left + box.width, y1 = box.top + box.height;
-  for (const double v : {x0, y0, x1, y1}) {
+  for (const double v : {box.left, box.top, box.width, box.height}) {
     if (!std::isfinite(v) || std::abs(v) > kMaxDeviceCoordinate) return false;
   }
-  const double hx = lineX / 2, hy = lineY / 2;
+  // The corner, then the far corner a size away, as cairo places a rectangle's path.
+  const int64_t x0 = unitsOf(box.left), y0 = unitsOf(box.top);
+  const int64_t x1 = x0 + unitsOf(box.width), y1 = y0 + unitsOf(box.height);
+  const int64_t hx = unitsOf(lineX / 2), hy = unitsOf(lineY / 2);
   Frame f{x0 - hx, y0 - hy, x1 + hx, y1 + hy, x0 + hx, y0 + hy, x1 - hx, y1 - hy, false};
   f.hollow = f.innerRight > f.innerLeft && f.innerBottom > f.innerTop;
   painted = PixelBox{std::max(0, floorOf(f.outerLeft)), std::max(0, floorOf(f.outerTop)),
@@ -131,8 +152,8 @@ bool strokeBoxFrame(const PixelTarget& target, const Box& box, double lineX, dou
       y = end;
       continue;
     }
-    const double outerRow = overlap(y, f.outerTop, f.outerBottom);
-    const double innerRow = f.hollow ? overlap(y, f.innerTop, f.innerBottom) : 0;
+    const int64_t outerRow = shareOf(y, f.outerTop, f.outerBottom);
+    const int64_t innerRow = f.hollow ? shareOf(y, f.innerTop, f.innerBottom) : 0;
     paintRow(target.row(y), f, innerRow == 0 ? across : sides, outerRow, innerRow, colour, skip);
     ++y;
   }

@@ -1,7 +1,8 @@
 // The outline of a box stroked straight into an image surface's pixels in one opaque colour,
 // as cairo strokes a closed rectangle with square (mitred) corners: the box grown by half the
-// line's width less the box shrunk by it, each pixel laid over by the exact share of its area
-// between the two. The front of every bar and most boxes of a chart are outlined so.
+// line's width less the box shrunk by it, each pixel laid over by the share of its area between
+// the two, to the pixel as cairo works it out (its coordinates in 1/256 of a pixel, the share
+// cut to 1/256). The front of every bar and most boxes of a chart are outlined so.
 //
 // Thread safety: paints on the caller's target only.
 #pragma once
@@ -14,7 +15,8 @@
 
 namespace orvo {
 
-// Strokes the outline of `box` (device pixels of `target`; width and height positive) with a
+// Strokes the outline of `box` (device pixels of `target`: its corner and its size, each rounded
+// to 1/256 as cairo rounds a rectangle's; width and height positive) with a
 // line `lineX` device pixels wide on its left and right sides and `lineY` on its top and bottom
 // (both positive) in the opaque pixel `colour`, on the part of it within the surface less the
 // pixels of `hidden` (which the caller paints over whole later), and sets `painted` to the

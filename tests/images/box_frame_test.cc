@@ -1,5 +1,5 @@
-// A box's outline stroked straight into the pixels: exactly the box grown by half the line
-// less the box shrunk by it, within a step of cairo stroking the same rectangle at every scale,
+// A box's outline stroked straight into the pixels: the box grown by half the line less the
+// box shrunk by it, pixel for pixel what cairo strokes for the same rectangle at every scale,
 // with edges on whole pixels or within them, boxes narrower than the line, partly off the
 // surface; coordinates that are no numbers or absurdly far off left to cairo.
 #include "images/box_frame.h"
@@ -42,7 +42,7 @@ TEST(BoxFrame, CoversThePixelsOfTheLineByTheirShare) {
   for (const auto& c : cases) EXPECT_EQ(canvas.pixel(c.x, c.y), c.grey) << c.x << "," << c.y;
 }
 
-TEST(BoxFrame, StrokesWhatCairoStrokesWithinAStep) {
+TEST(BoxFrame, StrokesWhatCairoStrokesToThePixel) {
   const struct {
     Box box;
     double scale;
@@ -59,7 +59,7 @@ TEST(BoxFrame, StrokesWhatCairoStrokesWithinAStep) {
     cairo_set_source_rgb(cairos.cr(), 0, 0, 0);
     cairo_set_line_width(cairos.cr(), 1);
     cairo_stroke(cairos.cr());
-    EXPECT_LE(worstDistance(mine, cairos), 1)
+    EXPECT_EQ(worstDistance(mine, cairos), 0)
         << c.box.left << "," << c.box.top << " " << c.box.width << "x" << c.box.height << " scale "
         << c.scale;
   }
