@@ -1,10 +1,12 @@
 // Bars that stand close and overlap, as in a chart of many rows, painted in one picture (where
 // each bar leaves out what the next one's front paints over whole) against the same bars
-// painted one picture each: the same pixels, at every scale.
+// painted one picture each: the same pixels, at every scale; and through cairo where the
+// context does more than scale and move.
 #include "images/picture_painter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/images/pixel_canvas.h"
@@ -52,6 +54,27 @@ TEST(PicturePainter, CloseBarsInOnePictureArePaintedAsEachAlone) {
     }
     EXPECT_EQ(differing, 0) << "scale " << scale;
   }
+}
+
+// A mirrored context does not only scale and move: its bars are cairo's, the mirror image of
+// the direct painting within a few steps (cairo's sloped edges are its own).
+TEST(PicturePainter, BarsOnAContextThatMirrorsArePaintedThroughCairo) {
+  const std::vector<PictureBar> bars = closeBars();
+  PixelCanvas direct(140, 100), mirrored(140, 100);
+  cairo_translate(mirrored.cr(), 140, 0);
+  cairo_scale(mirrored.cr(), -1, 1);
+  paintOnePicture(direct, bars, 1);
+  paintOnePicture(mirrored, bars, 1);
+  int worst = 0, painted = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 140; ++x) {
+      worst =
+          std::max(worst, testing::pixelDistance(direct.pixel(x, y), mirrored.pixel(139 - x, y)));
+      painted += direct.pixel(x, y) != 0xFFFFFFFFu;
+    }
+  }
+  EXPECT_GT(painted, 3000);
+  EXPECT_LE(worst, 8);
 }
 
 }  // namespace
