@@ -95,7 +95,10 @@ const CommandSpec& serveSpec() {
       "60, 0 for no limit), cache_seconds (chart pages and images are kept this long and served\n"
       "again; default 0, none kept) and cache_mb (what the kept answers take at most; default\n"
       "64). SIGHUP reads query_seconds, max_rows, cache_seconds and cache_mb again and opens\n"
-      "the --log-file again.\n"};
+      "the --log-file again. The key store names the chart store on a database server (an\n"
+      "ODBC connection string, set by 'orvo-graph init --store' or 'copy-store'); empty or\n"
+      "absent, the store is DIR/orvo.mdb. /healthz answers 200 \"ok\" while the store answers,\n"
+      "503 with the reason when it does not.\n"};
   return spec;
 }
 

@@ -104,42 +104,35 @@ three_port=$(free_port)
 start_nginx one "$one_port" "${ports[0]}" "${ports[0]}" "${ports[0]}"
 start_nginx three "$three_port" "${ports[0]}" "${ports[1]}" "${ports[2]}"
 
-cat >"$work/report.lua" <<'LUA'
-done = function(summary, latency, requests)
-  io.write(string.format("RESULT %.0f %.3f %d %d\n", summary.requests / (summary.duration / 1e6),
-    latency:percentile(99) / 1000, summary.errors.connect + summary.errors.read +
-    summary.errors.write + summary.errors.timeout, summary.errors.status))
-end
-LUA
 page="/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-10-01&str1=%BB%AA%B6%AB&int1=0&int2=0"
 curl -sf "http://127.0.0.1:$three_port$page" | grep -q -e "<svg" -e "<v:" || { echo "fleet: the chart page draws no chart" >&2; exit 1; }
 wrk_cores="$(core 11),$(core 12),$(core 13),$(core 14)"
-run() { taskset -c "$wrk_cores" wrk -t4 -c64 -d"${duration}s" -s "$work/report.lua" "http://127.0.0.1:$1$page" | sed -n 's/^RESULT //p'; }
+run() { taskset -c "$wrk_cores" wrk -t4 -c64 -d"${duration}s" -s bench/wrk_report.lua "http://127.0.0.1:$1$page" | sed -n 's/^RESULT //p'; }
 row() { printf '%-6s %-12s %9s %8s %7s %8s %7s\n' "$@"; }
 
 row round hosts "req/s" "p99 ms" errors non-2xx ratio
 ratios=()
 one_rates=()
 for round in $(seq "$rounds"); do
-  read -r orps o99 oerr ostatus <<<"$(run "$one_port")"
+  read -r orps _ o99 oerr ostatus <<<"$(run "$one_port")"
   row "$round" "one host" "$orps" "$o99" "$oerr" "$ostatus" ""
-  read -r trps t99 terr tstatus <<<"$(run "$three_port")"
+  read -r trps _ t99 terr tstatus <<<"$(run "$three_port")"
   ratio=$(awk -v t="$trps" -v o="$orps" 'BEGIN { printf "%.2f", t / o }')
   row "$round" "three hosts" "$trps" "$t99" "$terr" "$tstatus" "$ratio"
   ratios+=("$ratio")
   one_rates+=("$orps")
-  read -r drps d99 derr dstatus <<<"$(run "${ports[0]}")"
+  read -r drps _ d99 derr dstatus <<<"$(run "${ports[0]}")"
   row "$round" "one, direct" "$drps" "$d99" "$derr" "$dstatus" ""
   # The three hosts asked directly at once (a third of the connections each): what the hosts
   # give without nginx in between.
   for i in 0 1 2; do
-    taskset -c "$wrk_cores" wrk -t1 -c21 -d"${duration}s" -s "$work/report.lua" \
+    taskset -c "$wrk_cores" wrk -t1 -c21 -d"${duration}s" -s bench/wrk_report.lua \
       "http://127.0.0.1:${ports[$i]}$page" | sed -n 's/^RESULT //p' >"$work/direct$i" &
   done
   wait_for=$(jobs -p | tail -3)
   wait $wait_for
-  read -r drps3 d993 derr3 dstatus3 <<<"$(cat "$work"/direct? | awk '{ r += $1; if ($2 > p) p = $2;
-    e += $3; s += $4 } END { printf "%.0f %.3f %d %d\n", r, p, e, s }')"
+  read -r drps3 d993 derr3 dstatus3 <<<"$(cat "$work"/direct? | awk '{ r += $1; if ($3 > p) p = $3;
+    e += $4; s += $5 } END { printf "%.0f %.3f %d %d\n", r, p, e, s }')"
   row "$round" "three, direct" "$drps3" "$d993" "$derr3" "$dstatus3" \
     "$(awk -v t="$drps3" -v o="$drps" 'BEGIN { printf "%.2f", t / o }')"
 done

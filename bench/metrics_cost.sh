@@ -54,15 +54,13 @@ ticks=$(getconf CLK_TCK)
 # The CPU time a process has used, in clock ticks (user and system).
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-cat >"$work/report.lua" <<'LUA'
-done = function(summary, latency, requests)
-  io.write(string.format("RESULT %.0f %.3f %d %d\n", summary.requests / (summary.duration / 1e6),
-    latency:percentile(99) / 1000, summary.errors.connect + summary.errors.read +
-    summary.errors.write + summary.errors.timeout + summary.errors.status, summary.requests))
-end
-LUA
 chart="/tu_dll.asp?id_tu=1&time1=2026-01-01&time2=2026-10-01&str1=%BB%AA%B6%AB&int1=0&int2=0"
-run() { taskset -c 2,3 wrk -t2 -c"$connections" -d"${duration}s" -s "$work/report.lua" "$1$chart" | sed -n 's/^RESULT //p'; }
+# req/s, p99 ms, failed requests (socket errors and non-2xx answers) and the requests answered.
+run() {
+  taskset -c 2,3 wrk -t2 -c"$connections" -d"${duration}s" -s bench/wrk_report.lua "$1$chart" |
+    awk '$1 == "RESULT" { r = $2; p = $4; e = $5 + $6 } $1 == "REQUESTS" { n = $2 }
+         END { printf "%s %s %d %s\n", r, p, e, n }'
+}
 # A short warm-up of each, so that neither round 1 pays for first pages.
 run "$counting" >/dev/null; run "$plain" >/dev/null
 

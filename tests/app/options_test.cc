@@ -102,6 +102,16 @@ TEST(CommandOptions, EveryCommandListsItsOptionsAndRefusesAMissingValue) {
       {"render", {"d", "7"}, "--time2", true}, {"render", {"d", "7"}, "--str1", true},
       {"render", {"d", "7"}, "--str2", true},  {"render", {"d", "7"}, "--int1", true},
       {"render", {"d", "7"}, "--int2", true},  {"render", {"d", "7"}, "--charset", true},
+      {"init", {"d"}, "--store", true},        {"import", {"o", "d"}, "--store", true},
+      {"import", {"o", "d"}, "--password", true},
+      {"import", {"o", "d"}, "--jet3-charset", true},
+      {"serve", {"d"}, "--trusted-proxy", true},
+      {"serve", {"d"}, "--metrics-from", true},
+      {"serve", {"d"}, "--no-metrics", false},
+      {"serve", {"d"}, "--log-file", true},
+      {"render", {"d", "7"}, "--format", true},
+      {"render", {"d", "7"}, "--scale", true},
+      {"render", {"d", "7"}, "--markup", true},
   };
   for (const Case& c : cases) {
     for (const char* help : {"--help", "-h"}) {
