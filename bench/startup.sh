@@ -3,7 +3,10 @@
 # against `orvo-graph --help` (the start-up figure) and against gnuplot drawing a 10-row bar
 # chart to SVG (skipped with a message when gnuplot is absent); the peak resident memory of a
 # render of 10,000 bar rows against the page's size plus the start-up memory (the default SVG
-# page, and the same chart in VML beside it); and the shared libraries the program loads. Each
+# page, and the same chart in VML beside it); and the shared libraries the program loads. The
+# same 10-row chart as PNG is timed beside them twice: with the chart face remembered in a cache
+# folder of its own (images/chart_face_cache.h; one run beforehand writes it), and with a cache
+# folder that cannot be made, so that every process asks fontconfig (a user's first PNG). Each
 # time is the median wall time of 200 runs, the programs taking turns within each round.
 # Usage: bench/startup.sh [path/to/orvo-graph]   (default build/orvo-graph)
 set -euo pipefail
@@ -25,11 +28,11 @@ program, work = sys.argv[1], sys.argv[2]
 site = os.path.join(work, "site")
 runs = 200
 
-def run_once(argv, stdin=None):
+def run_once(argv, stdin=None, env=None):
     """Wall time of one whole process."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     if stdin:
         child.stdin.write(stdin)
         child.stdin.close()
@@ -41,13 +44,13 @@ def run_once(argv, stdin=None):
     return elapsed
 
 def medians_ms(*commands):
-    """Median wall time of each (argv, stdin) command, the commands run in turn within each of
-    the rounds, so that a change of the machine's load in the middle touches all of them alike
-    and their ratios stay steadier than those of one series after the other."""
+    """Median wall time of each (argv, stdin[, env]) command, the commands run in turn within
+    each of the rounds, so that a change of the machine's load in the middle touches all of them
+    alike and their ratios stay steadier than those of one series after the other."""
     times = [[] for _ in commands]
     for _ in range(runs):
-        for series, (argv, stdin) in zip(times, commands):
-            series.append(run_once(argv, stdin))
+        for series, command in zip(times, commands):
+            series.append(run_once(*command))
     return [statistics.median(series) * 1000 for series in times]
 
 # A 10,000-row bar chart: chart 1 copied with a statement over a table of its own.
@@ -73,15 +76,24 @@ data = "".join(f"m{i} {i * 37 % 90 + 10}\n" for i in range(1, 11))
 script = ("set terminal svg size 600,300\nset output '/dev/null'\n"
           "set style data histograms\nset style fill solid\n"
           f"$d << EOD\n{data}EOD\nplot $d using 2:xtic(1) title 'amount'\n").encode()
-commands = [(["/bin/true"], None), ([program, "--help"], None), (render10, None)]
+png10 = render10 + ["--format", "png"]
+remembered = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
+unremembered = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "site", "orvo.mdb", "cache"))
+run_once(png10, None, remembered)
+remembers = os.path.isfile(os.path.join(work, "cache", "orvo-graph", "chart-face"))
+commands = [(["/bin/true"], None), ([program, "--help"], None), (render10, None),
+            (png10, None, remembered), (png10, None, unremembered)]
 if gnuplot:
     commands.append(([gnuplot], script))
-true_ms, help_ms, render_ms, *rest = medians_ms(*commands)
+true_ms, help_ms, render_ms, png_ms, png_asking_ms, *rest = medians_ms(*commands)
 print(f"\n/bin/true (a process alone):    {true_ms:7.2f} ms")
 print(f"{program} --help:              {help_ms:7.2f} ms")
 print(f"render of 10 rows:              {render_ms:7.2f} ms")
 print(f"  render / --help:              {render_ms / help_ms:7.2f}x (target <= 2x: "
       f"{'met' if render_ms <= 2 * help_ms else 'NOT met'})")
+print(f"render of 10 rows as PNG:       {png_ms:7.2f} ms " +
+      ("(the chart face remembered)" if remembers else "(this program remembers no chart face)"))
+print(f"  the same, fontconfig asked:   {png_asking_ms:7.2f} ms (no cache folder)")
 
 if gnuplot:
     gnuplot_ms = rest[0]

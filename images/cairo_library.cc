@@ -42,7 +42,9 @@ namespace {
   X(cairo_font_options_set_hint_metrics) X(cairo_ft_font_face_create_for_pattern) \
   X(cairo_font_face_status) X(cairo_font_face_destroy) X(FcPatternCreate) \
   X(FcPatternAddString) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) \
-  X(FcPatternGetString) X(FcPatternDestroy)
+  X(FcPatternGetString) X(FcPatternDestroy) X(FcNameParse) X(FcNameUnparse) X(FcStrFree) \
+  X(FcGetVersion) X(FcConfigGetConfigFiles) X(FcConfigGetConfigDirs) X(FcConfigGetFontDirs) \
+  X(FcStrListNext) X(FcStrListDone) X(FcPatternEqual) X(FcPatternDuplicate) X(FcPatternDel)
 // clang-format on
 
 ORVO_LAZY_FUNCTION_TABLE(ORVO_CAIRO_FUNCTIONS)
@@ -294,5 +296,37 @@ FcResult FcPatternGetString(const FcPattern* p, const char* object, int n, FcCha
 }
 
 void FcPatternDestroy(FcPattern* p) { ORVO_CAIRO(FcPatternDestroy)(p); }
+
+FcPattern* FcNameParse(const FcChar8* name) { return ORVO_CAIRO(FcNameParse)(name); }
+
+FcChar8* FcNameUnparse(FcPattern* pat) { return ORVO_CAIRO(FcNameUnparse)(pat); }
+
+void FcStrFree(FcChar8* s) { ORVO_CAIRO(FcStrFree)(s); }
+
+int FcGetVersion(void) { return ORVO_CAIRO(FcGetVersion)(); }
+
+FcStrList* FcConfigGetConfigFiles(FcConfig* config) {
+  return ORVO_CAIRO(FcConfigGetConfigFiles)(config);
+}
+
+FcStrList* FcConfigGetConfigDirs(FcConfig* config) {
+  return ORVO_CAIRO(FcConfigGetConfigDirs)(config);
+}
+
+FcStrList* FcConfigGetFontDirs(FcConfig* config) { return ORVO_CAIRO(FcConfigGetFontDirs)(config); }
+
+FcChar8* FcStrListNext(FcStrList* list) { return ORVO_CAIRO(FcStrListNext)(list); }
+
+void FcStrListDone(FcStrList* list) { ORVO_CAIRO(FcStrListDone)(list); }
+
+FcBool FcPatternEqual(const FcPattern* pa, const FcPattern* pb) {
+  return ORVO_CAIRO(FcPatternEqual)(pa, pb);
+}
+
+FcPattern* FcPatternDuplicate(const FcPattern* p) { return ORVO_CAIRO(FcPatternDuplicate)(p); }
+
+FcBool FcPatternDel(FcPattern* p, const char* object) {
+  return ORVO_CAIRO(FcPatternDel)(p, object);
+}
 
 }  // extern "C"

@@ -1,11 +1,14 @@
-// The chart face: fontconfig's match for the chart's families, one cairo font per scale.
+// The chart face: fontconfig's match for the chart's families (remembered across processes,
+// images/chart_face_cache.h), one cairo font per scale.
 #include "images/chart_face.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
 #include <climits>
+#include <memory>
 
+#include "images/chart_face_cache.h"
 #include "platform/error.h"
 #include "render/svg_writer.h"
 
@@ -13,8 +16,12 @@ namespace orvo {
 
 namespace {
 
-// The best face fontconfig has for the chart's families, in their order of preference.
-FcPattern* matchChartFamilies() {
+struct PatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+
+// The chart's families in their order of preference, as the match starts from them.
+FcPattern* chartFamilies() {
   FcPattern* wanted = FcPatternCreate();
   if (!wanted) raise(errc::kOutOfMemory);
   std::string_view families = kChartFontFamily;
@@ -24,6 +31,12 @@ FcPattern* matchChartFamilies() {
     FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     families = comma == std::string_view::npos ? std::string_view() : families.substr(comma + 1);
   }
+  return wanted;
+}
+
+// The best face fontconfig has for the chart's families.
+FcPattern* matchChartFamilies() {
+  FcPattern* wanted = chartFamilies();
   FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
   FcDefaultSubstitute(wanted);
   FcResult result = FcResultNoMatch;
@@ -57,8 +70,19 @@ cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, int scale) {
 
 }  // namespace
 
+FcPattern* matchChartFace(const std::string& cacheFile) {
+  // The remembered answer's key: the families with fontconfig's defaults (language, program
+  // name), which need no configuration.
+  const std::unique_ptr<FcPattern, PatternFree> wanted(chartFamilies());
+  FcDefaultSubstitute(wanted.get());
+  if (FcPattern* remembered = rememberedFace(cacheFile, wanted.get())) return remembered;
+  std::unique_ptr<FcPattern, PatternFree> match(matchChartFamilies());
+  rememberFace(cacheFile, wanted.get(), match.get());
+  return match.release();
+}
+
 ChartFace::ChartFace() {
-  FcPattern* match = matchChartFamilies();
+  FcPattern* match = matchChartFace(chartFaceCacheFile());
   family_ = familyOf(match);
   cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
   FcPatternDestroy(match);  // cairo keeps what it needs of it

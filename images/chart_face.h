@@ -1,7 +1,9 @@
 // The face the PNG of a chart draws its texts in: the first of the chart's font families
 // (kChartFontFamily, render/svg_writer.h) that fontconfig finds, WenQuanYi Micro Hei where no
 // SimSun is installed, through cairo's FreeType backend. It is looked up and loaded once per
-// process, on the first PNG, and kept until exit.
+// process, on the first PNG, and kept until exit; fontconfig's answer is remembered in the
+// user's cache folder (images/chart_face_cache.h), so that a later process that finds it still
+// valid does not read fontconfig's configuration again.
 //
 // Texts are drawn at 9pt (12 px at 96 dpi, as browsers and the SVG images draw them), without
 // hinting, in the glyphs' own outlines: a text looks the same at every position and scale.
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <string>
 #include <string_view>
@@ -44,6 +47,12 @@ class ChartFace {
   std::string family_;
   cairo_scaled_font_t* fonts_[3] = {};
 };
+
+// fontconfig's match for the chart's families: the one remembered in `cacheFile` while it is
+// valid (images/chart_face_cache.h), else fontconfig's own, which is then remembered there
+// ("" remembers nothing). The caller owns the pattern (FcPatternDestroy). Raises a
+// ScriptError (errc::kEngine) when fontconfig finds no face.
+FcPattern* matchChartFace(const std::string& cacheFile);
 
 // The glyphs of `text` in `font`, the first glyph's origin at (0, 0), into `glyphs` (replaced);
 // returns the text's advance (its width as the anchors place it). `text` is UTF-8 as the
