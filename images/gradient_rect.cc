@@ -6,30 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "images/hidden_pixels.h"
+#include "images/pixel_target.h"
+
 namespace orvo {
 
 namespace {
-
-// `b` times `a` / 255, rounded as pixman rounds it.
-inline uint32_t times(uint32_t a, uint32_t b) {
-  const uint32_t t = a * b + 0x80;
-  return ((t >> 8) + t) >> 8;
-}
-
-// The opaque pixel `src` laid over `dst` with coverage `m` (0 to 255), as cairo composites a
-// shape's edge.
-inline uint32_t over(uint32_t src, uint32_t dst, uint32_t m) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    out |= (times((src >> shift) & 0xFF, m) + times((dst >> shift) & 0xFF, 255 - m)) << shift;
-  }
-  return out;
-}
-
-// How much of the pixel from `i` to i + 1 lies between `from` and `to`.
-inline double overlap(int i, double from, double to) {
-  return std::clamp(std::min(i + 1.0, to) - std::max(static_cast<double>(i), from), 0.0, 1.0);
-}
 
 // The channel `c` (0 to 255) rounded: c is never negative, so adding a half and cutting the
 // fraction rounds it, through signed integers, which the processor converts several at a time
@@ -73,32 +55,41 @@ void fillRow(uint32_t* pixels, int count, double t, double dt, const float from[
 }
 
 // The rectangle on the surface: its edges in device pixels (not whole ones in general), the
-// pixels it touches, and the gradient's place t over them.
+// pixels it touches, those it covers whole in a row it covers whole, and the gradient's place t
+// over them.
 struct DeviceRect {
   double x0, y0, x1, y1;
   int left, top, right, bottom;
-  double t0, dx, dy;  // t at the centre of pixel (left, top), a pixel right, a row down
+  int wholeLeft, wholeRight;
+  uint32_t leftMask, rightMask;  // of the columns left of wholeLeft and from wholeRight on
+  double t0, dx, dy;             // t at the centre of pixel (left, top), a pixel right, a row down
   float from[3], span[3];
 };
 
-// The rectangle of `box` under `m` on a surface of `width` x `height`; false when it has no
-// area or no direction, or lies absurdly far off.
-bool deviceRect(const cairo_matrix_t& m, const Box& box, const PictureFill& fill, int width,
-                int height, DeviceRect& r) {
-  r.x0 = m.xx * box.left + m.x0;
-  r.x1 = m.xx * (box.left + box.width) + m.x0;
-  r.y0 = m.yy * box.top + m.y0;
-  r.y1 = m.yy * (box.top + box.height) + m.y0;
+// The rectangle of `box` under the target's mapping; false when it has no area or no direction,
+// or lies absurdly far off.
+bool deviceRect(const PixelTarget& target, const Box& box, const PictureFill& fill, DeviceRect& r) {
+  r.x0 = target.deviceX(box.left);
+  r.x1 = target.deviceX(box.left + box.width);
+  r.y0 = target.deviceY(box.top);
+  r.y1 = target.deviceY(box.top + box.height);
   const Point s = fill.vector.start, e = fill.vector.end;
   const double vx = e.x - s.x, vy = e.y - s.y, length2 = vx * vx + vy * vy;
-  if (!(r.x1 > r.x0) || !(r.y1 > r.y0) || !(length2 > 0) || std::abs(r.x0) > 1e6 ||
-      std::abs(r.x1) > 1e6 || std::abs(r.y0) > 1e6 || std::abs(r.y1) > 1e6) {
+  if (!(r.x1 > r.x0) || !(r.y1 > r.y0) || !(length2 > 0) || std::abs(r.x0) > kMaxDeviceCoordinate ||
+      std::abs(r.x1) > kMaxDeviceCoordinate || std::abs(r.y0) > kMaxDeviceCoordinate ||
+      std::abs(r.y1) > kMaxDeviceCoordinate) {
     return false;
   }
   r.left = std::max(0, static_cast<int>(std::floor(r.x0)));
   r.top = std::max(0, static_cast<int>(std::floor(r.y0)));
-  r.right = std::min(width, static_cast<int>(std::ceil(r.x1)));
-  r.bottom = std::min(height, static_cast<int>(std::ceil(r.y1)));
+  r.right = std::min(target.width, static_cast<int>(std::ceil(r.x1)));
+  r.bottom = std::min(target.height, static_cast<int>(std::ceil(r.y1)));
+  // A rectangle's side crosses one column of pixels at most (both sides the same one in a
+  // rectangle narrower than a pixel).
+  r.wholeLeft = std::clamp(static_cast<int>(std::ceil(r.x0)), r.left, r.right);
+  r.wholeRight = std::clamp(static_cast<int>(std::floor(r.x1)), r.wholeLeft, r.right);
+  r.leftMask = maskOf(overlap(r.left, r.x0, r.x1));
+  r.rightMask = maskOf(overlap(r.wholeRight, r.x0, r.x1));
   const double w = r.x1 - r.x0, h = r.y1 - r.y0;
   r.dx = vx / (w * length2);
   r.dy = vy / (h * length2);
@@ -113,52 +104,64 @@ bool deviceRect(const cairo_matrix_t& m, const Box& box, const PictureFill& fill
   return true;
 }
 
-// Row `y` of the rectangle: the pixels it covers whole written, those at its edges blended.
-void paintRow(const DeviceRect& r, int y, uint32_t* row) {
+// The gradient's pixel at column `x` of a row whose t at column r.left is `rowT`.
+uint32_t pixelAt(const DeviceRect& r, double rowT, int x) {
+  const double t = std::clamp(rowT + (x - r.left) * r.dx, 0.0, 1.0);
+  return pixelOf(r.from, r.span, static_cast<float>(t));
+}
+
+// Row `y` of the rectangle: the pixels it covers whole written, those at its edges blended,
+// those of [skipFrom, skipTo) left alone in a vertical gradient (the stretch of the pixels of
+// any other is worked out from its first pixel's place, so it is painted whole).
+void paintRow(const DeviceRect& r, int y, uint32_t* row, int skipFrom, int skipTo) {
   const double rowT = r.t0 + (y - r.top) * r.dy;
   const double rowCover = overlap(y, r.y0, r.y1);
-  const auto blendAt = [&](int x) {
-    const auto cover = static_cast<uint32_t>(std::lround(overlap(x, r.x0, r.x1) * rowCover * 255));
-    const double t = std::clamp(rowT + (x - r.left) * r.dx, 0.0, 1.0);
-    if (cover != 0) row[x] = over(pixelOf(r.from, r.span, static_cast<float>(t)), row[x], cover);
-  };
+  const auto shown = [&](int x) { return x < skipFrom || x >= skipTo; };
   if (rowCover < 1) {
-    for (int x = r.left; x < r.right; ++x) blendAt(x);
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t cover = maskOf(overlap(x, r.x0, r.x1) * rowCover);
+      if (cover != 0 && shown(x)) row[x] = blendOver(pixelAt(r, rowT, x), row[x], cover);
+    }
     return;
   }
-  const int wholeLeft = std::clamp(static_cast<int>(std::ceil(r.x0)), r.left, r.right);
-  const int wholeRight = std::clamp(static_cast<int>(std::floor(r.x1)), wholeLeft, r.right);
-  for (int x = r.left; x < wholeLeft; ++x) blendAt(x);
-  fillRow(row + wholeLeft, wholeRight - wholeLeft, rowT + (wholeLeft - r.left) * r.dx, r.dx, r.from,
-          r.span);
-  for (int x = wholeRight; x < r.right; ++x) blendAt(x);
+  if (r.dx == 0) {
+    // A vertical gradient: the row is one colour.
+    const uint32_t colour = pixelAt(r, rowT, r.left);
+    if (r.left < r.wholeLeft && shown(r.left))
+      row[r.left] = blendOver(colour, row[r.left], r.leftMask);
+    blendRunAround(row, r.wholeLeft, r.wholeRight, colour, 255, skipFrom, skipTo);
+    if (r.wholeRight < r.right && shown(r.wholeRight))
+      row[r.wholeRight] = blendOver(colour, row[r.wholeRight], r.rightMask);
+    return;
+  }
+  if (r.left < r.wholeLeft)
+    row[r.left] = blendOver(pixelAt(r, rowT, r.left), row[r.left], r.leftMask);
+  fillRow(row + r.wholeLeft, r.wholeRight - r.wholeLeft, rowT + (r.wholeLeft - r.left) * r.dx, r.dx,
+          r.from, r.span);
+  if (r.wholeRight < r.right)
+    row[r.wholeRight] = blendOver(pixelAt(r, rowT, r.wholeRight), row[r.wholeRight], r.rightMask);
 }
 
 }  // namespace
 
 bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
-  cairo_surface_t* target = cairo_get_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
-    return false;
-  }
+  return fillGradientRect(cr, box, fill, HiddenPixels{});
+}
+
+bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill,
+                      const HiddenPixels& hidden) {
+  PixelTarget target;
   DeviceRect r;
-  if (!deviceRect(m, box, fill, cairo_image_surface_get_width(target),
-                  cairo_image_surface_get_height(target), r)) {
-    return false;
-  }
-  cairo_surface_flush(target);
-  unsigned char* data = cairo_image_surface_get_data(target);
-  if (!data) return false;
+  if (!pixelTarget(cr, target) || !deviceRect(target, box, fill, r)) return false;
   if (r.right <= r.left || r.bottom <= r.top) return true;  // nothing of it on the surface
-  const int stride = cairo_image_surface_get_stride(target);
-  for (int y = r.top; y < r.bottom; ++y) {
-    paintRow(r, y, reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride));
+  for (int y = r.top; y < r.bottom;) {
+    int skipFrom = 0, skipTo = 0;
+    hidden.rowStretch(y, r.left, r.right, skipFrom, skipTo);
+    // The rows down to where the hidden stretch may change leave out the same pixels.
+    const int end = std::min(r.bottom, hidden.nextChange(y));
+    for (; y < end; ++y) paintRow(r, y, target.row(y), skipFrom, skipTo);
   }
-  cairo_surface_mark_dirty_rectangle(target, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  markPainted(cr, PixelBox{r.left, r.top, r.right, r.bottom});
   return true;
 }
 

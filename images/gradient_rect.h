@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include "images/chart_picture.h"
+#include "images/hidden_pixels.h"
 
 namespace orvo {
 
@@ -19,5 +20,9 @@ namespace orvo {
 // through a scale and a translation only; returns false, painting nothing, otherwise (the
 // caller paints it through cairo). The surface's pixels must be opaque.
 bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill);
+// The same, leaving out the pixels of `hidden` (device pixels that the caller paints over whole
+// later) where the gradient is vertical, one colour a row.
+bool fillGradientRect(cairo_t* cr, const Box& box, const PictureFill& fill,
+                      const HiddenPixels& hidden);
 
 }  // namespace orvo

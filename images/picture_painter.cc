@@ -1,18 +1,26 @@
 // The cairo calls of each kind of picture shape.
 #include "images/picture_painter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "images/box_frame.h"
 #include "images/chart_face.h"
+#include "images/coverage_raster.h"
 #include "images/glyph_masks.h"
 #include "images/gradient_rect.h"
+#include "images/pixel_target.h"
 #include "platform/page_bounds.h"
 
 namespace orvo {
 
 namespace {
 
+// How many of the shapes after a bar are looked through for the next bar (a bar's labels
+// come between).
+constexpr ptrdiff_t kBarLookAhead = 4;
 // Shapes painted between two looks at the page's deadline.
 constexpr size_t kShapesPerClock = 1024;
 // SVG's default: a miter longer than 4 stroke widths is cut to a bevel.
@@ -43,6 +51,12 @@ class Painter {
   void operator()(const PicturePolyline& polyline);
   void operator()(const PictureText& text);
 
+  // The shapes painted after the current one in its layer, [begin, end).
+  void setLater(const PictureShape* begin, const PictureShape* end) {
+    later_ = begin;
+    laterEnd_ = end;
+  }
+
  private:
   void setColour(const PictureColour& colour) {
     cairo_set_source_rgb(cr_, colour.red, colour.green, colour.blue);
@@ -52,6 +66,16 @@ class Painter {
   // Strokes the current path 1 px wide in `colour` (nothing for none); clears the path.
   void strokePath(const PictureColour& colour);
   void polygon(const Point* points, size_t count);
+  // The rectangle, leaving out the device pixels of `hidden` where it may.
+  void paintRect(const PictureRect& rect, const HiddenPixels& hidden);
+  // Strokes the outline of `box` 1 px wide in `colour` (nothing for none), leaving out `hidden`.
+  void strokeBox(const Box& box, const PictureColour& colour, const HiddenPixels& hidden);
+  // Fills the face through `points` in `colour` (nothing for none), leaving out `hidden`.
+  void fillFace(const Point* points, size_t count, const PictureColour& colour, const Box& frontBox,
+                const HiddenPixels& hidden);
+  // The device pixels that the next bar among the next few shapes paints over whole with its
+  // front (what is painted between only lays colours over pixels, so it changes nothing of it).
+  PixelBox hiddenByNext(const PixelTarget& target) const;
 
   cairo_t* cr_;
   const ChartPicture& picture_;
@@ -59,7 +83,28 @@ class Painter {
   int scale_;
   cairo_matrix_t device_;  // from the page's pixels to the surface's
   std::vector<cairo_glyph_t> glyphs_;
+  PolygonFiller faces_;
+  const PictureShape* later_ = nullptr;
+  const PictureShape* laterEnd_ = nullptr;
 };
+
+uint32_t colourPixel(const PictureColour& colour) {
+  return opaquePixel(colour.red, colour.green, colour.blue);
+}
+
+// The device pixels that `front` (its fill not none) paints over whole: those of the rows and
+// columns that it covers whole. None for a front without area or absurdly far off, whose
+// painting is cairo's (and cairo's coordinates have a range).
+PixelBox wholePixels(const PixelTarget& target, const Box& front) {
+  if (!(front.width > 0) || !(front.height > 0)) return PixelBox{};
+  const double x0 = target.deviceX(front.left), x1 = target.deviceX(front.left + front.width);
+  const double y0 = target.deviceY(front.top), y1 = target.deviceY(front.top + front.height);
+  for (const double v : {x0, x1, y0, y1}) {
+    if (!(std::abs(v) <= kMaxDeviceCoordinate)) return PixelBox{};
+  }
+  return PixelBox{static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)),
+                  static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1))};
+}
 
 void Painter::fillPath(const PictureFill& fill, const Box& box) {
   if (fill.from.none) return;
@@ -97,6 +142,43 @@ void Painter::polygon(const Point* points, size_t count) {
   cairo_close_path(cr_);
 }
 
+void Painter::strokeBox(const Box& box, const PictureColour& colour, const HiddenPixels& hidden) {
+  if (colour.none) return;
+  PixelTarget target;
+  PixelBox painted;
+  if (pixelTarget(cr_, target)) {
+    const Box device{target.deviceX(box.left), target.deviceY(box.top), target.scaleX * box.width,
+                     target.scaleY * box.height};
+    if (strokeBoxFrame(target, device, target.scaleX, target.scaleY, colourPixel(colour), hidden,
+                       painted)) {
+      markPainted(cr_, painted);
+      return;
+    }
+  }
+  cairo_rectangle(cr_, box.left, box.top, box.width, box.height);
+  strokePath(colour);
+}
+
+void Painter::fillFace(const Point* points, size_t count, const PictureColour& colour,
+                       const Box& frontBox, const HiddenPixels& hidden) {
+  if (colour.none) return;
+  PixelTarget target;
+  if (pixelTarget(cr_, target)) {
+    std::array<Point, 8> device{};
+    for (size_t i = 0; i < count && i < device.size(); ++i)
+      device[i] = Point{target.deviceX(points[i].x), target.deviceY(points[i].y)};
+    PixelBox painted;
+    if (count <= device.size() &&
+        faces_.fill(target, device.data(), count, colourPixel(colour), hidden, painted)) {
+      markPainted(cr_, painted);
+      return;
+    }
+  }
+  polygon(points, count);
+  fillPath(PictureFill{colour, colour}, frontBox);
+  cairo_new_path(cr_);
+}
+
 void Painter::operator()(const PictureLine& line) {
   if (!finite(line.from) || !finite(line.to)) return;
   cairo_move_to(cr_, line.from.x, line.from.y);
@@ -104,30 +186,44 @@ void Painter::operator()(const PictureLine& line) {
   strokePath(line.stroke);
 }
 
-void Painter::operator()(const PictureRect& rect) {
+void Painter::paintRect(const PictureRect& rect, const HiddenPixels& hidden) {
   const Box& b = rect.box;
   if (!finite(b) || !(b.width > 0) || !(b.height > 0)) return;
-  if (rect.fill.gradient && !rect.fill.from.none && fillGradientRect(cr_, b, rect.fill)) {
-    if (rect.stroke.none) return;
+  if (!(rect.fill.gradient && !rect.fill.from.none &&
+        fillGradientRect(cr_, b, rect.fill, hidden))) {
     cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
-    strokePath(rect.stroke);
-    return;
+    fillPath(rect.fill, b);
+    cairo_new_path(cr_);
   }
-  cairo_rectangle(cr_, b.left, b.top, b.width, b.height);
-  fillPath(rect.fill, b);
-  strokePath(rect.stroke);
+  strokeBox(b, rect.stroke, hidden);
 }
 
+void Painter::operator()(const PictureRect& rect) { paintRect(rect, HiddenPixels{}); }
+
+PixelBox Painter::hiddenByNext(const PixelTarget& target) const {
+  const PictureBar* bar = nullptr;
+  for (const PictureShape* s = later_; !bar && s != laterEnd_ && s - later_ < kBarLookAhead; ++s)
+    bar = std::get_if<PictureBar>(s);
+  if (!bar || bar->front.from.none) return PixelBox{};
+  const BarFaces faces = barFaces(bar->box, bar->depth);
+  if (!finite(faces.front) || !std::isfinite(bar->depth)) return PixelBox{};
+  return wholePixels(target, faces.front);
+}
+
+// A bar's front paints over its own pixels whole, and the next bar's front (bars stand close,
+// often overlapping) over those of its own: the faces leave out both, the front and its outline
+// the next one's.
 void Painter::operator()(const PictureBar& bar) {
   const BarFaces faces = barFaces(bar.box, bar.depth);
   if (!finite(faces.front) || !std::isfinite(bar.depth)) return;
-  polygon(faces.side.data(), faces.side.size());
-  fillPath(PictureFill{bar.side, bar.side}, faces.front);
-  cairo_new_path(cr_);
-  polygon(faces.top.data(), faces.top.size());
-  fillPath(PictureFill{bar.top, bar.top}, faces.front);
-  cairo_new_path(cr_);
-  (*this)(PictureRect{faces.front, bar.front, kPictureBlack});
+  PixelTarget target;
+  const bool direct = pixelTarget(cr_, target);
+  const PixelBox own =
+      direct && !bar.front.from.none ? wholePixels(target, faces.front) : PixelBox{};
+  const PixelBox later = direct ? hiddenByNext(target) : PixelBox{};
+  fillFace(faces.side.data(), faces.side.size(), bar.side, faces.front, HiddenPixels{own, later});
+  fillFace(faces.top.data(), faces.top.size(), bar.top, faces.front, HiddenPixels{own, later});
+  paintRect(PictureRect{faces.front, bar.front, kPictureBlack}, HiddenPixels{later});
 }
 
 void Painter::operator()(const PictureCircle& circle) {
@@ -214,8 +310,10 @@ void paintPicture(cairo_t* cr, const ChartPicture& picture, cairo_scaled_font_t*
   Painter painter(cr, picture, font, scale);
   size_t sinceClock = 0;
   for (size_t layer = 0; layer < kShapeLayerCount; ++layer) {
-    for (const PictureShape& shape : picture.shapes(static_cast<ShapeLayer>(layer))) {
-      std::visit(painter, shape);
+    const std::vector<PictureShape>& shapes = picture.shapes(static_cast<ShapeLayer>(layer));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      painter.setLater(shapes.data() + i + 1, shapes.data() + shapes.size());
+      std::visit(painter, shapes[i]);
       if (++sinceClock >= kShapesPerClock) {
         sinceClock = 0;
         checkPageTime();
