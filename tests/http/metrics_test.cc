@@ -137,25 +137,29 @@ TEST_F(MetricsTest, GaugesShowPagesRunningAndWaiting) {
   HttpHostOptions options;
   options.threads = 1;
   testing::RunningHost host(registry, testing::helloRoutes(), options);
+  // The pages wait at the gate until the figures have shown one running while two wait, so
+  // that a slow machine cannot let the moment pass unseen.
+  testing::HoldGate::instance().close();
   std::vector<std::thread> visitors;
   visitors.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    visitors.emplace_back([&host] { host.client().Get("/sleep.asp"); });
+    visitors.emplace_back([&host] { host.client().Get("/hold.asp"); });
   }
-  // Each page takes 300 ms on the one worker: one runs while two wait, at some moment.
   bool seen = false;
-  for (int i = 0; i < 200 && !seen; ++i) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (!seen && std::chrono::steady_clock::now() < giveUp) {
     MetricSamples now = scrape(host);
     seen = sampleValue(now, "orvo_graph_pages_in_flight{}") == 1 &&
            sampleValue(now, "orvo_graph_pages_queued{}") == 2;
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  testing::HoldGate::instance().open();
   for (std::thread& visitor : visitors) visitor.join();
   EXPECT_TRUE(seen);
   MetricSamples done = scrape(host);
   EXPECT_EQ(sampleValue(done, "orvo_graph_pages_in_flight{}"), 0);
   EXPECT_EQ(sampleValue(done, "orvo_graph_pages_queued{}"), 0);
-  EXPECT_EQ(sampleValue(done, requests("/sleep.asp", 200)), 3);
+  EXPECT_EQ(sampleValue(done, requests("/hold.asp", 200)), 3);
 }
 
 TEST(MetricsAccessTest, OnlyLoopbackAndNamedClientsReadTheFigures) {

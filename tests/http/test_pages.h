@@ -1,10 +1,13 @@
 // Page objects for host tests that need pages but test the host: "Hello" writes a fixed text,
-// "Sleep" takes 300 ms to write its text, as a page over a slow data source would, "Big"
-// writes kBigPageBytes of text, more than a socket takes at once.
+// "Sleep" takes 300 ms to write its text, as a page over a slow data source would, "Hold"
+// writes it once the test opens the HoldGate, "Big" writes kBigPageBytes of text, more than a
+// socket takes at once.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,36 @@ inline constexpr size_t kBigPageBytes = 16 << 20;
 inline char bigPageByte(size_t i) {
   return i % 64 == 63 ? '\n' : static_cast<char>('a' + (i / 64 + i) % 26);
 }
+
+// Where "Hold" pages wait: closed, they wait until the test opens it, but never longer than
+// 10 s, so that a test that fails before opening it still ends. Shared by the whole process.
+class HoldGate {
+ public:
+  static HoldGate& instance() {
+    static HoldGate gate;
+    return gate;
+  }
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = true;
+};
 
 class HelloPage : public Object {
  public:
@@ -45,6 +78,11 @@ class HelloPage : public Object {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                 p.write();
                               }),
+        bindMethod<HelloPage>("Hold", {},
+                              [](HelloPage& p, Args&) {
+                                HoldGate::instance().pass();
+                                p.write();
+                              }),
     };
     return table;
   }
@@ -54,7 +92,8 @@ class HelloPage : public Object {
   std::shared_ptr<ScriptingContext> context_;
 };
 
-// A registry with "Test.Hello" and the routes "/hello.asp", "/sleep.asp" and "/big.asp".
+// A registry with "Test.Hello" and the routes "/hello.asp", "/sleep.asp", "/hold.asp" and
+// "/big.asp".
 inline void registerHelloPages(Registry& registry) {
   registry.add("Test.Hello", [] { return std::make_shared<HelloPage>(); });
 }
@@ -62,6 +101,7 @@ inline void registerHelloPages(Registry& registry) {
 inline std::vector<Route> helloRoutes() {
   return {{"/hello.asp", "Test.Hello", "Hello", {}},
           {"/sleep.asp", "Test.Hello", "Sleep", {}},
+          {"/hold.asp", "Test.Hello", "Hold", {}},
           {"/big.asp", "Test.Hello", "Big", {}}};
 }
 
