@@ -10,34 +10,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/images/pixel_canvas.h"
+
 namespace orvo {
 namespace {
 
-// A white ARGB32 surface with a context scaled by `scale` and moved by (dx, dy).
-struct Canvas {
-  Canvas(int width, int height, int scale, double dx, double dy)
-      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-        cr(cairo_create(surface)) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, dx, dy);
-  }
-  ~Canvas() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  uint32_t pixel(int x, int y) {
-    cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) +
-                               static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-  }
-  cairo_surface_t* surface;
-  cairo_t* cr;
-};
+using testing::PixelCanvas;
 
 // cairo's own painting of the gradient over the box.
 void paintWithCairo(cairo_t* cr, const Box& b, const PictureFill& f) {
@@ -51,15 +29,6 @@ void paintWithCairo(cairo_t* cr, const Box& b, const PictureFill& f) {
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
-}
-
-int distance(uint32_t a, uint32_t b) {
-  int most = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                   static_cast<int>((b >> shift) & 0xFF)));
-  }
-  return most;
 }
 
 TEST(GradientRect, PaintsWhatCairoPaintsWithinAStep) {
@@ -86,26 +55,21 @@ TEST(GradientRect, PaintsWhatCairoPaintsWithinAStep) {
         "angle " + std::to_string(c.angle) + " scale " + std::to_string(c.scale);
     const GradientFill gradient{"#9cf", "#ffe3bb", c.angle, c.reversed};
     const PictureFill fill = pictureFill(gradient);
-    Canvas mine(400, 200, c.scale, 4, 6), cairos(400, 200, c.scale, 4, 6);
-    ASSERT_TRUE(fillGradientRect(mine.cr, c.box, fill)) << name;
-    paintWithCairo(cairos.cr, c.box, fill);
-    int worst = 0;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 400; ++x)
-        worst = std::max(worst, distance(mine.pixel(x, y), cairos.pixel(x, y)));
-    }
-    EXPECT_LE(worst, 1) << name;
+    PixelCanvas mine(400, 200, c.scale, 4, 6), cairos(400, 200, c.scale, 4, 6);
+    ASSERT_TRUE(fillGradientRect(mine.cr(), c.box, fill)) << name;
+    paintWithCairo(cairos.cr(), c.box, fill);
+    EXPECT_LE(testing::worstDistance(mine, cairos), 1) << name;
   }
 }
 
 TEST(GradientRect, LeavesARotatedContextToCairoAndStaysOnTheSurface) {
   const PictureFill fill = pictureFill(GradientFill{"#9cf", "#fff", -45, true});
-  Canvas canvas(100, 100, 1, 0, 0);
-  EXPECT_TRUE(fillGradientRect(canvas.cr, Box{90, -10, 20, 20}, fill)) << "beyond the surface";
+  PixelCanvas canvas(100, 100, 1, 0, 0);
+  EXPECT_TRUE(fillGradientRect(canvas.cr(), Box{90, -10, 20, 20}, fill)) << "beyond the surface";
   EXPECT_NE(canvas.pixel(95, 5), 0xFFFFFFFFu);
   EXPECT_EQ(canvas.pixel(85, 5), 0xFFFFFFFFu) << "nothing painted beside it";
-  cairo_rotate(canvas.cr, 0.1);
-  EXPECT_FALSE(fillGradientRect(canvas.cr, Box{10, 10, 20, 20}, fill)) << "a rotated context";
+  cairo_rotate(canvas.cr(), 0.1);
+  EXPECT_FALSE(fillGradientRect(canvas.cr(), Box{10, 10, 20, 20}, fill)) << "a rotated context";
 }
 
 }  // namespace
