@@ -28,12 +28,7 @@ extern char** environ;
 namespace orvo {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 // "DEVICE:INODE" of the file at `path`, as systemd writes JOURNAL_STREAM.
 std::string journalStreamOf(const std::string& path) {

@@ -2,12 +2,8 @@
 // reader (libpng).
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -16,6 +12,7 @@
 #include "platform/page_bounds.h"
 #include "tests/images/decoded_png.h"
 #include "tests/images/image_site.h"
+#include "tests/images/without_room.h"
 #include "tests/images/picture_compare.h"
 #include "tests/render/chart_shapes.h"
 
@@ -131,26 +128,6 @@ TEST_F(ChartPngTest, AChartTooLargeToRasteriseIsRefused) {
   EXPECT_NE(r.body.find("8192"), std::string::npos) << r.body;
 }
 
-// In a child whose address space leaves no room for 8000 x 8000 pixels (256 MB): the exit
-// status says how svgToPng ended (0: refused as out of memory).
-int rasteriseWithoutRoom() {
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  const rlim_t room =
-      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
-  const rlimit limit{room, room};
-  if (setrlimit(RLIMIT_AS, &limit) != 0) return 5;
-  try {
-    svgToPng("<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'/>", 1);
-    return 4;
-  } catch (const ScriptError& e) {
-    return e.number() == errc::kOutOfMemory ? 0 : 2;
-  } catch (...) {
-    return 3;
-  }
-}
-
 // An image whose pixels cannot be allocated is refused as out of memory (librsvg alone would
 // report it as a drawing error of the document).
 TEST(PngRasterTest, AnImageWithoutMemoryForItsPixelsIsRefusedAsOutOfMemory) {
@@ -159,13 +136,10 @@ TEST(PngRasterTest, AnImageWithoutMemoryForItsPixelsIsRefusedAsOutOfMemory) {
 #endif
   // librsvg and cairo are loaded before the limit is set.
   svgToPng("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>", 1);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(rasteriseWithoutRoom());
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::drawWithoutRoom([] {
+              svgToPng("<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'/>", 1);
+            }),
+            testing::WithoutRoom::kOutOfMemory);
 }
 
 // What librsvg would hold and take is known before it parses: a document it cannot draw in

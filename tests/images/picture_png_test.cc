@@ -3,11 +3,7 @@
 #include "images/picture_png.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "platform/page_bounds.h"
 #include "tests/images/decoded_png.h"
 #include "tests/images/image_site.h"
+#include "tests/images/without_room.h"
 
 namespace orvo {
 namespace {
@@ -94,28 +91,6 @@ TEST(PicturePng, AGrowingPictureCountsAgainstThePage) {
   EXPECT_EQ(0u, page.charged());
 }
 
-// In a child whose address space leaves no room for 8000 x 8000 pixels (256 MB): the exit
-// status says how picturePng ended (0: refused as out of memory).
-int drawWithoutRoom() {
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  const rlim_t room =
-      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
-  const rlimit limit{room, room};
-  if (setrlimit(RLIMIT_AS, &limit) != 0) return 5;
-  try {
-    ChartPicture picture;
-    drawSquare(picture);
-    picturePng(picture, Box{0, 0, 8000, 8000}, 1);
-    return 4;
-  } catch (const ScriptError& e) {
-    return e.number() == errc::kOutOfMemory ? 0 : 2;
-  } catch (...) {
-    return 3;
-  }
-}
-
 TEST(PicturePng, AnImageWithoutMemoryForItsPixelsIsRefusedAsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's allocator ends the process instead of failing";
@@ -125,13 +100,12 @@ TEST(PicturePng, AnImageWithoutMemoryForItsPixelsIsRefusedAsOutOfMemory) {
     drawSquare(picture);
     picturePng(picture, Box{0, 0, 4, 4}, 1);
   }
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(drawWithoutRoom());
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::drawWithoutRoom([] {
+              ChartPicture picture;
+              drawSquare(picture);
+              picturePng(picture, Box{0, 0, 8000, 8000}, 1);
+            }),
+            testing::WithoutRoom::kOutOfMemory);
 }
 
 // The first PNGs of a process, on several threads at once: the face is loaded once and shared,
